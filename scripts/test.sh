@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need (Debian), builds every piece with
+# warnings as errors, and runs the whole test suite.
+#
+#   scripts/test.sh            build into build/ and run every test
+#   BUILD_DIR=dir scripts/test.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${BUILD_DIR:-build}
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev arc nomarch unar clang libclang-rt-14-dev)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq </dev/null
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" </dev/null
+fi
+
+jobs=$(nproc)
+cmake -S . -B "$build_dir" -DKAVREN_WERROR=ON </dev/null
+cmake --build "$build_dir" -j "$jobs" </dev/null
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" </dev/null

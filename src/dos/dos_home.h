@@ -1,0 +1,41 @@
+#pragma once
+// The DOS home: a folder laid out like a Wine prefix. dosdevices/ holds one
+// symlink per drive ("c:" -> "../drive_c", "z:" -> "/", and whatever a user
+// adds); drive_c/ holds COMMAND.COM and DOS\PKUNPAK.EXE, DOS\DWC.EXE as links
+// to the built programs.
+
+#include <filesystem>
+#include <vector>
+
+namespace dos {
+
+struct DriveMapping {
+    char letter = 'C';                  // upper case A-Z
+    std::filesystem::path hostRoot;     // absolute host directory
+};
+
+class DosHome {
+public:
+    // $KAVREN_HOME, else $XDG_DATA_HOME/kavren, else ~/.local/share/kavren.
+    static std::filesystem::path defaultLocation();
+
+    // Makes the home on first use and renews the program links that point
+    // nowhere (after a rebuild elsewhere). `programDirectory` holds the
+    // kavren-command, kavren-pkunpak and kavren-dwc executables.
+    // Throws std::runtime_error with a clear message when the home cannot be made.
+    static DosHome prepare(const std::filesystem::path& location, const std::filesystem::path& programDirectory);
+
+    const std::filesystem::path& location() const { return location_; }
+
+    // The drives the dosdevices/ links define, sorted by letter.
+    std::vector<DriveMapping> drives() const;
+
+private:
+    explicit DosHome(std::filesystem::path location) : location_(std::move(location)) {}
+    std::filesystem::path location_;
+};
+
+// The directory of the running executable (where its sibling programs are).
+std::filesystem::path programDirectory();
+
+}  // namespace dos

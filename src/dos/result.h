@@ -1,0 +1,23 @@
+#pragma once
+// A value or the DOS error that prevented it.
+
+#include <utility>
+
+#include "dos/dos_error.h"
+
+namespace dos {
+
+template <class T>
+struct Result {
+    T value{};
+    DosError error = DosError::none;
+
+    Result() = default;
+    Result(T v) : value(std::move(v)) {}
+    Result(DosError e) : error(e) {}
+
+    bool ok() const { return error == DosError::none; }
+    explicit operator bool() const { return ok(); }
+};
+
+}  // namespace dos

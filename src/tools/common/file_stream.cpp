@@ -1,0 +1,74 @@
+#include "tools/common/file_stream.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace tools {
+
+std::size_t FileSource::read(std::span<std::uint8_t> out) {
+    if (out.empty()) return 0;
+    if (begin_ == end_) {
+        // Large requests bypass the buffer.
+        if (out.size() >= buffer_.size()) {
+            for (;;) {
+                ssize_t count = ::read(fd_, out.data(), out.size());
+                if (count >= 0) return static_cast<std::size_t>(count);
+                if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "read");
+            }
+        }
+        ssize_t count;
+        do count = ::read(fd_, buffer_.data(), buffer_.size());
+        while (count < 0 && errno == EINTR);
+        if (count < 0) throw std::system_error(errno, std::generic_category(), "read");
+        begin_ = 0;
+        end_ = static_cast<std::size_t>(count);
+        if (end_ == 0) return 0;
+    }
+    std::size_t count = std::min(out.size(), end_ - begin_);
+    std::memcpy(out.data(), buffer_.data() + begin_, count);
+    begin_ += count;
+    return count;
+}
+
+FileSink::~FileSink() {
+    try {
+        flush();
+    } catch (...) {
+        // A caller that cares about write errors flushes first.
+    }
+}
+
+void FileSink::write(std::span<const std::uint8_t> bytes) {
+    if (buffer_.size() + bytes.size() > buffer_.capacity()) {
+        flush();
+        if (bytes.size() >= buffer_.capacity()) {
+            writeAll(bytes.data(), bytes.size());
+            return;
+        }
+    }
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+}
+
+void FileSink::flush() {
+    if (buffer_.empty()) return;
+    writeAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
+
+void FileSink::writeAll(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t count = ::write(fd_, data, size);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category(), "write");
+        }
+        data += count;
+        size -= static_cast<std::size_t>(count);
+    }
+}
+
+}  // namespace tools

@@ -1,0 +1,15 @@
+#pragma once
+// Has the interpreter list the target into the scratch file and reads the
+// listing back: one pass to count the lines, one to keep and echo them.
+//
+// Layout the selection relies on: lines 1-4 header, one line per entry up to
+// the last line, which is the trailer. In an entry line, columns 1-8 hold the
+// name and columns 10-12 the extension, each blank-padded.
+
+#include "conversion/conversion.h"
+
+namespace conversion {
+
+void captureListing(ConversionState& state);
+
+}  // namespace conversion

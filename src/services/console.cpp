@@ -1,0 +1,129 @@
+#include "services/console.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "services/run_error.h"
+
+namespace services {
+
+namespace {
+
+ConsoleModes gModes;
+bool gInitialized = false;
+
+volatile sig_atomic_t gBreakTyped = 0;
+
+void onInterrupt(int) { gBreakTyped = 1; }
+
+// While the prompt waits: Ctrl-C interrupts the read instead of killing the
+// process, and the terminal does not echo "^C", so "*Break*" can follow the
+// typed text directly.
+class PromptTerminal {
+public:
+    PromptTerminal() {
+        gBreakTyped = 0;
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no SA_RESTART: the read must return
+        sigaction(SIGINT, &action, &previousAction_);
+        if (tcgetattr(STDIN_FILENO, &saved_) == 0) {
+            termios quiet = saved_;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+            restore_ = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+        }
+    }
+    ~PromptTerminal() {
+        if (restore_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+        sigaction(SIGINT, &previousAction_, nullptr);
+    }
+    PromptTerminal(const PromptTerminal&) = delete;
+    PromptTerminal& operator=(const PromptTerminal&) = delete;
+
+private:
+    struct sigaction previousAction_ {};
+    termios saved_{};
+    bool restore_ = false;
+};
+
+bool isInteractive(int fd) { return isatty(fd) == 1; }
+
+enum class ReadOutcome { line, endOfInput, interrupted };
+
+// Reads up to the next line feed, a byte at a time so that nothing after the
+// line is taken from a shared standard input.
+ReadOutcome readLineFromStdin(std::string& line) {
+    for (;;) {
+        char c;
+        ssize_t count = ::read(STDIN_FILENO, &c, 1);
+        if (count == 1) {
+            if (c == '\n') return ReadOutcome::line;
+            line.push_back(c);
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            if (gBreakTyped) return ReadOutcome::interrupted;
+            continue;
+        }
+        return line.empty() ? ReadOutcome::endOfInput : ReadOutcome::line;
+    }
+}
+
+}  // namespace
+
+void initializeConsole() {
+    if (gInitialized) return;
+    gModes.inputRedirected = !isInteractive(STDIN_FILENO);
+    gModes.outputRedirected = !isInteractive(STDOUT_FILENO);
+    gInitialized = true;
+}
+
+const ConsoleModes& consoleModes() {
+    initializeConsole();
+    return gModes;
+}
+
+void writeOut(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return;  // nowhere left to report a console that cannot be written
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+void clearScreen() {
+    if (consoleModes().outputRedirected) return;
+    writeOut("\x1b[H\x1b[2J");
+}
+
+void printLine(std::string_view text) {
+    std::string line(text);
+    line += "\r\n";
+    writeOut(line);
+}
+
+std::string promptLine(std::string_view prompt, std::source_location where) {
+    writeOut(prompt);
+    std::string line;
+    ReadOutcome outcome;
+    if (consoleModes().inputRedirected) {
+        outcome = readLineFromStdin(line);
+    } else {
+        PromptTerminal terminal;
+        outcome = readLineFromStdin(line);
+    }
+    if (outcome == ReadOutcome::interrupted) throw BreakAtPrompt();
+    if (outcome == ReadOutcome::endOfInput) throw RunError(inputPastEndOfFile, where);
+    // A line typed on a DOS-style terminal may end in CR LF.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace services

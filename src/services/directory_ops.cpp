@@ -1,0 +1,32 @@
+#include "services/directory_ops.h"
+
+#include "services/dos_error_mapping.h"
+#include "services/dos_session.h"
+#include "services/file_name.h"
+#include "services/run_error.h"
+
+namespace services {
+
+void deleteMatching(std::string_view pattern, std::source_location where) {
+    std::string fullPattern = completeFileName(pattern, true, where);
+    auto matches = session().find(fullPattern, false);
+    if (!matches || matches.value.empty()) throw RunError(fileNotFound, where);
+
+    std::string directory = fullPattern.substr(0, fullPattern.find_last_of('\\') + 1);
+    for (const dos::DirectoryEntry& entry : matches.value) {
+        dos::DosError error = session().deleteFile(directory + entry.dosName);
+        if (error != dos::DosError::none) throw RunError(deleteError(error), where);
+    }
+}
+
+bool anyMatching(std::string_view pattern, std::source_location where) {
+    auto matches = session().find(completeFileName(pattern, true, where), false);
+    return matches && !matches.value.empty();
+}
+
+void changeDirectory(std::string_view path, std::source_location where) {
+    dos::DosError error = session().changeDirectory(path);
+    if (error != dos::DosError::none) throw RunError(changeDirectoryError(error), where);
+}
+
+}  // namespace services

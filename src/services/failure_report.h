@@ -1,0 +1,34 @@
+#pragma once
+// The wrapper around the conversion run: a RunError that leaves the run ends
+// it with a one-line report, and a break at the prompt with "*Break*"; either
+// way the user gets a key wait when the console is interactive.
+
+#include <functional>
+#include <source_location>
+#include <string>
+
+#include "services/run_error.h"
+
+namespace services {
+
+enum ExitStatus : int {
+    exitCompleted = 0,
+    exitSomeNotConverted = 1,
+    exitFailure = 2,
+    exitBreak = 130,
+};
+
+// Runs `run` and returns its exit status, or reports the error that ended it
+// and returns exitFailure (RunError) or exitBreak (Ctrl-C at the prompt).
+int runWithFailureReport(const std::function<int()>& run);
+
+// "XXXX:XXXX": the call site as segment and offset. The segment comes from the
+// source file's name and the offset from the line and column, so a call site
+// prints the same location on every run and different call sites differ.
+std::string failureLocation(const std::source_location& where);
+
+// The report line without its line ends, e.g.
+// "File not found in module KAVREN   at address 1A2B:0798".
+std::string failureLine(const RunError& error);
+
+}  // namespace services

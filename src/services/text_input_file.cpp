@@ -1,0 +1,129 @@
+#include "services/text_input_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "services/dos_error_mapping.h"
+#include "services/dos_session.h"
+#include "services/file_name.h"
+#include "services/run_error.h"
+
+namespace services {
+
+namespace {
+
+constexpr int kEndOfText = 26;  // Ctrl-Z
+
+std::unique_ptr<TextReader> gChannel;
+
+TextReader& channel(std::source_location where) {
+    // Reading a closed channel is what BASIC calls a bad file number; here it
+    // can only be a fault in the program itself.
+    if (!gChannel) throw RunError(illegalFunctionCall, where);
+    return *gChannel;
+}
+
+}  // namespace
+
+TextReader::~TextReader() { ::close(fd_); }
+
+int TextReader::peek() {
+    if (begin_ == end_) {
+        if (physicalEnd_) return -1;
+        ssize_t count;
+        do count = ::read(fd_, buffer_.data(), buffer_.size());
+        while (count < 0 && errno == EINTR);
+        if (count < 0) throw RunError(deviceIoError, caller_);
+        if (count == 0) {
+            physicalEnd_ = true;
+            return -1;
+        }
+        begin_ = 0;
+        end_ = static_cast<std::size_t>(count);
+    }
+    int c = static_cast<unsigned char>(buffer_[begin_]);
+    return c == kEndOfText ? -1 : c;
+}
+
+int TextReader::next() {
+    int c = peek();
+    if (c >= 0) ++begin_;
+    return c;
+}
+
+void TextReader::consumeIf(char expected) {
+    if (peek() == static_cast<unsigned char>(expected)) next();
+}
+
+void TextReader::skipBlanks() {
+    while (peek() == ' ') next();
+}
+
+bool TextReader::atEnd(std::source_location where) {
+    caller_ = where;
+    return peek() < 0;
+}
+
+std::string TextReader::readItem(std::source_location where) {
+    if (atEnd(where)) throw RunError(inputPastEndOfFile, where);
+    skipBlanks();
+    std::string item;
+    if (peek() == '"') {
+        next();
+        for (int c = next(); c >= 0 && c != '"'; c = next()) item.push_back(static_cast<char>(c));
+        skipBlanks();
+        if (peek() == ',') {
+            next();
+        } else if (peek() == '\r') {
+            next();
+            consumeIf('\n');
+        }
+        return item;
+    }
+    bool afterLineFeed = false;
+    for (int c = next(); c >= 0; c = next()) {
+        if (c == ',') break;
+        if (c == '\r' && !afterLineFeed) {
+            consumeIf('\n');
+            break;
+        }
+        afterLineFeed = c == '\n';
+        if (c != 0 && c != '\n' && c != '\r') item.push_back(static_cast<char>(c));
+    }
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+    return item;
+}
+
+std::string TextReader::readLine(std::source_location where) {
+    if (atEnd(where)) throw RunError(inputPastEndOfFile, where);
+    std::string line;
+    bool afterLineFeed = false;
+    for (int c = next(); c >= 0; c = next()) {
+        if (c == '\r' && !afterLineFeed) {
+            consumeIf('\n');
+            break;
+        }
+        afterLineFeed = c == '\n';
+        if (c != 0) line.push_back(static_cast<char>(c));
+    }
+    return line;
+}
+
+void openInput(std::string_view name, std::source_location where) {
+    std::string fullName = completeFileName(name, false, where);
+    dos::Result<int> opened = session().openFile(fullName, dos::OpenMode::read);
+    if (!opened) throw RunError(openError(opened.error), where);
+    gChannel = std::make_unique<TextReader>(opened.value);
+}
+
+std::string readItem(std::source_location where) { return channel(where).readItem(where); }
+
+std::string readLine(std::source_location where) { return channel(where).readLine(where); }
+
+bool atEnd(std::source_location where) { return !gChannel || gChannel->atEnd(where); }
+
+void closeAll() { gChannel.reset(); }
+
+}  // namespace services

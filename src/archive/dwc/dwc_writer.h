@@ -1,0 +1,55 @@
+#pragma once
+// Writes a DWC archive from the start of an ArchiveSink: each member's data
+// as it is added, then, in finish(), the member headers and the trailer.
+// Each member is stored by LZW or as it is, whichever is smaller; memory does
+// not grow with a member's size (see archive_sink.h for how), only by one
+// 34-byte header per member.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/common/byte_stream.h"
+#include "archive/dwc/archive_sink.h"
+#include "archive/dwc/dwc_layout.h"
+#include "archive/dwc/member_input.h"
+
+namespace archive::dwc {
+
+class DwcWriter {
+public:
+    explicit DwcWriter(ArchiveSink& sink) : sink_(sink) {}
+
+    // Packs a member under `name` (a base name of at most 12 characters).
+    // Throws FormatError when the member or the archive outgrows DWC's 32-bit
+    // sizes or the member count limit, or when the input changes size between
+    // its two readings; sink errors pass through.
+    const MemberHeader& add(const std::string& name, std::int64_t modified, MemberInput& input);
+
+    // Carries a member of another archive over unchanged: `block` holds its
+    // data, path and comment as they were (DwcReader::rawBlock).
+    const MemberHeader& copy(const MemberHeader& member, ByteSource& block);
+
+    // Writes the headers and the trailer; the archive is complete after it.
+    void finish(std::int64_t archiveTime);
+
+    const std::vector<MemberHeader>& members() const { return members_; }
+
+private:
+    struct PackResult {
+        std::uint64_t inputSize = 0;
+        std::uint64_t outputSize = 0;
+        std::uint16_t crc = 0;
+        bool complete = true;   // false when LZW was given up half way
+    };
+    PackResult packLzw(MemberInput& input);
+    PackResult packStored(MemberInput& input);
+    std::uint32_t startMember();
+    const MemberHeader& record(MemberHeader header);
+
+    ArchiveSink& sink_;
+    std::vector<MemberHeader> members_;
+    bool finished_ = false;
+};
+
+}  // namespace archive::dwc

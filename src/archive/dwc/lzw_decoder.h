@@ -1,0 +1,17 @@
+#pragma once
+// DWC's LZW decompression (see lzw_schedule.h), streaming from a source of
+// compressed bytes into a sink, through bounded buffers.
+
+#include <cstdint>
+
+#include "archive/common/byte_stream.h"
+
+namespace archive::dwc {
+
+// Decodes until `originalSize` bytes have come out (extra output of the last
+// code is cut off). Throws FormatError on a code the table cannot hold yet, a
+// non-zero control field, or compressed data that ends early. It reads
+// `compressed` ahead in large pieces, so hand it only the member's bytes.
+void decodeLzw(ByteSource& compressed, ByteSink& out, std::uint64_t originalSize);
+
+}  // namespace archive::dwc

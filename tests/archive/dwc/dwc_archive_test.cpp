@@ -1,0 +1,317 @@
+// DWC archives through the writer and the reader: the byte layout of a small
+// archive field by field, round trips, the stored/LZW choice, and damaged
+// archives.
+
+#include <gtest/gtest.h>
+
+#include "archive/common/crc16.h"
+#include "archive/dwc/dwc_reader.h"
+#include "archive/dwc/dwc_writer.h"
+#include "dwc_test_data.h"
+
+namespace {
+
+using archive::FormatError;
+using archive::MemorySink;
+using namespace archive::dwc;
+using dwc_test::Bytes;
+using dwc_test::operator<<;
+
+// A two-member archive known to be read correctly by a third-party DWC
+// reader: A.TXT stored ("Hi" CR LF) at 0, B.TXT by LZW ("abab") at 4,
+// headers at 8 and 42, trailer at 76.
+const Bytes kExampleArchive = {
+    0x48, 0x69, 0x0d, 0x0a, 0x30, 0x98, 0xa0, 0x00,
+    0x41, 0x2e, 0x54, 0x58, 0x54, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x02, 0x00, 0x00, 0x43, 0x2b,
+    0x42, 0x2e, 0x54, 0x58, 0x54, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x20, 0x04, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,
+    0x01, 0x00, 0x00, 0xf6, 0xef,
+    0x1b, 0x00, 0x22,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x01, 0x00, 0x00, 0x20, 0x02, 0x00, 0x00, 0x00, 0x44, 0x57, 0x43,
+};
+
+std::uint32_t le32(const Bytes& bytes, std::size_t at) {
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (std::uint32_t{bytes[at + 3]} << 24);
+}
+std::uint16_t le16(const Bytes& bytes, std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8)); }
+
+struct Member {
+    std::string name;
+    Bytes data;
+    std::int64_t modified = 0x20000000;
+};
+
+Bytes writeArchive(const std::vector<Member>& members, std::int64_t archiveTime = 0x20000001) {
+    MemoryArchiveSink sink;
+    DwcWriter writer(sink);
+    for (const Member& member : members) {
+        MemoryMemberInput input(member.data);
+        writer.add(member.name, member.modified, input);
+    }
+    writer.finish(archiveTime);
+    return sink.bytes();
+}
+
+Bytes extract(const Bytes& archiveBytes, std::uint32_t index) {
+    MemoryRandomAccess source(archiveBytes);
+    DwcReader reader(source);
+    MemorySink out;
+    reader.extract(reader.member(index), out);
+    return out.bytes();
+}
+
+// Runs `action` and returns the FormatError message it threw ("" when none).
+template <class Action>
+std::string formatErrorOf(Action action) {
+    try {
+        action();
+    } catch (const FormatError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(DwcLayout, WriterMakesTheKnownExampleByteForByte) {
+    Bytes archive = writeArchive({{"A.TXT", dwc_test::bytesOf("Hi\r\n"), 0x20000000}, {"B.TXT", dwc_test::bytesOf("abab"), 0x20000001}});
+    EXPECT_EQ(archive, kExampleArchive);
+}
+
+TEST(DwcLayout, FieldsSitWhereTheFormatPutsThem) {
+    Bytes text = dwc_test::textBytes(3000);
+    Bytes archive = writeArchive({{"README.TXT", text, 0x5F000000}, {"X.BIN", dwc_test::randomBytes(1000), -1}}, 0x5F000010);
+    ASSERT_GE(archive.size(), 27u + 2 * 34u);
+    std::size_t trailer = archive.size() - 27;
+    EXPECT_EQ(le16(archive, trailer), 27);
+    EXPECT_EQ(archive[trailer + 2], 34);
+    EXPECT_EQ(Bytes(archive.begin() + trailer + 3, archive.begin() + trailer + 16), Bytes(13, 0));
+    EXPECT_EQ(le32(archive, trailer + 16), 0x5F000010u);
+    EXPECT_EQ(le32(archive, trailer + 20), 2u);
+    EXPECT_EQ(std::string(archive.end() - 3, archive.end()), "DWC");
+
+    std::size_t first = trailer - 2 * 34;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&archive[first])), "README.TXT");
+    EXPECT_EQ(le32(archive, first + 13), text.size());
+    EXPECT_EQ(le32(archive, first + 17), 0x5F000000u);
+    std::uint32_t csize = le32(archive, first + 21);
+    EXPECT_EQ(le32(archive, first + 25), 0u);
+    EXPECT_EQ(archive[first + 29], 1) << "text is packed by LZW";
+    EXPECT_EQ(archive[first + 30], 0);
+    EXPECT_EQ(archive[first + 31], 0);
+    EXPECT_LT(csize, text.size());
+    // The CRC covers the compressed bytes, not the original ones.
+    EXPECT_EQ(le16(archive, first + 32), archive::Crc16::of(std::span(archive).first(csize)));
+
+    std::size_t second = first + 34;
+    EXPECT_EQ(le32(archive, second + 17), 0xFFFFFFFFu) << "times are signed";
+    EXPECT_EQ(le32(archive, second + 25), csize) << "data blocks follow one another";
+    EXPECT_EQ(archive[second + 29], 2) << "random data is stored";
+    EXPECT_EQ(le32(archive, second + 21), 1000u);
+    EXPECT_EQ(first, csize + 1000u) << "headers follow the data";
+}
+
+TEST(DwcLayout, EmptyArchiveIsTheTrailerAlone) {
+    Bytes archive = writeArchive({}, 0);
+    EXPECT_EQ(archive.size(), 27u);
+    MemoryRandomAccess source(archive);
+    EXPECT_EQ(DwcReader(source).memberCount(), 0u);
+}
+
+TEST(DwcReader, ReadsTheKnownExample) {
+    MemoryRandomAccess source(kExampleArchive);
+    DwcReader reader(source);
+    ASSERT_EQ(reader.memberCount(), 2u);
+    EXPECT_EQ(reader.trailer().archiveTime, 0x20000001);
+    MemberHeader a = reader.member(0), b = reader.member(1);
+    EXPECT_EQ(a.name, "A.TXT");
+    EXPECT_EQ(a.method(), 2);
+    EXPECT_EQ(a.crc, 0x2B43);
+    EXPECT_EQ(b.name, "B.TXT");
+    EXPECT_EQ(b.method(), 1);
+    EXPECT_EQ(b.dataOffset, 4u);
+    EXPECT_EQ(b.modified, 0x20000001);
+    EXPECT_EQ(extract(kExampleArchive, 0), dwc_test::bytesOf("Hi\r\n"));
+    EXPECT_EQ(extract(kExampleArchive, 1), dwc_test::bytesOf("abab"));
+}
+
+TEST(DwcReader, ReadsLongerHeadersTrailersPathsAndComments) {
+    // The example rebuilt with 40-byte headers, a 31-byte trailer, and a path
+    // and a comment after B.TXT's data.
+    Bytes data(kExampleArchive.begin(), kExampleArchive.begin() + 8);
+    std::string extra = std::string("SUB\\DIR\\") + '\0' + "hello" + '\0';
+    data.insert(data.end(), extra.begin(), extra.end());
+    for (int m = 0; m < 2; ++m) {
+        Bytes header(kExampleArchive.begin() + 8 + 34 * m, kExampleArchive.begin() + 8 + 34 * (m + 1));
+        if (m == 1) header[30] = 6, header[31] = 9;
+        header.resize(40, 0xEE);
+        data.insert(data.end(), header.begin(), header.end());
+    }
+    Bytes trailer(kExampleArchive.end() - 27, kExampleArchive.end());
+    trailer[0] = 31;
+    trailer[2] = 40;
+    data.insert(data.end(), 4, 0xEE);
+    data.insert(data.end(), trailer.begin(), trailer.end());
+
+    MemoryRandomAccess source(data);
+    DwcReader reader(source);
+    MemberHeader b = reader.member(1);
+    EXPECT_EQ(b.name, "B.TXT");
+    EXPECT_EQ(reader.path(b), "SUB\\DIR\\");
+    EXPECT_EQ(reader.comment(b), "hello");
+    EXPECT_EQ(extract(data, 1), dwc_test::bytesOf("abab"));
+}
+
+TEST(DwcRoundTrip, EveryMemberComesBackWithNameSizeAndTime) {
+    std::vector<Member> members = {{"EMPTY", {}, 1},
+                                   {"ONE.BYT", {0x7F}, 2},
+                                   {"RUNS.DAT", Bytes(70000, 0x90), 3},
+                                   {"TEXT.TXT", dwc_test::textBytes(200000), 4},
+                                   {"RANDOM.BIN", dwc_test::randomBytes(300000), 5},
+                                   {"TABLE.FUL", dwc_test::distinctPairs(16129), 6},
+                                   {"WIDTH.SW", dwc_test::distinctPairs(768), 7}};
+    Bytes archive = writeArchive(members);
+    MemoryRandomAccess source(archive);
+    DwcReader reader(source);
+    ASSERT_EQ(reader.memberCount(), members.size());
+    for (std::uint32_t i = 0; i < members.size(); ++i) {
+        MemberHeader header = reader.member(i);
+        EXPECT_EQ(header.name, members[i].name);
+        EXPECT_EQ(header.originalSize, members[i].data.size());
+        EXPECT_EQ(header.modified, members[i].modified);
+        EXPECT_EQ(extract(archive, i), members[i].data) << members[i].name;
+    }
+}
+
+struct MethodCase {
+    const char* name;
+    Bytes data;
+    Method method;
+};
+
+class DwcMethodChoice : public testing::TestWithParam<MethodCase> {};
+
+TEST_P(DwcMethodChoice, TakesTheSmallerWayWhetherOrNotTheSizeIsKnown) {
+    const MethodCase& c = GetParam();
+    Bytes archives[2];
+    for (bool sizeKnown : {true, false}) {
+        MemoryArchiveSink sink;
+        DwcWriter writer(sink);
+        MemoryMemberInput input(c.data, sizeKnown);
+        const MemberHeader& header = writer.add("M", 0, input);
+        EXPECT_EQ(header.method(), static_cast<std::uint8_t>(c.method));
+        EXPECT_LE(header.compressedSize, std::max<std::size_t>(c.data.size(), 4));
+        writer.finish(0);
+        archives[sizeKnown] = sink.bytes();
+    }
+    // Giving up LZW early (size known) ends in the same archive as finishing it.
+    EXPECT_EQ(archives[0], archives[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DwcMethodChoice,
+                         testing::Values(MethodCase{"empty", {}, Method::stored}, MethodCase{"text", dwc_test::textBytes(50000), Method::lzw},
+                                         MethodCase{"tie_keeps_lzw", dwc_test::bytesOf("abab"), Method::lzw},
+                                         MethodCase{"four_distinct_bytes", dwc_test::bytesOf("abcd"), Method::stored},
+                                         MethodCase{"random", dwc_test::randomBytes(500000), Method::stored}),
+                         dwc_test::CaseName());
+
+// An input whose second reading is shorter than its first (a file that
+// shrank while being packed).
+class ShrinkingInput : public MemberInput {
+public:
+    explicit ShrinkingInput(Bytes bytes) : bytes_(std::move(bytes)), source_(bytes_) {}
+    archive::ByteSource& restart() override {
+        source_ = archive::MemorySource(std::span(bytes_).first(bytes_.size() - readings_++));
+        return source_;
+    }
+
+private:
+    Bytes bytes_;
+    std::size_t readings_ = 0;
+    archive::MemorySource source_;
+};
+
+TEST(DwcWriter, RefusesAnInputThatChangesBetweenItsReadings) {
+    MemoryArchiveSink sink;
+    DwcWriter writer(sink);
+    ShrinkingInput input(dwc_test::randomBytes(1000));
+    EXPECT_EQ(formatErrorOf([&] { writer.add("R.BIN", 0, input); }), "R.BIN: changed while being packed");
+}
+
+TEST(DwcWriter, CopiesMembersOfAnotherArchiveUnchanged) {
+    Bytes original = writeArchive({{"A.TXT", dwc_test::textBytes(5000)}, {"B.BIN", dwc_test::randomBytes(3000)}});
+    MemoryRandomAccess source(original);
+    DwcReader reader(source);
+    MemoryArchiveSink sink;
+    DwcWriter writer(sink);
+    Bytes fresh = dwc_test::bytesOf("new member");
+    MemoryMemberInput input(fresh);
+    writer.add("NEW.TXT", 9, input);
+    for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
+        MemberHeader member = reader.member(i);
+        RangeSource block = reader.rawBlock(member);
+        writer.copy(member, block);
+    }
+    writer.finish(0);
+    const Bytes& copy = sink.bytes();
+    EXPECT_EQ(extract(copy, 0), fresh);
+    EXPECT_EQ(extract(copy, 1), dwc_test::textBytes(5000));
+    EXPECT_EQ(extract(copy, 2), dwc_test::randomBytes(3000));
+}
+
+TEST(DwcWriter, RefusesToCarryOverADamagedMember) {
+    Bytes original = kExampleArchive;
+    original[5] ^= 0x01;
+    MemoryRandomAccess source(original);
+    DwcReader reader(source);
+    MemoryArchiveSink sink;
+    DwcWriter writer(sink);
+    MemberHeader member = reader.member(1);
+    RangeSource block = reader.rawBlock(member);
+    EXPECT_EQ(formatErrorOf([&] { writer.copy(member, block); }), "B.TXT: CRC error, not carried over");
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(Bytes&)> apply;
+    const char* message;   // expected in the error, whether when opening or extracting
+};
+
+class DwcDamagedArchive : public testing::TestWithParam<Damage> {};
+
+TEST_P(DwcDamagedArchive, IsReportedClearly) {
+    Bytes archive = kExampleArchive;
+    GetParam().apply(archive);
+    std::string message = formatErrorOf([&] {
+        MemoryRandomAccess source(archive);
+        DwcReader reader(source);
+        for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
+            MemorySink out;
+            reader.extract(reader.member(i), out);
+        }
+    });
+    EXPECT_NE(message.find(GetParam().message), std::string::npos) << "message: " << message;
+}
+
+constexpr std::size_t kTrailerAt = 76;
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DwcDamagedArchive,
+    testing::Values(
+        Damage{"flipped_stored_byte", [](Bytes& a) { a[1] ^= 0x20; }, "A.TXT: CRC error (archive says 0x2B43, data gives "},
+        Damage{"flipped_lzw_byte", [](Bytes& a) { a[4] ^= 0x80; }, "B.TXT: CRC error (archive says 0xEFF6"},
+        Damage{"truncated", [](Bytes& a) { a.resize(60); }, "not a DWC archive"},
+        Damage{"too_short", [](Bytes& a) { a.resize(10); }, "not a DWC archive (too short)"},
+        Damage{"signature", [](Bytes& a) { a.back() = 'X'; }, "not a DWC archive"},
+        Damage{"trailer_size", [](Bytes& a) { a[kTrailerAt] = 5; }, "damaged DWC trailer (trailer size 5"},
+        Damage{"header_size", [](Bytes& a) { a[kTrailerAt + 2] = 12; }, "damaged DWC trailer (header size 12"},
+        Damage{"member_count", [](Bytes& a) { a[kTrailerAt + 21] = 1; }, "damaged DWC trailer (258 members"},
+        Damage{"data_offset", [](Bytes& a) { a[42 + 28] = 1; }, "B.TXT: data goes beyond the end"},
+        Damage{"unknown_method", [](Bytes& a) { a[42 + 29] = 3; }, "B.TXT: unknown method 3"},
+        Damage{"encrypted", [](Bytes& a) { a[42 + 29] = 0x41; }, "B.TXT: encrypted, not supported"},
+        Damage{"original_size", [](Bytes& a) { a[42 + 13] = 9; }, "B.TXT: compressed data ends early"},
+        Damage{"stored_size", [](Bytes& a) { a[8 + 13] = 3; }, "A.TXT: stored with 4 bytes for 3"}),
+    dwc_test::CaseName());
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The dialogue on a real pseudo-terminal: the cleared screen, the prompt and
+// the typed text, Ctrl-C at the prompt and the key wait.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "kavren_run.h"
+
+namespace conversion_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kPrompt = "Form = c:\\XXXX\\XXX or A: or d:\\xxx - ";
+
+class KavrenOnTerminal : public KavrenRun {
+protected:
+    std::unique_ptr<testing_support::PtyProcess> start() {
+        session().reload();
+        return std::make_unique<testing_support::PtyProcess>(std::vector<std::string>{testing_support::program("kavren").string()});
+    }
+};
+
+TEST_F(KavrenOnTerminal, ClearsTheScreenFirstAndTheTypedTextFollowsThePrompt) {
+    auto kavren = start();
+    ASSERT_TRUE(kavren->waitFor(kPrompt)) << kavren->output();
+    EXPECT_EQ(kavren->output().rfind("\x1b[H\x1b[2J", 0), 0u) << "the screen is not cleared first";
+    kavren->type("a:\r");
+    ASSERT_TRUE(kavren->waitFor("Processing complete for `a:' Subdirectory or Diskette!")) << kavren->output();
+    EXPECT_NE(kavren->output().find(kPrompt + "a:\r\n"), std::string::npos) << kavren->output();
+    EXPECT_EQ(kavren->wait(), 0);
+}
+
+TEST_F(KavrenOnTerminal, CtrlCAtThePromptBreaksAndWaitsForAKeyTypedAfterThePause) {
+    auto kavren = start();
+    ASSERT_TRUE(kavren->waitFor(kPrompt));
+    kavren->type("C:\\DA");
+    ASSERT_TRUE(kavren->waitFor(kPrompt + "C:\\DA"));
+    kavren->type("\x03");
+    ASSERT_TRUE(kavren->waitFor("Hit any key to return to system")) << kavren->output();
+    EXPECT_NE(kavren->output().find(kPrompt + "C:\\DA*Break*\r\nHit any key to return to system"), std::string::npos)
+        << kavren->output();
+
+    kavren->type("x");  // during the pause: thrown away
+    kavren->drain(300ms);
+    EXPECT_EQ(kavren->wait(1500ms), -1) << "a key typed during the pause ended the wait";
+    kavren->type("y");
+    EXPECT_EQ(kavren->wait(), 130);
+}
+
+TEST_F(KavrenOnTerminal, FailureReportWaitsForAKey) {
+    // The diskette is write-protected, so the interpreter cannot make the
+    // scratch file there: the run ends with RunError 53 before the prompt.
+    ASSERT_EQ(session().setCurrentDrive('A'), dos::DosError::none);
+    fs::permissions(diskette(), fs::perms::owner_read | fs::perms::owner_exec);
+    auto kavren = start();
+    ASSERT_TRUE(kavren->waitFor("Hit any key to return to system")) << kavren->output();
+    EXPECT_NE(kavren->output().find("File not found in module KAVREN   at address "), std::string::npos);
+    kavren->drain(1200ms);
+    kavren->type(" ");
+    EXPECT_EQ(kavren->wait(), 2);
+    fs::permissions(diskette(), fs::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace conversion_test

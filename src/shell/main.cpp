@@ -1,1 +1,32 @@
-int main() { return 1; }
+// kavren-command: the command interpreter, seen from DOS as C:\COMMAND.COM.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "dos/session.h"
+#include "shell/interpreter.h"
+#include "shell/invocation.h"
+
+int main(int argc, char** argv) {
+    shell::Invocation invocation = shell::parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
+    if (invocation.mode == shell::Invocation::Mode::help) {
+        std::fputs(std::string(shell::usageText()).c_str(), stdout);
+        return 0;
+    }
+    if (invocation.mode == shell::Invocation::Mode::version) {
+        std::puts("kavren-command " KAVREN_VERSION);
+        return 0;
+    }
+    try {
+        dos::Session session;
+        shell::Console console;
+        shell::Interpreter interpreter(session, console);
+        if (invocation.mode == shell::Invocation::Mode::oneLine) return interpreter.runLine(invocation.line);
+        return interpreter.runInteractive(0);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kavren-command: %s\n", error.what());
+        return 1;
+    }
+}

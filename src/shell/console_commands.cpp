@@ -1,0 +1,50 @@
+// ECHO, VER, CLS, EXIT and REM.
+
+#include "shell/command_line.h"
+#include "shell/dos_path_text.h"
+#include "shell/internal_commands.h"
+#include "shell/messages.h"
+
+namespace shell {
+
+// ECHO alone tells whether commands are echoed; ECHO ON and ECHO OFF set it;
+// anything else is printed. The character right after ECHO only separates,
+// so "ECHO." prints an empty line.
+int runEcho(CommandContext& context, std::string_view tail) {
+    std::string_view rest = tail.empty() ? tail : tail.substr(1);
+    bool separated = !tail.empty() && isSeparator(tail.front());
+    if (separated) rest = skipBlanks(rest);
+    if (tail.empty() || (separated && rest.empty())) {
+        context.console.out.line(context.state.echoOn ? message::echoIsOn : message::echoIsOff);
+        return commandSucceeded;
+    }
+    std::string word = upperCase(rest);
+    while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.pop_back();
+    if (separated && (word == "ON" || word == "OFF")) {
+        context.state.echoOn = word == "ON";
+        return commandSucceeded;
+    }
+    context.console.out.line(rest);
+    return commandSucceeded;
+}
+
+int runVersion(CommandContext& context, std::string_view) {
+    context.console.out.line();
+    context.console.out.line("kavren-command " KAVREN_VERSION ", DOS Version 3.30");
+    context.console.out.line();
+    return commandSucceeded;
+}
+
+int runClearScreen(CommandContext& context, std::string_view) {
+    context.console.out.write("\x1b[H\x1b[2J");
+    return commandSucceeded;
+}
+
+int runExit(CommandContext& context, std::string_view) {
+    context.state.exitRequested = true;
+    return commandSucceeded;
+}
+
+int runRemark(CommandContext&, std::string_view) { return commandSucceeded; }
+
+}  // namespace shell

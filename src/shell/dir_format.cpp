@@ -1,0 +1,83 @@
+#include "shell/dir_format.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace shell {
+
+namespace {
+
+constexpr std::uint64_t maxFreeBytes = 999'999'999;
+
+struct NameFields {
+    std::string base;
+    std::string extension;
+};
+
+NameFields splitDosName(const std::string& dosName) {
+    std::size_t dot = dosName.find('.');
+    if (dosName == "." || dosName == ".." || dot == std::string::npos) return {dosName, ""};
+    return {dosName.substr(0, dot), dosName.substr(dot + 1)};
+}
+
+// The local time broken down, kept within the range of DOS dates (1980-2107).
+std::tm dosLocalTime(std::int64_t seconds) {
+    std::time_t when = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&when, &local);
+    if (local.tm_year < 80) {
+        local = std::tm{};
+        local.tm_year = 80;
+        local.tm_mday = 1;
+    } else if (local.tm_year > 207) {
+        local = std::tm{};
+        local.tm_year = 207;
+        local.tm_mon = 11;
+        local.tm_mday = 31;
+        local.tm_hour = 23;
+        local.tm_min = 59;
+    }
+    return local;
+}
+
+std::string format(const char* pattern, auto... values) {
+    char buffer[96];
+    int length = std::snprintf(buffer, sizeof buffer, pattern, values...);
+    return std::string(buffer, static_cast<std::size_t>(std::max(length, 0)));
+}
+
+}  // namespace
+
+std::vector<std::string> dirVolumeLines(char drive) {
+    return {"", format(" Volume in drive %c has no label", drive)};
+}
+
+std::vector<std::string> dirHeader(char drive, const std::string& directory) {
+    std::vector<std::string> lines = dirVolumeLines(drive);
+    lines.push_back(" Directory of  " + directory);
+    lines.emplace_back();
+    return lines;
+}
+
+std::string dirEntryLine(const dos::DirectoryEntry& entry) {
+    std::string line = dirWideName(entry.dosName);
+    line += entry.isDirectory ? std::string(" <DIR>   ") : format("%9llu", static_cast<unsigned long long>(entry.size));
+    std::tm local = dosLocalTime(entry.modified);
+    int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    line += format("  %2d-%02d-%02d  %2d:%02d%c", local.tm_mon + 1, local.tm_mday, local.tm_year % 100, hour,
+                   local.tm_min, local.tm_hour < 12 ? 'a' : 'p');
+    return line;
+}
+
+std::string dirWideName(const std::string& dosName) {
+    NameFields fields = splitDosName(dosName);
+    return format("%-8s %-3s", fields.base.c_str(), fields.extension.c_str());
+}
+
+std::string dirTrailer(std::size_t count, std::uint64_t freeBytes) {
+    return format("%9zu File(s) %9llu bytes free", count, static_cast<unsigned long long>(clampFreeBytes(freeBytes)));
+}
+
+std::uint64_t clampFreeBytes(std::uint64_t freeBytes) { return std::min(freeBytes, maxFreeBytes); }
+
+}  // namespace shell

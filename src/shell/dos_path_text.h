@@ -1,0 +1,35 @@
+#pragma once
+// Small operations on DOS path text as typed on a command line, before the
+// DOS layer resolves it: the drive part, the last element, joining.
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+std::string upperCase(std::string_view text);
+
+// "A:" and nothing else.
+bool isBareDrive(std::string_view path);
+
+// The drive letter a path names explicitly ("a:\x" -> 'A'), or 0.
+char explicitDrive(std::string_view path);
+
+// A path that names a directory: "" means the current directory, a bare
+// drive "A:" that drive's current directory; a trailing backslash other than
+// the root's is dropped ("C:\WORK\" -> "C:\WORK").
+std::string asDirectory(std::string_view path);
+
+struct PathParts {
+    std::string directory;  // everything up to the last element: "C:\WORK\", "A:", "" (kept as typed)
+    std::string last;       // "*.DWC", "FOO", "" when the path ends in a separator
+};
+PathParts splitLastElement(std::string_view path);
+
+// Appends a name to a directory path, adding a backslash where one is needed
+// ("C:\WORK" + "FOO" -> "C:\WORK\FOO", "C:\" or "A:" + "FOO" keep theirs).
+std::string joinPath(std::string_view directory, std::string_view name);
+
+bool hasWildcards(std::string_view text);
+
+}  // namespace shell

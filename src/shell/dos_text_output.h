@@ -1,0 +1,39 @@
+#pragma once
+// Output as DOS programs write it: every line ends in CR LF. The interpreter
+// writes straight to file descriptors 1 and 2, so that a redirection (which
+// points those descriptors elsewhere) applies to internal and external
+// commands alike, and nothing is left in a buffer when a child starts.
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+class DosTextWriter {
+public:
+    explicit DosTextWriter(int fd) : fd_(fd) {}
+
+    // Writes text, turning every line feed not already preceded by a carriage
+    // return into CR LF (also across calls).
+    void write(std::string_view text);
+    // Writes text and ends the line.
+    void line(std::string_view text = {});
+
+    int fd() const { return fd_; }
+
+private:
+    void writeAll(std::string_view bytes);
+    int fd_;
+    bool afterCarriageReturn_ = false;
+};
+
+// What DosTextWriter::write makes of one piece of text written on its own.
+std::string toDosText(std::string_view text);
+
+// Standard output for listings and progress, standard error for messages.
+struct Console {
+    DosTextWriter out{1};
+    DosTextWriter err{2};
+};
+
+}  // namespace shell

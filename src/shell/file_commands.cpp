@@ -1,0 +1,130 @@
+// DEL / ERASE, REN / RENAME and TYPE: the commands a user at the prompt
+// expects for single files and wildcard sets.
+
+#include <cerrno>
+#include <unistd.h>
+#include <vector>
+
+#include "shell/command_line.h"
+#include "shell/dos_path_text.h"
+#include "shell/internal_commands.h"
+#include "shell/line_input.h"
+#include "shell/messages.h"
+#include "shell/name_template.h"
+
+namespace shell {
+
+namespace {
+
+constexpr char endOfText = '\x1a';  // TYPE stops at Ctrl-Z, as DOS does
+constexpr std::size_t typeBufferSize = 1 << 16;
+
+std::vector<dos::DirectoryEntry> findFiles(const dos::Session& session, const std::string& pattern) {
+    dos::Result<std::vector<dos::DirectoryEntry>> found = session.find(pattern, false);
+    return found ? std::move(found.value) : std::vector<dos::DirectoryEntry>{};
+}
+
+// Asks until the answer starts with Y or N; end of input counts as N.
+bool confirmDeleteAll(CommandContext& context) {
+    while (true) {
+        context.console.out.write(message::areYouSure);
+        std::optional<std::string> answer = readLine(context.inputFd);
+        if (!answer) {
+            context.console.out.line();
+            return false;
+        }
+        char first = answer->empty() ? '\0' : static_cast<char>((*answer)[0] | 0x20);
+        if (first == 'y') return true;
+        if (first == 'n') return false;
+    }
+}
+
+bool requireArguments(CommandContext& context, const CommandArguments& arguments, std::size_t count) {
+    if (arguments.paths.size() >= count) return true;
+    context.console.err.line(message::invalidParameterCount);
+    return false;
+}
+
+}  // namespace
+
+// DEL with a directory deletes every file in it; every name ("*.*") is asked
+// about first. Directories are never deleted.
+int runDelete(CommandContext& context, std::string_view tail) {
+    CommandArguments arguments = classifyArguments(tail);
+    if (!requireArguments(context, arguments, 1)) return commandFailed;
+    std::string pattern = arguments.paths.front();
+    dos::Result<dos::ResolvedPath> whole = context.session.resolve(asDirectory(pattern));
+    if (!hasWildcards(pattern) && whole && whole.value.exists && whole.value.isDirectory) {
+        pattern = joinPath(pattern, "*.*");
+    }
+    PathParts parts = splitLastElement(pattern);
+    if (matchesEveryName(parts.last) && !confirmDeleteAll(context)) return commandSucceeded;
+
+    std::vector<dos::DirectoryEntry> files = findFiles(context.session, pattern);
+    if (files.empty()) {
+        context.console.err.line(message::fileNotFound);
+        return commandFailed;
+    }
+    int status = commandSucceeded;
+    for (const dos::DirectoryEntry& file : files) {
+        dos::DosError error = context.session.deleteFile(parts.directory + file.dosName);
+        if (error == dos::DosError::none) continue;
+        context.console.err.line(error == dos::DosError::accessDenied ? message::accessDenied : dos::describe(error));
+        status = commandFailed;
+    }
+    return status;
+}
+
+// REN OLD NEW renames in OLD's directory; NEW is a name or a template.
+int runRename(CommandContext& context, std::string_view tail) {
+    CommandArguments arguments = classifyArguments(tail);
+    if (!requireArguments(context, arguments, 2)) return commandFailed;
+    const std::string& from = arguments.paths[0];
+    const std::string& to = arguments.paths[1];
+    std::vector<dos::DirectoryEntry> files = findFiles(context.session, from);
+    bool targetIsName = splitLastElement(to).directory.empty();
+    if (files.empty() || !targetIsName) {
+        context.console.err.line(message::duplicateOrNotFound);
+        return commandFailed;
+    }
+    std::string directory = splitLastElement(from).directory;
+    int status = commandSucceeded;
+    for (const dos::DirectoryEntry& file : files) {
+        std::string newName = applyNameTemplate(file.dosName, to);
+        if (context.session.renameFile(directory + file.dosName, directory + newName) != dos::DosError::none) {
+            context.console.err.line(message::duplicateOrNotFound);
+            status = commandFailed;
+        }
+    }
+    return status;
+}
+
+// TYPE writes a file to standard output up to its first Ctrl-Z, with bare
+// line feeds written as CR LF.
+int runType(CommandContext& context, std::string_view tail) {
+    CommandArguments arguments = classifyArguments(tail);
+    if (!requireArguments(context, arguments, 1)) return commandFailed;
+    const std::string& name = arguments.paths.front();
+    dos::Result<int> input = hasWildcards(name) ? dos::Result<int>(dos::DosError::fileNotFound)
+                                                : context.session.openFile(name, dos::OpenMode::read);
+    if (!input) {
+        context.console.err.line(message::fileNotFound);
+        return commandFailed;
+    }
+    std::vector<char> buffer(typeBufferSize);
+    int status = commandSucceeded;
+    while (true) {
+        ssize_t count = ::read(input.value, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) status = commandFailed;
+        if (count <= 0) break;
+        std::string_view text(buffer.data(), static_cast<std::size_t>(count));
+        std::size_t end = text.find(endOfText);
+        context.console.out.write(text.substr(0, end));
+        if (end != std::string_view::npos) break;
+    }
+    ::close(input.value);
+    return status;
+}
+
+}  // namespace shell

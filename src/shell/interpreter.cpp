@@ -1,0 +1,176 @@
+#include "shell/interpreter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "shell/command_line.h"
+#include "shell/command_search.h"
+#include "shell/dos_path_text.h"
+#include "shell/external_program.h"
+#include "shell/line_input.h"
+#include "shell/messages.h"
+#include "shell/redirection.h"
+#include "shell/stream_redirection.h"
+
+namespace shell {
+
+namespace {
+
+constexpr char endOfText = '\x1a';
+
+bool isEmptyCommand(std::string_view text) { return splitArguments(text).empty(); }
+
+}  // namespace
+
+int Interpreter::runLine(std::string_view line) {
+    Pipeline pipeline = splitPipeline(line);
+    if (pipeline.syntaxError) {
+        console_.err.line(message::syntaxError);
+        return commandFailed;
+    }
+    if (pipeline.stages.size() == 1) return runStage(pipeline.stages.front(), -1, -1);
+    return runPipeline(pipeline.stages);
+}
+
+// Each stage's output goes to an unnamed file that the next stage reads, one
+// stage after the other, as DOS runs a pipe.
+int Interpreter::runPipeline(const std::vector<std::string>& stages) {
+    int status = commandSucceeded;
+    int previous = -1;
+    for (std::size_t i = 0; i < stages.size() && !state_.exitRequested; ++i) {
+        bool last = i + 1 == stages.size();
+        int next = last ? -1 : makePipeFile();
+        if (!last && next < 0) {
+            console_.err.line(message::pipeFileError);
+            status = commandFailed;
+            break;
+        }
+        status = runStage(stages[i], previous, next);
+        if (previous >= 0) ::close(previous);
+        previous = next;
+        if (previous >= 0) ::lseek(previous, 0, SEEK_SET);
+    }
+    if (previous >= 0) ::close(previous);
+    return status;
+}
+
+// A redirection written in the stage itself wins over the pipe.
+int Interpreter::runStage(std::string_view text, int pipeInput, int pipeOutput) {
+    RedirectedCommand command = extractRedirections(text);
+    if (command.syntaxError) {
+        console_.err.line(message::syntaxError);
+        return commandFailed;
+    }
+    StreamRedirection streams;
+    if (pipeInput >= 0) streams.replace(0, ::dup(pipeInput));
+    if (pipeOutput >= 0) streams.replace(1, ::dup(pipeOutput));
+    if (!applyRedirections(session_, command.redirections, console_, streams)) return commandFailed;
+    return runCommand(command.command);
+}
+
+// A bare drive changes drive; an internal command comes first; then the
+// program search.
+int Interpreter::runCommand(std::string_view text) {
+    CommandWords words = splitCommandWord(text);
+    if (words.word.empty()) return commandSucceeded;
+    CommandContext context{session_, console_, state_, 0};
+    if (isBareDrive(words.word)) {
+        if (!isEmptyCommand(words.tail)) {
+            console_.err.line(message::badCommand);
+            return commandFailed;
+        }
+        return changeDrive(context, explicitDrive(words.word));
+    }
+
+    std::string name = internalCommandName(words.word);
+    if (const InternalCommandEntry* command = findInternalCommand(name)) {
+        std::string tail = words.word.substr(name.size()) + words.tail;
+        if (command->checksDrives && !checkDriveArguments(context, tail)) return commandFailed;
+        return command->run(context, tail);
+    }
+
+    std::optional<FoundProgram> program = findProgram(session_, words.word, console_);
+    if (!program) {
+        console_.err.line(message::badCommand);
+        return commandFailed;
+    }
+    std::vector<std::string> arguments = splitProgramArguments(words.tail);
+    if (program->kind != ProgramKind::batch) return runExternalProgram(session_, *program, arguments, console_);
+
+    BatchInvocation batch{program->dosPath, {words.word}};
+    batch.parameters.insert(batch.parameters.end(), arguments.begin(), arguments.end());
+    if (!inBatch_) return runBatch(std::move(batch));
+    nextBatch_ = std::move(batch);
+    return commandSucceeded;
+}
+
+// A batch file started from a batch file takes its place (there is no CALL),
+// so a chain of them runs one after the other, not nested.
+int Interpreter::runBatch(BatchInvocation batch) {
+    bool echoBefore = state_.echoOn;
+    inBatch_ = true;
+    int status = commandSucceeded;
+    std::optional<BatchInvocation> current = std::move(batch);
+    while (current && !state_.exitRequested) {
+        nextBatch_.reset();
+        status = runBatchLines(*current);
+        current = std::move(nextBatch_);
+        nextBatch_.reset();
+    }
+    inBatch_ = false;
+    state_.echoOn = echoBefore;
+    return status;
+}
+
+// Lines are echoed after the prompt while ECHO is on, unless they start with
+// '@'; labels (":NAME") are skipped; a Ctrl-Z ends the file.
+int Interpreter::runBatchLines(const BatchInvocation& batch) {
+    dos::Result<int> file = session_.openFile(batch.dosPath, dos::OpenMode::read);
+    if (!file) {
+        console_.err.line(message::batchFileMissing);
+        return commandFailed;
+    }
+    ::fcntl(file.value, F_SETFD, FD_CLOEXEC);
+    int status = commandSucceeded;
+    bool endOfFile = false;
+    while (!endOfFile && !state_.exitRequested && !nextBatch_) {
+        std::optional<std::string> line = readLine(file.value);
+        if (!line) break;
+        std::size_t end = line->find(endOfText);
+        endOfFile = end != std::string::npos;
+        std::string text = expandBatchLine(std::string_view(*line).substr(0, end), batch.parameters);
+        std::string_view command = text;
+        while (!command.empty() && isSeparator(command.front())) command.remove_prefix(1);
+        bool silent = !command.empty() && command.front() == '@';
+        if (silent) command.remove_prefix(1);
+        if (isEmptyCommand(command) || command.front() == ':') continue;
+        if (state_.echoOn && !silent) {
+            console_.out.line();
+            console_.out.line(prompt() + std::string(command));
+        }
+        status = runLine(command);
+    }
+    ::close(file.value);
+    return status;
+}
+
+int Interpreter::runInteractive(int inputFd) {
+    int status = commandSucceeded;
+    while (!state_.exitRequested) {
+        if (state_.echoOn) {
+            console_.out.line();
+            console_.out.write(prompt());
+        }
+        std::optional<std::string> line = readLine(inputFd);
+        if (!line) {
+            if (state_.echoOn) console_.out.line();
+            break;
+        }
+        status = runLine(*line);
+    }
+    return status;
+}
+
+std::string Interpreter::prompt() const { return session_.currentDirectory(session_.currentDrive()) + ">"; }
+
+}  // namespace shell

@@ -1,0 +1,44 @@
+#pragma once
+// The command interpreter: runs command lines (pipes, redirections, internal
+// commands, programs and batch files) one after another on one DOS session.
+
+#include <optional>
+#include <string_view>
+
+#include "dos/session.h"
+#include "shell/batch_file.h"
+#include "shell/dos_text_output.h"
+#include "shell/internal_commands.h"
+
+namespace shell {
+
+class Interpreter {
+public:
+    Interpreter(dos::Session& session, Console& console) : session_(session), console_(console) {}
+
+    // Runs one command line; returns the exit status of its (last) command.
+    int runLine(std::string_view line);
+
+    // Prompts with the current directory and ">" (after a blank line, while
+    // ECHO is on) and runs the lines read from `inputFd` until EXIT or the end
+    // of the input. Returns the last command's status.
+    int runInteractive(int inputFd);
+
+    bool exitRequested() const { return state_.exitRequested; }
+
+private:
+    int runStage(std::string_view text, int pipeInput, int pipeOutput);
+    int runPipeline(const std::vector<std::string>& stages);
+    int runCommand(std::string_view text);
+    int runBatch(BatchInvocation batch);
+    int runBatchLines(const BatchInvocation& batch);
+    std::string prompt() const;
+
+    dos::Session& session_;
+    Console& console_;
+    ShellState state_;
+    bool inBatch_ = false;
+    std::optional<BatchInvocation> nextBatch_;  // a batch file started from a batch file replaces it
+};
+
+}  // namespace shell

@@ -1,0 +1,26 @@
+#pragma once
+// How kavren-command was started: "/C line" runs one line, an empty tail the
+// prompt, and --help / --version answer a host shell.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+struct Invocation {
+    enum class Mode { oneLine, interactive, help, version };
+    Mode mode = Mode::interactive;
+    std::string line;  // for oneLine: everything after the "C" of "/C"
+};
+
+// The command tail is the arguments joined with single blanks, so a caller
+// that passes "/C CD >TEMP.$$$" as one argument and a user typing
+// `kavren-command /c dir c:` mean the same. "/C" may be in any case and
+// written against the command ("/CDIR"); other switches (/P, /E:nnnn) and a
+// location argument before it are accepted and ignored.
+Invocation parseInvocation(const std::vector<std::string>& arguments);
+
+std::string_view usageText();
+
+}  // namespace shell

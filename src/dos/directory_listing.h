@@ -1,10 +1,26 @@
 #pragma once
 // The entries of one host directory as DOS sees them: every entry under a
 // valid 8.3 name (its own or its alias, collisions settled), in a fixed order.
+//
+// Naming rule of a directory's entries:
+//  - host dot-files are hidden (and so are "." and "..");
+//  - every other host name first gets shortNameOf(name): itself in upper case
+//    when it keeps its own name, else its hash alias;
+//  - collision rule: when several host names get the same DOS name ("a.txt"
+//    and "A.TXT", or two names whose aliases clash), they are sorted byte-wise
+//    and the first keeps the name. The others, in that order, get a numeric
+//    tail "~2", "~3", ... at the end of the 8-character base, which is cut short
+//    to make room ("A~2.TXT", "LONG~L~2.TXT"); a number whose name some entry
+//    already has is skipped.
+// Every host name takes part in the naming, also entries that are not listed
+// (sockets, broken links), so the names depend on the host names only and not
+// on file types.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/result.h"
@@ -15,15 +31,32 @@ struct DirectoryEntry {
     std::string dosName;               // "FOO.ARC", "README", "." or ".."
     std::filesystem::path hostPath;
     bool isDirectory = false;
-    bool readOnly = false;             // the host file has no owner write permission
+    bool readOnly = false;             // the host entry has no owner write permission
     std::uint64_t size = 0;
     std::int64_t modified = 0;         // host modification time, seconds since the epoch
 };
 
 // Every entry of `hostDirectory` except "." and "..", with host dot-files
-// hidden, under DOS names, sorted by DOS name. Two host names that fold to one
-// DOS name (or whose aliases clash) are settled by the collision rule: sorted
-// byte-wise, the first keeps the name, the others get a numeric tail ~2, ~3...
+// hidden, under DOS names, sorted by DOS name. Only ordinary files and
+// directories (symbolic links followed) are listed. Two host names that fold
+// to one DOS name (or whose aliases clash) are settled by the collision rule:
+// sorted byte-wise, the first keeps the name, the others get a numeric tail
+// ~2, ~3...
 Result<std::vector<DirectoryEntry>> listHostDirectory(const std::filesystem::path& hostDirectory);
+
+// The DOS names of the given host names of one directory, in the same order,
+// with the collision rule applied. Names must not be hidden ones.
+std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames);
+
+// The host entry of `hostDirectory` that shows under `dosName` (an upper-case
+// 8.3 name), or nothing. Cheap: an exact host match of a name that cannot be
+// anyone's alias or tail is taken at once; otherwise the directory's names are
+// read (without a stat of each).
+std::optional<std::filesystem::path> findHostEntry(const std::filesystem::path& hostDirectory,
+                                                   std::string_view dosName);
+
+// The DOS name under which the host entry `hostName` of `hostDirectory` shows;
+// nothing for a hidden entry or one that is not there.
+std::optional<std::string> dosNameOfHostEntry(const std::filesystem::path& hostDirectory, std::string_view hostName);
 
 }  // namespace dos

@@ -1,0 +1,172 @@
+#include "dos/dos_name.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace dos {
+
+namespace {
+
+constexpr std::string_view kDevices[] = {"CON",  "AUX",  "PRN",  "NUL",  "COM1", "COM2",
+                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upperCase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = upper(c);
+    return result;
+}
+
+bool isWildcard(char c) { return c == '*' || c == '?'; }
+
+// A character that keeps its place in an alias: a DOS name character of the
+// ASCII range (bytes above 7Fh have no fixed meaning on the host).
+bool keepsInAlias(char32_t c) { return c < 0x80 && isValidNameChar(static_cast<unsigned char>(c)); }
+
+// Host names are UTF-8. A byte that starts no valid sequence stands for itself,
+// so every name decodes.
+std::vector<char32_t> decodeUtf8(std::string_view text) {
+    std::vector<char32_t> result;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+        bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (!valid) {
+            result.push_back(lead);
+            ++i;
+            continue;
+        }
+        result.push_back(code);
+        i += static_cast<std::size_t>(length);
+    }
+    return result;
+}
+
+std::vector<std::uint16_t> toUtf16(const std::vector<char32_t>& codePoints) {
+    std::vector<std::uint16_t> units;
+    for (char32_t c : codePoints) {
+        if (c >= 0x10000) {
+            const char32_t v = c - 0x10000;
+            units.push_back(static_cast<std::uint16_t>(0xD800 + (v >> 10)));
+            units.push_back(static_cast<std::uint16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            units.push_back(static_cast<std::uint16_t>(c));
+        }
+    }
+    return units;
+}
+
+std::uint16_t lowerUnit(std::uint16_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<std::uint16_t>(c + 32) : c; }
+
+// The 16-bit hash of the whole name, case-insensitive (ASCII letters folded).
+std::uint16_t aliasHash(const std::vector<std::uint16_t>& units) {
+    unsigned hash = 0xBEEF;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        hash = (hash << 3) ^ (hash >> 5) ^ lowerUnit(units[i]);
+        if (i + 1 < units.size()) hash ^= static_cast<unsigned>(lowerUnit(units[i + 1])) << 8;
+        hash &= 0xFFFF;
+    }
+    return static_cast<std::uint16_t>(hash);
+}
+
+// Index of the dot that starts the extension, or npos: the last dot after the
+// leading dots and their next character, and before the final character.
+std::size_t extensionDot(const std::vector<char32_t>& name) {
+    std::size_t start = 0;
+    while (start < name.size() && name[start] == '.') ++start;
+    std::size_t dot = std::string::npos;
+    for (std::size_t i = start + 1; i + 1 < name.size(); ++i) {
+        if (name[i] == '.') dot = i;
+    }
+    return dot;
+}
+
+char aliasChar(char32_t c) { return keepsInAlias(c) ? upper(static_cast<char>(c)) : '_'; }
+
+}  // namespace
+
+bool isValidNameChar(unsigned char c) {
+    if (c >= 0x80) return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("$%'-_@~`!(){}^#&").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool isDeviceName(std::string_view name) {
+    if (!name.empty() && name.back() == ':') name.remove_suffix(1);
+    const std::string base = upperCase(name.substr(0, name.find('.')));
+    for (std::string_view device : kDevices) {
+        if (base == device) return true;
+    }
+    return false;
+}
+
+std::optional<std::string> foldName(std::string_view name, bool allowWildcards) {
+    const std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || extension.find('.') != std::string_view::npos) return std::nullopt;
+    for (std::string_view part : {base, extension}) {
+        for (char c : part) {
+            if (!isValidNameChar(static_cast<unsigned char>(c)) && !(allowWildcards && isWildcard(c))) {
+                return std::nullopt;
+            }
+        }
+    }
+    std::string folded = upperCase(base.substr(0, 8));
+    if (!extension.empty()) folded += "." + upperCase(extension.substr(0, 3));
+    return folded;
+}
+
+bool isValidFileName(std::string_view name) {
+    const auto folded = foldName(name);
+    // Valid as written: folding only changed the case.
+    return folded && folded->size() == name.size() && !isDeviceName(name);
+}
+
+bool keepsOwnName(std::string_view hostName) {
+    if (hostName.empty() || hostName.size() > 12 || hostName.front() == '.') return false;
+    for (char c : hostName) {
+        if (c != '.' && !keepsInAlias(static_cast<unsigned char>(c))) return false;
+    }
+    const std::size_t dot = hostName.find('.');
+    if (dot == std::string_view::npos) return hostName.size() <= 8 && !isDeviceName(hostName);
+    const std::size_t extensionLength = hostName.size() - dot - 1;
+    return dot <= 8 && extensionLength >= 1 && extensionLength <= 3 &&
+           hostName.find('.', dot + 1) == std::string_view::npos && !isDeviceName(hostName);
+}
+
+std::string shortNameOf(std::string_view hostName) {
+    if (keepsOwnName(hostName)) return upperCase(hostName);
+
+    static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    const std::vector<char32_t> name = decodeUtf8(hostName);
+    const std::size_t dot = extensionDot(name);
+    const std::size_t baseEnd = dot == std::string::npos ? name.size() : dot;
+
+    std::string alias;
+    for (std::size_t i = 0; i < baseEnd && alias.size() < 4; ++i) {
+        if (name[i] != '.') alias += aliasChar(name[i]);
+    }
+    alias.resize(5, '~');
+
+    const std::uint16_t hash = aliasHash(toUtf16(name));
+    alias += kAlphabet[(hash >> 10) & 0x1F];
+    alias += kAlphabet[(hash >> 5) & 0x1F];
+    alias += kAlphabet[hash & 0x1F];
+
+    if (dot != std::string::npos) {
+        alias += '.';
+        for (std::size_t i = dot + 1; i < name.size() && i <= dot + 3; ++i) alias += aliasChar(name[i]);
+    }
+    return alias;
+}
+
+}  // namespace dos

@@ -1,0 +1,182 @@
+#include "dos/session.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "path_resolver.h"
+#include "session_state.h"
+
+namespace dos {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStateVariable = "KAVREN_DOS_STATE";
+
+char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// "C:\DOS": a drive letter, a colon and a backslash.
+bool isDosPath(std::string_view value) {
+    return value.size() >= 3 && isLetter(value[0]) && value[1] == ':' && value[2] == '\\';
+}
+
+// "C:\DOS;D:\BIN": every entry a DOS path (empty entries are allowed).
+bool isDosPathList(std::string_view value) {
+    bool any = false;
+    while (!value.empty()) {
+        const std::size_t end = value.find(';');
+        const std::string_view entry = value.substr(0, end);
+        if (!entry.empty() && !isDosPath(entry)) return false;
+        any = any || !entry.empty();
+        value.remove_prefix(end == std::string_view::npos ? value.size() : end + 1);
+    }
+    return any;
+}
+
+void setDosEnvironment() {
+    const char* comspec = std::getenv("COMSPEC");
+    if (comspec == nullptr || !isDosPath(comspec)) setenv("COMSPEC", "C:\\COMMAND.COM", 1);
+    const char* path = std::getenv("PATH");
+    if (path == nullptr || !isDosPathList(path)) setenv("PATH", "C:\\DOS", 1);
+}
+
+std::vector<detail::DriveState> driveTable(const std::vector<DriveMapping>& homeDrives,
+                                           const std::vector<DriveMapping>& extraDrives) {
+    std::vector<detail::DriveState> drives;
+    for (const DriveMapping& drive : homeDrives) drives.push_back({drive.letter, drive.hostRoot, "\\"});
+    for (const DriveMapping& extra : extraDrives) {
+        const char letter = upperLetter(extra.letter);
+        std::error_code error;
+        const fs::path root = fs::canonical(extra.hostRoot, error);
+        if (!isLetter(letter) || error || !fs::is_directory(root)) {
+            throw std::runtime_error("cannot map drive " + std::string(1, letter) + ": to " + extra.hostRoot.string() +
+                                     ": no such directory");
+        }
+        std::erase_if(drives, [&](const detail::DriveState& drive) { return drive.letter == letter; });
+        drives.push_back({letter, root, "\\"});
+    }
+    std::sort(drives.begin(), drives.end(),
+              [](const detail::DriveState& a, const detail::DriveState& b) { return a.letter < b.letter; });
+    return drives;
+}
+
+// A run begins where its first program was started: the host working
+// directory seen through the drive table, else C:\.
+void placeAtHostDirectory(detail::SharedState& shared) {
+    std::error_code error;
+    const fs::path cwd = fs::current_path(error);
+    if (!error) {
+        if (const auto place = detail::locateHostDirectory(shared, cwd)) {
+            shared.currentDrive = place->drive;
+            shared.drive(place->drive)->directory = place->directoryText();
+            return;
+        }
+    }
+    shared.currentDrive = shared.drive('C') != nullptr ? 'C' : shared.drives.front().letter;
+}
+
+}  // namespace
+
+Session::Session(const std::vector<DriveMapping>& extraDrives) {
+    if (const char* name = std::getenv(kStateVariable); name != nullptr && name[0] != '\0') {
+        detail::StateFile file{fs::path(name)};
+        if (auto shared = file.read()) {
+            state_ = std::make_unique<State>(State{std::move(file), std::move(*shared), 0});
+            return;
+        }
+        // A record that is gone or damaged belongs to no live run: begin a new one.
+    }
+
+    const DosHome home = DosHome::prepare(DosHome::defaultLocation(), programDirectory());
+    detail::SharedState shared;
+    shared.drives = driveTable(home.drives(), extraDrives);
+    if (shared.drives.empty()) {
+        throw std::runtime_error("no DOS drives: " + (home.location() / "dosdevices").string() + " maps none");
+    }
+    placeAtHostDirectory(shared);
+
+    detail::StateFile file = detail::StateFile::create();
+    if (const DosError error = file.write(shared); error != DosError::none) {
+        file.remove();
+        throw std::runtime_error("cannot write the DOS state file " + file.path().string() + ": " + describe(error));
+    }
+    setenv(kStateVariable, file.path().c_str(), 1);
+    setDosEnvironment();
+    state_ = std::make_unique<State>(State{std::move(file), std::move(shared), getpid()});
+    beganRun_ = true;
+}
+
+Session::~Session() {
+    // A forked child that did not exec shares the object but not the ownership.
+    if (!beganRun_ || getpid() != state_->creator) return;
+    state_->file.remove();
+    if (const char* name = std::getenv(kStateVariable); name != nullptr && state_->file.path() == name) {
+        unsetenv(kStateVariable);
+    }
+}
+
+char Session::currentDrive() const { return state_->shared.currentDrive; }
+
+bool Session::driveExists(char drive) const { return state_->shared.drive(upperLetter(drive)) != nullptr; }
+
+fs::path Session::driveRoot(char drive) const {
+    const detail::DriveState* entry = state_->shared.drive(upperLetter(drive));
+    return entry == nullptr ? fs::path() : entry->hostRoot;
+}
+
+std::string Session::currentDirectory(char drive) const {
+    const char letter = upperLetter(drive);
+    const detail::DriveState* entry = state_->shared.drive(letter);
+    return entry == nullptr ? std::string() : std::string(1, letter) + ":" + entry->directory;
+}
+
+fs::path Session::hostCurrentDirectory() const {
+    const char drive = currentDrive();
+    auto place = detail::PathResolver(state_->shared).currentDirectory(drive);
+    if (place) return place.value.hostPath;
+    // The directory is gone: where it was, so that host calls fail there.
+    fs::path where = driveRoot(drive);
+    const std::string& text = state_->shared.drive(drive)->directory;
+    for (std::size_t start = 1; start < text.size();) {
+        const std::size_t end = std::min(text.find('\\', start), text.size());
+        where /= text.substr(start, end - start);
+        start = end + 1;
+    }
+    return where;
+}
+
+DosError Session::setCurrentDrive(char drive) {
+    reload();
+    const char letter = upperLetter(drive);
+    if (state_->shared.drive(letter) == nullptr) return DosError::invalidDrive;
+    state_->shared.currentDrive = letter;
+    return state_->file.write(state_->shared);
+}
+
+DosError Session::changeDirectory(std::string_view path) {
+    reload();
+    auto target = resolve(path);
+    if (!target) return target.error == DosError::fileNotFound ? DosError::pathNotFound : target.error;
+    if (!target.value.exists || !target.value.isDirectory || !target.value.deviceName.empty()) {
+        return DosError::pathNotFound;
+    }
+    const std::string directory = target.value.dosPath.substr(2);
+    if (directory.size() - 1 > detail::kMaxDirectoryPath) return DosError::pathNotFound;
+    state_->shared.drive(target.value.drive)->directory = directory;
+    return state_->file.write(state_->shared);
+}
+
+Result<ResolvedPath> Session::resolve(std::string_view path) const {
+    return detail::PathResolver(state_->shared).resolve(path);
+}
+
+void Session::reload() {
+    if (auto shared = state_->file.read()) state_->shared = std::move(*shared);
+}
+
+}  // namespace dos

@@ -1,0 +1,140 @@
+#include "shared_state.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace dos::detail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMagic = "kavren-dos-state 1";
+
+bool isDriveLetter(std::string_view field) { return field.size() == 1 && field[0] >= 'A' && field[0] <= 'Z'; }
+
+std::vector<std::string_view> splitFields(std::string_view text) {
+    std::vector<std::string_view> fields;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\0');
+        if (end == std::string_view::npos) return {};  // the last field lacks its terminator: damaged
+        fields.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return fields;
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+fs::path temporaryDirectory() {
+    const char* directory = std::getenv("TMPDIR");
+    return directory != nullptr && directory[0] == '/' ? fs::path(directory) : fs::path("/tmp");
+}
+
+}  // namespace
+
+const DriveState* SharedState::drive(char letter) const {
+    for (const DriveState& entry : drives) {
+        if (entry.letter == letter) return &entry;
+    }
+    return nullptr;
+}
+
+DriveState* SharedState::drive(char letter) {
+    return const_cast<DriveState*>(static_cast<const SharedState*>(this)->drive(letter));
+}
+
+std::string encodeState(const SharedState& state) {
+    std::string text;
+    auto field = [&text](std::string_view value) {
+        text += value;
+        text += '\0';
+    };
+    field(kMagic);
+    field(std::string(1, state.currentDrive));
+    for (const DriveState& drive : state.drives) {
+        field(std::string(1, drive.letter));
+        field(drive.hostRoot.native());
+        field(drive.directory);
+    }
+    return text;
+}
+
+std::optional<SharedState> decodeState(std::string_view text) {
+    const std::vector<std::string_view> fields = splitFields(text);
+    if (fields.size() < 2 || fields[0] != kMagic || !isDriveLetter(fields[1]) || (fields.size() - 2) % 3 != 0) {
+        return std::nullopt;
+    }
+    SharedState state;
+    state.currentDrive = fields[1][0];
+    for (std::size_t i = 2; i < fields.size(); i += 3) {
+        if (!isDriveLetter(fields[i]) || fields[i + 1].empty() || fields[i + 2].empty() || fields[i + 2][0] != '\\') {
+            return std::nullopt;
+        }
+        state.drives.push_back({fields[i][0], fs::path(std::string(fields[i + 1])), std::string(fields[i + 2])});
+    }
+    return state;
+}
+
+StateFile StateFile::create() {
+    std::string name = (temporaryDirectory() / "kavren-dos-XXXXXX").native();
+    const int fd = mkstemp(name.data());
+    if (fd < 0) throw std::runtime_error("cannot make the DOS state file " + name + ": " + std::strerror(errno));
+    close(fd);
+    return StateFile(name);
+}
+
+std::optional<SharedState> StateFile::read() const {
+    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            close(fd);
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(fd);
+    return decodeState(text);
+}
+
+DosError StateFile::write(const SharedState& state) const {
+    std::string temporary = path_.native() + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return fromErrno(errno, HostOperation::create);
+    const bool written = writeAll(fd, encodeState(state));
+    const int writeErrno = errno;
+    if (close(fd) != 0 || !written) {
+        unlink(temporary.c_str());
+        return fromErrno(written ? errno : writeErrno, HostOperation::write);
+    }
+    if (rename(temporary.c_str(), path_.c_str()) != 0) {
+        const int renameErrno = errno;
+        unlink(temporary.c_str());
+        return fromErrno(renameErrno, HostOperation::write);
+    }
+    return DosError::none;
+}
+
+void StateFile::remove() const { unlink(path_.c_str()); }
+
+}  // namespace dos::detail

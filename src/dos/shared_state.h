@@ -1,0 +1,52 @@
+#pragma once
+// The DOS state a run shares: the drive table, the current drive and the
+// current directory of every drive, and the private file that carries it from
+// one program of the run to the next. Internal to the DOS layer.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dos_error.h"
+
+namespace dos::detail {
+
+struct DriveState {
+    char letter = 'C';
+    std::filesystem::path hostRoot;
+    std::string directory = "\\";  // current directory without the drive: "\" or "\WORK\SUB"
+};
+
+struct SharedState {
+    char currentDrive = 'C';
+    std::vector<DriveState> drives;  // sorted by letter, one per letter
+
+    const DriveState* drive(char letter) const;
+    DriveState* drive(char letter);
+};
+
+// NUL-separated fields, so host paths of every kind fit.
+std::string encodeState(const SharedState& state);
+std::optional<SharedState> decodeState(std::string_view text);
+
+// The state record of a run on disk. Writes go to a temporary file that is
+// renamed over the record, so a reader never sees half of one.
+class StateFile {
+public:
+    // A new private record (mode 0600) in $TMPDIR or /tmp. Throws
+    // std::runtime_error when none can be made.
+    static StateFile create();
+    explicit StateFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+    const std::filesystem::path& path() const { return path_; }
+    std::optional<SharedState> read() const;  // nothing when missing or damaged
+    DosError write(const SharedState& state) const;
+    void remove() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace dos::detail

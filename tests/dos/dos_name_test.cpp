@@ -1,0 +1,108 @@
+#include "dos/dos_name.h"
+
+#include <gtest/gtest.h>
+
+namespace dos {
+namespace {
+
+struct AliasCase {
+    const char* hostName;
+    const char* dosName;
+};
+
+class ShortNameTest : public ::testing::TestWithParam<AliasCase> {};
+
+TEST_P(ShortNameTest, MatchesTheHashScheme) { EXPECT_EQ(shortNameOf(GetParam().hostName), GetParam().dosName); }
+
+INSTANTIATE_TEST_SUITE_P(AliasVectors, ShortNameTest,
+                         ::testing::Values(AliasCase{"wine long name 1.txt", "WINE~F2P.TXT"},
+                                           AliasCase{"longfilename.txt", "LONG~LMQ.TXT"},
+                                           AliasCase{"archive.tar.gz", "ARCH~5FB.GZ"},
+                                           AliasCase{"My Documents", "MY_D~D41"},
+                                           AliasCase{"a+b.dwc", "A_B~~GZJ.DWC"},
+                                           AliasCase{".bashrc", "BASH~0WR"},
+                                           AliasCase{"readme.txt", "README.TXT"},
+                                           // the hash ignores case, as the alias does
+                                           AliasCase{"LONGFILENAME.TXT", "LONG~LMQ.TXT"}));
+
+TEST(ShortName, EveryAliasIsAValidDosName) {
+    const char* awkward[] = {"nul",       "con.txt",  "CLOCK$.x", "x..",       "...x",        "a.b.c.d",
+                             "  ",        "a b",      "caf\xC3\xA9.txt",      "\xF0\x9F\x98\x80.arc",
+                             "bad\xFFutf", "tab\there", "semi;colon", "x.toolong", "FOO.",     "ab.cdef",
+                             "123456789", "[x].y",    "a=b,c",    "q?*.txt",   "back\\slash", "dot.",
+                             "e\x7F"};
+    for (const char* name : awkward) {
+        const std::string alias = shortNameOf(name);
+        SCOPED_TRACE(std::string(name) + " -> " + alias);
+        EXPECT_TRUE(isValidFileName(alias));
+        EXPECT_EQ(foldName(alias), alias);
+        EXPECT_FALSE(keepsOwnName(name));
+    }
+}
+
+TEST(ShortName, KeepsOwnNameOnlyForPlain83AsciiNames) {
+    struct Case {
+        const char* name;
+        bool keeps;
+    } cases[] = {
+        {"README.TXT", true},   {"readme.txt", true},  {"12345678.123", true}, {"A", true},
+        {"x~1.txt", true},      {"$%'-_@~`.!(", true}, {"$%'-_@~`.!()", true}, {"{}^#&.ARC", true},
+        {"123456789", false},   {"a.abcd", false},     {"FOO.", false},       {".x", false},
+        {"a.b.c", false},       {"a b", false},        {"caf\xC3\xA9", false}, {"NUL", false},
+        {"con.txt", false},     {"a+b", false},        {"", false},           {"A\x01", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keepsOwnName(c.name), c.keeps) << c.name;
+    EXPECT_EQ(shortNameOf("x~1.txt"), "X~1.TXT");
+}
+
+TEST(FoldName, FoldsAsDos) {
+    struct Case {
+        const char* name;
+        bool wildcards;
+        std::optional<std::string> folded;
+    } cases[] = {
+        {"foo.txt", false, "FOO.TXT"},
+        {"LongFileName.Text", false, "LONGFILE.TEX"},
+        {"foo.", false, "FOO"},
+        {"x\xE9", false, "X\xE9"},
+        {"*.dwc", true, "*.DWC"},
+        {"file?.t*", true, "FILE?.T*"},
+        {"*.dwc", false, std::nullopt},
+        {"a.b.c", false, std::nullopt},
+        {"", false, std::nullopt},
+        {".x", false, std::nullopt},
+        {".", false, std::nullopt},
+        {"a+b", false, std::nullopt},
+        {"a b", false, std::nullopt},
+        {"a:b", false, std::nullopt},
+        {"a\\b", false, std::nullopt},
+        {"a\x1F", false, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(foldName(c.name, c.wildcards), c.folded) << c.name;
+}
+
+TEST(DeviceName, AnyExtensionAnyCaseOptionalColon) {
+    for (const char* name : {"CON", "con", "AUX", "PRN", "nul", "NUL.TXT", "nul.arc", "COM1", "com4", "LPT1", "LPT3",
+                             "CLOCK$", "PRN:", "con.x:"}) {
+        EXPECT_TRUE(isDeviceName(name)) << name;
+    }
+    for (const char* name : {"COM5", "LPT4", "NULL", "CONFIG.SYS", "XNUL", "", ":", "CLOCK"}) {
+        EXPECT_FALSE(isDeviceName(name)) << name;
+    }
+}
+
+TEST(ValidFileName, NeedsNoFolding) {
+    for (const char* name : {"FOO.ARC", "foo.arc", "A", "12345678.123", "~$X.{}"}) EXPECT_TRUE(isValidFileName(name)) << name;
+    for (const char* name : {"LONGFILENAME", "FOO.ARCS", "FOO.", "NUL", "nul.txt", "A*B", "A?", "", ".ARC", "A B"}) {
+        EXPECT_FALSE(isValidFileName(name)) << name;
+    }
+}
+
+TEST(ValidNameChar, TheDosCharacterSet) {
+    for (unsigned char c : std::string("AZaz09$%'-_@~`!(){}^#&\x80\xFF")) EXPECT_TRUE(isValidNameChar(c)) << int(c);
+    for (unsigned char c : std::string(" \"*+,./:;<=>?[\\]|\x01\x1F\x7F")) EXPECT_FALSE(isValidNameChar(c)) << int(c);
+    EXPECT_FALSE(isValidNameChar(0));
+}
+
+}  // namespace
+}  // namespace dos

@@ -1,0 +1,218 @@
+// The DOS state shared by the programs of a run: a child's drive and
+// directory changes hold for its parent, and a run begins where it was started.
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "dos/dos_name.h"
+#include "dos/session.h"
+#include "dos_test_support.h"
+
+extern char** environ;
+
+namespace dos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::writeFile;
+
+struct ChildResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs the session helper with the steps as arguments and this process's
+// environment (so it joins this process's run).
+ChildResult runHelper(const std::vector<std::string>& steps) {
+    std::vector<std::string> arguments{DOS_SESSION_HELPER};
+    arguments.insert(arguments.end(), steps.begin(), steps.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    ChildResult result;
+    char buffer[256];
+    ssize_t count;
+    while ((count = read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(count));
+    close(pipeEnds[0]);
+    if (spawned != 0) throw std::runtime_error("cannot start the session helper");
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class SharedStateTest : public test::DosFixture {
+protected:
+    SharedStateTest() {
+        fs::create_directories(root() / "d" / "ARCS");
+        fs::create_directories(root() / "d" / "Work");
+        fs::create_directories(root() / "e" / "sub");
+    }
+    std::vector<DriveMapping> drives() const { return {{'D', root() / "d"}, {'E', root() / "e"}}; }
+};
+
+TEST_F(SharedStateTest, ChildChangesHoldForTheParentAfterReload) {
+    Session session(drives());
+    ASSERT_TRUE(session.beganRun());
+    ASSERT_EQ(session.setCurrentDrive('D'), DosError::none);
+
+    const ChildResult child = runHelper({"E:", "D:\\ARCS", "sub"});
+    ASSERT_EQ(child.exitCode, 0);
+
+    EXPECT_EQ(session.currentDrive(), 'D');  // not seen before reload
+    session.reload();
+    EXPECT_EQ(session.currentDrive(), 'E');
+    EXPECT_EQ(session.currentDirectory('D'), "D:\\ARCS");
+    EXPECT_EQ(session.currentDirectory('E'), "E:\\SUB");
+    EXPECT_EQ(session.hostCurrentDirectory(), root() / "e" / "sub");
+}
+
+TEST_F(SharedStateTest, ChildSeesTheParentsChanges) {
+    Session session(drives());
+    ASSERT_EQ(session.changeDirectory("d:\\work"), DosError::none);
+    ASSERT_EQ(session.setCurrentDrive('e'), DosError::none);
+
+    const ChildResult child = runHelper({"?"});
+    ASSERT_EQ(child.exitCode, 0);
+    EXPECT_NE(child.output.find("E "), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find(" D:\\WORK "), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find(" E:\\ "), std::string::npos) << child.output;
+}
+
+TEST_F(SharedStateTest, FailedChangeInChildLeavesTheStateAlone) {
+    Session session(drives());
+    ASSERT_EQ(session.setCurrentDrive('D'), DosError::none);
+    EXPECT_EQ(runHelper({"Q:"}).exitCode, 1);
+    EXPECT_EQ(runHelper({"D:\\NOPE"}).exitCode, 1);
+    session.reload();
+    EXPECT_EQ(session.currentDrive(), 'D');
+    EXPECT_EQ(session.currentDirectory('D'), "D:\\");
+}
+
+TEST_F(SharedStateTest, FirstSessionOwnsThePrivateRecordAndRemovesIt) {
+    fs::path record;
+    {
+        Session session(drives());
+        ASSERT_TRUE(session.beganRun());
+        const char* name = std::getenv("KAVREN_DOS_STATE");
+        ASSERT_NE(name, nullptr);
+        record = name;
+        struct stat info {};
+        ASSERT_EQ(stat(record.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        {
+            Session joined;
+            EXPECT_FALSE(joined.beganRun());
+            EXPECT_TRUE(joined.driveExists('e'));
+        }
+        EXPECT_TRUE(fs::exists(record));  // a joining session leaves it
+    }
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_EQ(std::getenv("KAVREN_DOS_STATE"), nullptr);
+}
+
+TEST_F(SharedStateTest, RecordThatIsGoneOrDamagedBeginsANewRun) {
+    test::ScopedVariable missing("KAVREN_DOS_STATE", (root() / "no-such-record").string());
+    {
+        Session session(drives());
+        EXPECT_TRUE(session.beganRun());
+    }
+    writeFile(root() / "damaged", "not a state record");
+    test::ScopedVariable damaged("KAVREN_DOS_STATE", (root() / "damaged").string());
+    Session session(drives());
+    EXPECT_TRUE(session.beganRun());
+    EXPECT_NE(std::string(std::getenv("KAVREN_DOS_STATE")), (root() / "damaged").string());
+}
+
+TEST_F(SharedStateTest, EachDriveKeepsItsOwnDirectory) {
+    Session session(drives());
+    ASSERT_EQ(session.changeDirectory("D:ARCS"), DosError::none);
+    ASSERT_EQ(session.changeDirectory("E:\\SUB"), DosError::none);
+    ASSERT_EQ(session.setCurrentDrive('E'), DosError::none);
+    EXPECT_EQ(session.currentDirectory('D'), "D:\\ARCS");
+    EXPECT_EQ(session.currentDirectory('E'), "E:\\SUB");
+    ASSERT_EQ(session.setCurrentDrive('D'), DosError::none);
+    EXPECT_EQ(session.hostCurrentDirectory(), root() / "d" / "ARCS");
+    EXPECT_EQ(session.setCurrentDrive('Q'), DosError::invalidDrive);
+    EXPECT_EQ(session.currentDrive(), 'D');
+}
+
+// Where a run begins: the drive whose root is the longest prefix of the host
+// working directory, with the components below it under their DOS names.
+TEST_F(SharedStateTest, BeginsAtTheHostWorkingDirectory) {
+    fs::create_directories(root() / "d" / "Work" / "long directory name");
+    fs::current_path(root() / "d" / "Work" / "long directory name");
+    {
+        Session session(drives());
+        EXPECT_EQ(session.currentDrive(), 'D');
+        EXPECT_EQ(session.currentDirectory('D'), "D:\\WORK\\" + shortNameOf("long directory name"));
+        EXPECT_EQ(session.currentDirectory('E'), "E:\\");
+        EXPECT_EQ(session.hostCurrentDirectory(), root() / "d" / "Work" / "long directory name");
+    }
+    // F: maps a directory inside D:, so it is the longer prefix.
+    Session session({{'D', root() / "d"}, {'F', root() / "d" / "Work"}});
+    EXPECT_EQ(session.currentDrive(), 'F');
+    EXPECT_EQ(session.currentDirectory('F'), "F:\\" + shortNameOf("long directory name"));
+}
+
+TEST_F(SharedStateTest, BeginsOnCWhenNoDriveHoldsTheWorkingDirectory) {
+    DosHome::prepare(homeDirectory(), root() / "bin");
+    fs::remove(homeDirectory() / "dosdevices" / "z:");
+    fs::create_directories(root() / "outside");
+    fs::current_path(root() / "outside");
+    Session session(drives());
+    EXPECT_EQ(session.currentDrive(), 'C');
+    EXPECT_EQ(session.currentDirectory('C'), "C:\\");
+    EXPECT_FALSE(session.driveExists('Z'));
+}
+
+TEST_F(SharedStateTest, HiddenWorkingDirectoryIsOutsideTheDrive) {
+    fs::create_directories(root() / "d" / ".hidden");
+    fs::current_path(root() / "d" / ".hidden");
+    Session session({{'D', root() / "d"}});
+    // Z: maps / but cannot name the dot-directory either.
+    EXPECT_EQ(session.currentDirectory('C'), "C:\\");
+    EXPECT_EQ(session.currentDrive(), 'C');
+}
+
+TEST_F(SharedStateTest, ExtraDriveMustBeADirectory) {
+    EXPECT_THROW(Session({{'A', root() / "missing"}}), std::runtime_error);
+}
+
+TEST_F(SharedStateTest, NewRunSetsDosComspecAndPath) {
+    struct Case {
+        std::optional<std::string> path, comspec;
+        std::string expectedPath, expectedComspec;
+    } cases[] = {
+        {"/usr/bin:/bin", std::nullopt, "C:\\DOS", "C:\\COMMAND.COM"},
+        {"C:\\DOS;D:\\BIN", "D:\\4DOS.COM", "C:\\DOS;D:\\BIN", "D:\\4DOS.COM"},
+        {std::nullopt, "/bin/sh", "C:\\DOS", "C:\\COMMAND.COM"},
+        {"", "", "C:\\DOS", "C:\\COMMAND.COM"},
+    };
+    for (const Case& c : cases) {
+        test::ScopedVariable path("PATH", c.path);
+        test::ScopedVariable comspec("COMSPEC", c.comspec);
+        Session session(drives());
+        EXPECT_EQ(std::string(std::getenv("PATH")), c.expectedPath);
+        EXPECT_EQ(std::string(std::getenv("COMSPEC")), c.expectedComspec);
+    }
+}
+
+}  // namespace
+}  // namespace dos

@@ -14,6 +14,18 @@ using namespace std::chrono_literals;
 
 const std::string kPrompt = "Form = c:\\XXXX\\XXX or A: or d:\\xxx - ";
 
+// What the screen shows: the terminal echoes Ctrl-C as an invisible 0x03, and
+// its output processing turns kavren's CR LF into CR CR LF.
+std::string screen(std::string bytes) {
+    std::string shown;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x03') continue;
+        if (bytes.compare(i, 3, "\r\r\n") == 0) continue;
+        shown += bytes[i];
+    }
+    return shown;
+}
+
 class KavrenOnTerminal : public KavrenRun {
 protected:
     std::unique_ptr<testing_support::PtyProcess> start() {
@@ -39,7 +51,7 @@ TEST_F(KavrenOnTerminal, CtrlCAtThePromptBreaksAndWaitsForAKeyTypedAfterThePause
     ASSERT_TRUE(kavren->waitFor(kPrompt + "C:\\DA"));
     kavren->type("\x03");
     ASSERT_TRUE(kavren->waitFor("Hit any key to return to system")) << kavren->output();
-    EXPECT_NE(kavren->output().find(kPrompt + "C:\\DA*Break*\r\nHit any key to return to system"), std::string::npos)
+    EXPECT_NE(screen(kavren->output()).find(kPrompt + "C:\\DA*Break*\r\nHit any key to return to system"), std::string::npos)
         << kavren->output();
 
     kavren->type("x");  // during the pause: thrown away

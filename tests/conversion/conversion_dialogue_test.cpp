@@ -28,6 +28,8 @@ struct PromptCase {
     std::string typed;
     std::string notice;
 };
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TargetPrompt : public KavrenRun, public ::testing::WithParamInterface<PromptCase> {};
 
@@ -63,6 +65,8 @@ struct AcceptedCase {
     const char* name;
     std::string typed;
 };
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
+
 
 class AcceptedTarget : public KavrenRun, public ::testing::WithParamInterface<AcceptedCase> {};
 

@@ -43,6 +43,8 @@ struct LineCase {
     std::string bytes;
     std::vector<std::string> lines;
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ReadLineRules : public ::testing::TestWithParam<LineCase> {};
 
@@ -92,6 +94,8 @@ struct ItemCase {
     std::string bytes;
     std::vector<std::string> items;
 };
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ReadItemRules : public ::testing::TestWithParam<ItemCase> {};
 

@@ -59,6 +59,8 @@ Result<int> openDevice(const std::string& device, OpenMode mode) {
 // Opens without blocking on a FIFO or device, then accepts ordinary files only:
 // nothing but a file may stand behind a DOS file name.
 Result<int> openOrdinaryFile(const fs::path& hostPath, int flags, HostOperation operation) {
+    struct stat before {};
+    if (stat(hostPath.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return DosError::accessDenied;
     const int fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         const int error = errno;

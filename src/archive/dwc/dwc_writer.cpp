@@ -4,8 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "archive/common/crc16.h"
-#include "archive/dwc/lzw_encoder.h"
+#include "archive/dwc/counting_sink.h"
 
 namespace archive::dwc {
 
@@ -13,24 +12,6 @@ namespace {
 
 constexpr std::uint64_t kMaxOffset = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kChunkSize = 1 << 16;
-
-// Passes bytes on to the archive while counting them and taking their CRC.
-class CountingSink : public ByteSink {
-public:
-    explicit CountingSink(ByteSink& inner) : inner_(inner) {}
-    void write(std::span<const std::uint8_t> bytes) override {
-        inner_.write(bytes);
-        crc_.update(bytes);
-        count_ += bytes.size();
-    }
-    std::uint64_t count() const { return count_; }
-    std::uint16_t crc() const { return crc_.value(); }
-
-private:
-    ByteSink& inner_;
-    Crc16 crc_;
-    std::uint64_t count_ = 0;
-};
 
 std::uint32_t checkedSize(std::uint64_t size, const std::string& name) {
     if (size > kMaxOffset) throw FormatError(name + ": too large for a DWC archive (4 GiB at most)");
@@ -51,56 +32,16 @@ const MemberHeader& DwcWriter::record(MemberHeader header) {
     return members_.back();
 }
 
-DwcWriter::PackResult DwcWriter::packLzw(MemberInput& input) {
-    ByteSource& source = input.restart();
-    std::optional<std::uint64_t> expected = input.expectedSize();
-    CountingSink counted(sink_);
-    LzwEncoder encoder(counted);
-    std::array<std::uint8_t, kChunkSize> chunk;
-    PackResult result;
-    while (std::size_t count = source.read(chunk)) {
-        encoder.write(std::span(chunk).first(count));
-        result.inputSize += count;
-        if (expected && counted.count() > *expected) {
-            result.complete = false;
-            return result;
-        }
-    }
-    encoder.finish();
-    result.outputSize = counted.count();
-    result.crc = counted.crc();
-    return result;
-}
-
-DwcWriter::PackResult DwcWriter::packStored(MemberInput& input) {
-    ByteSource& source = input.restart();
-    CountingSink counted(sink_);
-    std::array<std::uint8_t, kChunkSize> chunk;
-    while (std::size_t count = source.read(chunk)) counted.write(std::span(chunk).first(count));
-    return {counted.count(), counted.count(), counted.crc(), true};
-}
-
 const MemberHeader& DwcWriter::add(const std::string& name, std::int64_t modified, MemberInput& input) {
     if (name.size() > kMaxNameLength) throw std::invalid_argument("DWC member name too long: " + name);
-    std::uint32_t start = startMember();
     MemberHeader header;
     header.name = name;
     header.modified = modified;
-    header.dataOffset = start;
-
-    PackResult packed = packLzw(input);
-    header.methodByte = static_cast<std::uint8_t>(Method::lzw);
-    // A tie keeps LZW; an empty member is stored, leaving nothing to decode.
-    if (!packed.complete || packed.outputSize > packed.inputSize || packed.inputSize == 0) {
-        sink_.truncate(start);
-        PackResult first = packed;
-        packed = packStored(input);
-        bool changed = first.complete ? packed.inputSize != first.inputSize : packed.inputSize < first.inputSize;
-        if (changed) throw FormatError(name + ": changed while being packed");
-        header.methodByte = static_cast<std::uint8_t>(Method::stored);
-    }
-    header.originalSize = checkedSize(packed.inputSize, name);
-    header.compressedSize = checkedSize(packed.outputSize, name);
+    header.dataOffset = startMember();
+    PackedMember packed = packer_.pack(sink_, input, name);
+    header.methodByte = static_cast<std::uint8_t>(packed.method);
+    header.originalSize = checkedSize(packed.originalSize, name);
+    header.compressedSize = checkedSize(packed.compressedSize, name);
     header.crc = packed.crc;
     return record(std::move(header));
 }

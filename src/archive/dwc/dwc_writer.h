@@ -2,8 +2,8 @@
 // Writes a DWC archive from the start of an ArchiveSink: each member's data
 // as it is added, then, in finish(), the member headers and the trailer.
 // Each member is stored by LZW or as it is, whichever is smaller; memory does
-// not grow with a member's size (see archive_sink.h for how), only by one
-// 34-byte header per member.
+// not grow with a member's size (see member_packer.h for how), only by one
+// header per member.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +13,7 @@
 #include "archive/dwc/archive_sink.h"
 #include "archive/dwc/dwc_layout.h"
 #include "archive/dwc/member_input.h"
+#include "archive/dwc/member_packer.h"
 
 namespace archive::dwc {
 
@@ -36,18 +37,11 @@ public:
     const std::vector<MemberHeader>& members() const { return members_; }
 
 private:
-    struct PackResult {
-        std::uint64_t inputSize = 0;
-        std::uint64_t outputSize = 0;
-        std::uint16_t crc = 0;
-        bool complete = true;   // false when LZW was given up half way
-    };
-    PackResult packLzw(MemberInput& input);
-    PackResult packStored(MemberInput& input);
     std::uint32_t startMember();
     const MemberHeader& record(MemberHeader header);
 
     ArchiveSink& sink_;
+    MemberPacker packer_;
     std::vector<MemberHeader> members_;
     bool finished_ = false;
 };

@@ -19,7 +19,8 @@ using dwc_test::operator<<;
 
 Bytes encode(const Bytes& input, std::size_t piece = 0) {
     MemorySink sink;
-    archive::dwc::LzwEncoder encoder(sink);
+    archive::dwc::LzwEncoder encoder;
+    encoder.begin(sink);
     if (piece == 0) piece = input.size() + 1;
     for (std::size_t at = 0; at < input.size(); at += piece)
         encoder.write(std::span(input).subspan(at, std::min(piece, input.size() - at)));
@@ -125,6 +126,21 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"text", dwc_test::textBytes(300000)},
                     RoundTripCase{"random_fills_table", dwc_test::randomBytes(400000)}),
     dwc_test::CaseName());
+
+TEST(LzwEncoder, ForgetsTheLastStreamWhenBegunAgain) {
+    Bytes text = dwc_test::textBytes(100000);
+    archive::dwc::LzwEncoder encoder;
+    for (const Bytes& before : {dwc_test::randomBytes(50000), dwc_test::bytesOf("ab")}) {
+        MemorySink first, second;
+        encoder.begin(first);
+        encoder.write(before);
+        encoder.finish();
+        encoder.begin(second);
+        encoder.write(text);
+        encoder.finish();
+        EXPECT_EQ(second.bytes(), encode(text));
+    }
+}
 
 TEST(LzwCompression, ShrinksTextAndRunsAndGrowsRandomData) {
     EXPECT_LT(encode(dwc_test::textBytes(100000)).size(), 50000u);

@@ -1,0 +1,49 @@
+#pragma once
+// Packs one member's bytes into an archive sink by LZW or as they are,
+// whichever is smaller (a tie keeps LZW; an empty member is stored).
+//
+// How it stays within bounded memory: it compresses straight into the sink
+// while counting the input; when the LZW output turns out larger than the
+// input (or, with the size known beforehand, as soon as it has outgrown it),
+// it cuts the sink back to where the member began and copies the input again
+// from its start, stored. So nothing holds a whole member, and only members
+// that do not shrink are read twice.
+
+#include <cstdint>
+#include <memory>
+
+#include "archive/dwc/archive_sink.h"
+#include "archive/dwc/dwc_layout.h"
+#include "archive/dwc/lzw_encoder.h"
+#include "archive/dwc/member_input.h"
+
+namespace archive::dwc {
+
+struct PackedMember {
+    Method method = Method::stored;
+    std::uint64_t originalSize = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint16_t crc = 0;             // of the compressed bytes
+};
+
+class MemberPacker {
+public:
+    MemberPacker() : encoder_(std::make_unique<LzwEncoder>()) {}
+
+    // Writes the member's data at the sink's position. Throws FormatError
+    // (naming `name`) when the input changes size between its two readings;
+    // source and sink errors pass through.
+    PackedMember pack(ArchiveSink& sink, MemberInput& input, const std::string& name);
+
+private:
+    struct Pass {
+        PackedMember result;
+        bool complete = true;          // false when LZW was given up half way
+    };
+    Pass packLzw(ArchiveSink& sink, MemberInput& input);
+    static PackedMember packStored(ArchiveSink& sink, MemberInput& input);
+
+    std::unique_ptr<LzwEncoder> encoder_;   // large, and reused from member to member
+};
+
+}  // namespace archive::dwc

@@ -1,0 +1,30 @@
+#pragma once
+// RLE90 ("packing"), the run-length stage of methods 3, 4, 6, 7, 8, 10 and 11,
+// with SEA ARC's semantics: 90 00 is a literal 0x90 that leaves the repeated
+// byte unchanged, X 90 n gives n copies of X in all, 90 01 adds nothing, and a
+// repeat before any literal repeats 0x00. The state lasts the whole member, so
+// runs may straddle any chunk boundary.
+
+#include <cstdint>
+
+#include "archive/arc/output_buffer.h"
+#include "archive/arc/stage.h"
+
+namespace archive::arc {
+
+class Rle90Expander : public Stage {
+public:
+    static constexpr std::uint8_t kEscape = 0x90;
+    explicit Rle90Expander(Stage& next) : out_(next, 256) {}
+
+    void write(std::span<const std::uint8_t> bytes) override;
+    bool complete() const override { return out_.stageComplete(); }
+    void finish() override { out_.flush(); }
+
+private:
+    OutputBuffer out_;
+    std::uint8_t last_ = 0;
+    bool afterEscape_ = false;
+};
+
+}  // namespace archive::arc

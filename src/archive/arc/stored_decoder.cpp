@@ -1,0 +1,27 @@
+// Methods 1 and 2 (and 3 before its RLE90 stage): the data is the file.
+
+#include <vector>
+
+#include "archive/arc/decoder.h"
+
+namespace archive::arc {
+
+namespace {
+
+class StoredDecoder : public Decoder {
+public:
+    void decode(ByteSource& compressed, Stage& out) override {
+        std::vector<std::uint8_t> buffer(1 << 16);
+        while (!out.complete()) {
+            std::size_t count = compressed.read(buffer);
+            if (count == 0) break;
+            out.write({buffer.data(), count});
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> makeStoredDecoder() { return std::make_unique<StoredDecoder>(); }
+
+}  // namespace archive::arc

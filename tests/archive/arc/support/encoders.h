@@ -1,0 +1,33 @@
+#pragma once
+// Test-only encoders for the ARC methods that no tool on this machine writes
+// (and RLE90, which several of them need). They follow the format facts
+// independently of the decoders in src/, and their output is checked with
+// third-party decoders (nomarch, unar) where those know the method.
+
+#include <cstdint>
+#include <vector>
+
+namespace arc_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// RLE90 as SEA ARC writes it: runs of 3 to 255 as c 90 n, 0x90 as 90 00.
+Bytes encodeRle90(const Bytes& data);
+
+// Methods 5 (newHash false), 6 (RLE90 first) and 7 (RLE90 first, newHash true).
+Bytes encodeOldCrunch(const Bytes& data, bool newHash);
+
+// Method 8's LZW (leading byte 12, 9 to 12 bits) or 9's (9 to 13 bits),
+// without RLE90 and without ever writing CLEAR.
+Bytes encodeLzw(const Bytes& data, unsigned maxBits);
+
+// Method 10: RLE90 first, then the crushed LZW.
+Bytes encodeCrushed(const Bytes& data);
+
+// Method 11: RLE90 first, then LZ77 with the stored Huffman code.
+Bytes encodeDistilled(const Bytes& data);
+
+// The compressed data of `method` (1 to 11 but 4) for `data`.
+Bytes encodeMethod(std::uint8_t method, const Bytes& data);
+
+}  // namespace arc_test

@@ -1,0 +1,163 @@
+// arc_fixture_writer: makes the inputs and the test-encoded archives of
+// tests/fixtures/arc (see make-fixtures.sh there), and the MANIFEST lines.
+//
+//   arc_fixture_writer samples DIR             the sample input files
+//   arc_fixture_writer encoded SAMPLES DIR     archives of the methods no tool here writes
+//   arc_fixture_writer damaged FIXTURES        damaged and hostile archives, from good ones
+//   arc_fixture_writer manifest SAMPLES ARC... "archive member method size sha256" lines
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "archive/arc/member_header.h"
+#include "archive/arc/support/archive_builder.h"
+#include "archive/arc/support/sample_data.h"
+#include "archive/arc/support/sha256.h"
+
+namespace fs = std::filesystem;
+using arc_test::Bytes;
+
+namespace {
+
+Bytes readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+struct Sample {
+    const char* name;
+    arc_test::SampleKind kind;
+    std::size_t size;
+};
+
+// The inputs; make-fixtures.sh archives each with arc where arc picks the method.
+const Sample kSamples[] = {
+    {"ONE.TXT", arc_test::SampleKind::text, 1},
+    {"RANDOM.BIN", arc_test::SampleKind::random, 3000},
+    {"TEXT.TXT", arc_test::SampleKind::text, 12000},
+    {"SKEWED.BIN", arc_test::SampleKind::skewed, 4000},
+    {"RUNS.BIN", arc_test::SampleKind::runs, 9000},
+    {"ESCAPES.BIN", arc_test::SampleKind::escapes, 6000},
+    {"PHASES.TXT", arc_test::SampleKind::phases, 40000},
+};
+
+int writeSamples(const fs::path& dir) {
+    fs::create_directories(dir);
+    writeFile(dir / "EMPTY.TXT", {});
+    std::uint64_t seed = 1;
+    for (const Sample& sample : kSamples) writeFile(dir / sample.name, arc_test::makeSample(sample.kind, sample.size, seed++));
+    return 0;
+}
+
+void encodeArchive(const fs::path& samples, const fs::path& out, std::uint8_t method, std::initializer_list<const char*> names) {
+    arc_test::ArchiveBuilder builder;
+    for (const char* name : names) builder.add(name, method, readFile(samples / name));
+    writeFile(out, builder.end().bytes());
+}
+
+int writeEncoded(const fs::path& samples, const fs::path& dir) {
+    encodeArchive(samples, dir / "oldstored.arc", 1, {"EMPTY.TXT", "ONE.TXT", "TEXT.TXT"});
+    for (int method : {5, 6, 7}) {
+        encodeArchive(samples, dir / ("crunch" + std::to_string(method) + ".arc"), static_cast<std::uint8_t>(method),
+                      {"TEXT.TXT", "EMPTY.TXT", "ONE.TXT", "RUNS.BIN", "ESCAPES.BIN", "PHASES.TXT"});
+    }
+    encodeArchive(samples, dir / "crushed.arc", 10, {"TEXT.TXT", "EMPTY.TXT", "ONE.TXT", "RUNS.BIN", "ESCAPES.BIN", "PHASES.TXT"});
+    encodeArchive(samples, dir / "distilled.arc", 11, {"TEXT.TXT", "EMPTY.TXT", "ONE.TXT", "RUNS.BIN", "ESCAPES.BIN", "PHASES.TXT"});
+    return 0;
+}
+
+// Offset of the n-th (0-based) member header.
+std::size_t memberOffset(const Bytes& archive, int index) {
+    std::size_t at = 0;
+    for (int i = 0; i < index; ++i) {
+        std::uint8_t method = archive.at(at + 1);
+        auto header = archive::arc::parseHeaderFields(method, std::span(archive).subspan(at + 2, archive::arc::headerFieldsSize(method)));
+        at += 2 + archive::arc::headerFieldsSize(method) + header.compressedSize;
+    }
+    return at;
+}
+
+arc_test::RawMember stored(const std::string& name, const std::string& text) {
+    arc_test::RawMember member;
+    member.name = name;
+    member.data = arc_test::bytesOf(text);
+    member.originalSize = static_cast<std::uint32_t>(member.data.size());
+    member.crc = arc_test::crcOf(member.data);
+    return member;
+}
+
+int writeDamaged(const fs::path& dir) {
+    Bytes crunched = readFile(dir / "crunched.arc");
+    std::size_t second = memberOffset(crunched, 1);
+    writeFile(dir / "truncated.arc", Bytes(crunched.begin(), crunched.begin() + static_cast<std::ptrdiff_t>(second + 29 + 40)));
+
+    Bytes flipped = readFile(dir / "stored.arc");
+    flipped.at(memberOffset(flipped, 2) + 29 + 100) ^= 0x01;  // RANDOM.BIN
+    writeFile(dir / "flipped.arc", flipped);
+
+    arc_test::ArchiveBuilder unknown;
+    arc_test::RawMember strange = stored("STRANGE.DAT", "data of a method nobody knows");
+    strange.method = 12;
+    unknown.addRaw(stored("FIRST.TXT", "the first member\r\n")).addRaw(strange).addRaw(stored("LAST.TXT", "the last member\r\n")).end();
+    writeFile(dir / "unknown-method.arc", unknown.bytes());
+
+    arc_test::ArchiveBuilder unsafe;
+    for (const char* name : {"..\\EVIL1.TXT", "../EVIL2.TXT", "SUB\\EVIL3.TXT", "/EVIL4.TXT", "C:EVIL5.TXT", "..", "", "CON", "NUL.TXT", "A*B.TXT", "\x01" "EVIL6.TXT", "EVIL 7.TXT"})
+        unsafe.addRaw(stored(name, "must not be written\r\n"));
+    unsafe.addRaw(stored("GOOD.TXT", "a plain name\r\n")).end();
+    writeFile(dir / "unsafe-names.arc", unsafe.bytes());
+
+    arc_test::RawMember absurd = stored("ABSURD.BIN", "far less data than the header claims");
+    absurd.compressedSizeField = 0xFFFFFFF0;
+    writeFile(dir / "absurd-size.arc", arc_test::ArchiveBuilder().addRaw(stored("BEFORE.TXT", "before\r\n")).addRaw(absurd).end().bytes());
+
+    writeFile(dir / "not-arc.arc", arc_test::bytesOf("This is a text file, not an archive.\r\n"));
+    return 0;
+}
+
+int writeManifest(const fs::path& samples, int count, char** archives) {
+    for (int i = 0; i < count; ++i) {
+        fs::path archive = archives[i];
+        Bytes bytes = readFile(archive);
+        std::size_t at = 0;
+        while (at + 2 <= bytes.size() && bytes[at] == archive::arc::kMarker && bytes[at + 1] != 0) {
+            std::uint8_t method = bytes[at + 1];
+            auto header = archive::arc::parseHeaderFields(method, std::span(bytes).subspan(at + 2, archive::arc::headerFieldsSize(method)));
+            Bytes original = readFile(samples / header.name);
+            std::cout << archive.filename().string() << ' ' << header.name << ' ' << int{method} << ' ' << original.size() << ' '
+                      << arc_test::sha256Hex(original) << '\n';
+            at += 2 + archive::arc::headerFieldsSize(method) + header.compressedSize;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        std::string command = argc > 1 ? argv[1] : "";
+        if (command == "samples" && argc == 3) return writeSamples(argv[2]);
+        if (command == "encoded" && argc == 4) return writeEncoded(argv[2], argv[3]);
+        if (command == "damaged" && argc == 3) return writeDamaged(argv[2]);
+        if (command == "manifest" && argc >= 4) return writeManifest(argv[2], argc - 3, argv + 3);
+        std::cerr << "usage: arc_fixture_writer samples DIR | encoded SAMPLES DIR | damaged FIXTURES | manifest SAMPLES ARCHIVE...\n";
+        return 2;
+    } catch (const std::exception& error) {
+        std::cerr << "arc_fixture_writer: " << error.what() << '\n';
+        return 1;
+    }
+}

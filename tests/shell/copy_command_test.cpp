@@ -1,0 +1,160 @@
+// COPY through the built kavren-command: the per-file echo and count line,
+// copies onto themselves refused, silent overwrite, kept modification times,
+// joining, and name templates.
+
+#include "shell/shell_run.h"
+
+namespace shell::test {
+namespace {
+
+using testing_support::readFile;
+using testing_support::writeFile;
+
+class CopyCommandTest : public ShellRun {
+protected:
+    void SetUp() override {
+        ShellRun::SetUp();
+        writeFileAt(work() / "A.TXT", "alpha\r\n", utc(1995, 6, 7, 8, 9, 10));
+        writeFileAt(work() / "B.TXT", "beta\r\n", utc(1996, 1, 2, 3, 4, 6));
+        writeFile(work() / "C.DAT", "gamma");
+        goTo("C:\\WORK");
+    }
+    fs::path work() const { return driveC() / "WORK"; }
+};
+
+TEST_F(CopyCommandTest, NamedFileIsNotEchoed) {
+    ProcessResult result = command("COPY A.TXT D:\\COPY.TXT");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "        1 File(s) copied\r\n");
+    EXPECT_EQ(readFile(driveD() / "COPY.TXT"), "alpha\r\n");
+}
+
+TEST_F(CopyCommandTest, WildcardSourceEchoesEachNameAsTyped) {
+    fs::create_directories(driveA() / "ARCS");
+    ASSERT_EQ(session().changeDirectory("A:\\ARCS"), dos::DosError::none);
+    goTo("D:\\");
+    ProcessResult result = command("COPY C:\\WORK\\*.TXT A:");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "C:\\WORK\\A.TXT\r\nC:\\WORK\\B.TXT\r\n        2 File(s) copied\r\n");
+    EXPECT_EQ(readFile(driveA() / "ARCS" / "A.TXT"), "alpha\r\n");
+    EXPECT_EQ(readFile(driveA() / "ARCS" / "B.TXT"), "beta\r\n");
+}
+
+TEST_F(CopyCommandTest, CopiesKeepTheSourceModificationTime) {
+    EXPECT_EQ(command("COPY A.TXT D:\\").status, 0);
+    EXPECT_EQ(command("COPY *.TXT A:\\").status, 0);
+    EXPECT_EQ(modifiedTime(driveD() / "A.TXT"), utc(1995, 6, 7, 8, 9, 10));
+    EXPECT_EQ(modifiedTime(driveA() / "A.TXT"), utc(1995, 6, 7, 8, 9, 10));
+    EXPECT_EQ(modifiedTime(driveA() / "B.TXT"), utc(1996, 1, 2, 3, 4, 6));
+}
+
+TEST_F(CopyCommandTest, ExistingDestinationIsReplacedSilently) {
+    writeFile(driveD() / "A.TXT", "a much longer older content that must go entirely\r\n");
+    ProcessResult result = command("COPY A.TXT D:\\A.TXT");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(driveD() / "A.TXT"), "alpha\r\n");
+}
+
+TEST_F(CopyCommandTest, LargeFilesCopyByteForByte) {
+    std::string content;
+    for (int i = 0; i < 300000; ++i) content += static_cast<char>(i * 7 % 251);
+    writeFile(work() / "BIG.BIN", content);
+    EXPECT_EQ(command("COPY BIG.BIN D:").status, 0);
+    EXPECT_EQ(readFile(driveD() / "BIG.BIN"), content);
+}
+
+TEST_F(CopyCommandTest, LongHostNamesCopyUnderTheirAlias) {
+    writeFile(work() / "longfilename.txt", "long");
+    ProcessResult result = command("COPY LONG*.TXT D:");
+    EXPECT_EQ(result.out, "LONG~LMQ.TXT\r\n        1 File(s) copied\r\n");
+    EXPECT_EQ(readFile(driveD() / "LONG~LMQ.TXT"), "long");
+}
+
+struct OntoItselfCase {
+    const char* line;
+    const char* out;
+};
+
+class CopyOntoItselfTest : public CopyCommandTest, public ::testing::WithParamInterface<OntoItselfCase> {};
+
+TEST_P(CopyOntoItselfTest, IsRefused) {
+    ProcessResult result = command(GetParam().line);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "File cannot be copied onto itself\r\n");
+    EXPECT_EQ(result.out, GetParam().out);
+    EXPECT_EQ(readFile(work() / "A.TXT"), "alpha\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CopyOntoItselfTest,
+                         ::testing::Values(OntoItselfCase{"COPY A.TXT", "        0 File(s) copied\r\n"},
+                                           OntoItselfCase{"COPY a.txt A.TXT", "        0 File(s) copied\r\n"},
+                                           OntoItselfCase{"COPY A.TXT C:\\WORK", "        0 File(s) copied\r\n"},
+                                           OntoItselfCase{"COPY A.TXT \\WORK\\.", "        0 File(s) copied\r\n"},
+                                           OntoItselfCase{"COPY *.TXT .", "A.TXT\r\n        0 File(s) copied\r\n"}));
+
+struct CopyFailureCase {
+    const char* line;
+    const char* out;
+    const char* err;
+};
+
+class CopyFailureTest : public CopyCommandTest, public ::testing::WithParamInterface<CopyFailureCase> {};
+
+TEST_P(CopyFailureTest, ReportsAndCountsNothing) {
+    ProcessResult result = command(GetParam().line);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, GetParam().out);
+    EXPECT_EQ(result.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CopyFailureTest,
+    ::testing::Values(CopyFailureCase{"COPY *.dwc A:\\ARCS", "        0 File(s) copied\r\n", "????????.DWC File not found\r\n"},
+                      CopyFailureCase{"COPY D:\\NOSUCH.TXT A:", "        0 File(s) copied\r\n", "D:\\NOSUCH.TXT File not found\r\n"},
+                      CopyFailureCase{"COPY A.TXT D:\\NOSUCH\\X.TXT", "        0 File(s) copied\r\n", "Invalid directory\r\n"},
+                      CopyFailureCase{"COPY A.TXT Q:", "", "Invalid drive specification\r\n"},
+                      CopyFailureCase{"COPY", "", "Invalid number of parameters\r\n"}));
+
+TEST_F(CopyCommandTest, ReadOnlyDestinationIsNotReplaced) {
+    writeFile(driveD() / "A.TXT", "kept");
+    fs::permissions(driveD() / "A.TXT", fs::perms::owner_read);
+    ProcessResult result = command("COPY A.TXT D:\\");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "File creation error\r\n");
+    EXPECT_EQ(result.out, "        0 File(s) copied\r\n");
+    EXPECT_EQ(readFile(driveD() / "A.TXT"), "kept");
+}
+
+TEST_F(CopyCommandTest, WildcardOntoAMissingDirectoryJoinsTheFiles) {
+    ProcessResult result = command("COPY *.TXT C:\\ARCS");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "A.TXT\r\nB.TXT\r\n        1 File(s) copied\r\n");
+    EXPECT_EQ(readFile(driveC() / "ARCS"), "alpha\r\nbeta\r\n");
+}
+
+TEST_F(CopyCommandTest, PlusJoinsIntoTheDestinationOrAppendsToTheFirst) {
+    ProcessResult joined = command("COPY A.TXT+B.TXT D:\\AB.TXT");
+    EXPECT_EQ(joined.status, 0) << joined.err;
+    EXPECT_EQ(joined.out, "A.TXT\r\nB.TXT\r\n        1 File(s) copied\r\n");
+    EXPECT_EQ(readFile(driveD() / "AB.TXT"), "alpha\r\nbeta\r\n");
+
+    ProcessResult appended = command("COPY A.TXT + C.DAT");
+    EXPECT_EQ(appended.status, 0) << appended.err;
+    EXPECT_EQ(readFile(work() / "A.TXT"), "alpha\r\ngamma");
+
+    ProcessResult lost = command("COPY C.DAT+B.TXT B.TXT");
+    EXPECT_EQ(lost.err, "Content of destination lost before copy\r\n");
+    EXPECT_EQ(readFile(work() / "B.TXT"), "gamma");
+}
+
+TEST_F(CopyCommandTest, TargetTemplateRenamesEachCopy) {
+    ProcessResult result = command("COPY *.TXT D:*.BAK");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "A.TXT\r\nB.TXT\r\n        2 File(s) copied\r\n");
+    EXPECT_EQ(readFile(driveD() / "A.BAK"), "alpha\r\n");
+    EXPECT_EQ(readFile(driveD() / "B.BAK"), "beta\r\n");
+}
+
+}  // namespace
+}  // namespace shell::test

@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "ascii.h"
+
 namespace dos {
 
 namespace fs = std::filesystem;
@@ -75,8 +77,6 @@ bool isDriveLinkName(const std::string& name) {
            ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
 }
 
-char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 fs::path DosHome::defaultLocation() {
@@ -119,7 +119,7 @@ std::vector<DriveMapping> DosHome::drives() const {
         if (!fs::is_directory(entry.path(), statusError)) continue;  // a drive whose root is gone is no drive
         const fs::path root = fs::canonical(entry.path(), statusError);
         if (statusError) continue;
-        const char letter = upperLetter(name[0]);
+        const char letter = detail::toUpperAscii(name[0]);
         const bool lowerCaseLinkToo = letter == name[0] && fs::exists(location_ / "dosdevices" / std::string{
             static_cast<char>(letter - 'A' + 'a'), ':'}, statusError);
         if (!lowerCaseLinkToo) result.push_back({letter, root});  // link names are lower case; "C:" is a stray

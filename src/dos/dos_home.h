@@ -21,13 +21,17 @@ public:
 
     // Makes the home on first use and renews the program links that point
     // nowhere (after a rebuild elsewhere). `programDirectory` holds the
-    // kavren-command, kavren-pkunpak and kavren-dwc executables.
+    // kavren-command, kavren-pkunpak and kavren-dwc executables; the links
+    // point at them by absolute path. The drive links c: and z: are made only
+    // with a new dosdevices/, so a drive the user removed stays removed.
     // Throws std::runtime_error with a clear message when the home cannot be made.
     static DosHome prepare(const std::filesystem::path& location, const std::filesystem::path& programDirectory);
 
     const std::filesystem::path& location() const { return location_; }
 
-    // The drives the dosdevices/ links define, sorted by letter.
+    // The drives the dosdevices/ links define, sorted by letter, with their
+    // roots made canonical. Only entries named "x:" count (lower case wins
+    // over an upper-case twin); one that leads to no directory is no drive.
     std::vector<DriveMapping> drives() const;
 
 private:
@@ -35,7 +39,8 @@ private:
     std::filesystem::path location_;
 };
 
-// The directory of the running executable (where its sibling programs are).
+// $KAVREN_PROGRAM_DIR when set (tests run from elsewhere), else the directory
+// of the running executable (where its sibling programs are).
 std::filesystem::path programDirectory();
 
 }  // namespace dos

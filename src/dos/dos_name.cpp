@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ascii.h"
+
 namespace dos {
 
 namespace {
@@ -10,13 +12,7 @@ namespace {
 constexpr std::string_view kDevices[] = {"CON",  "AUX",  "PRN",  "NUL",  "COM1", "COM2",
                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upperCase(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = upper(c);
-    return result;
-}
+using detail::toUpperAscii;
 
 bool isWildcard(char c) { return c == '*' || c == '?'; }
 
@@ -89,7 +85,7 @@ std::size_t extensionDot(const std::vector<char32_t>& name) {
     return dot;
 }
 
-char aliasChar(char32_t c) { return keepsInAlias(c) ? upper(static_cast<char>(c)) : '_'; }
+char aliasChar(char32_t c) { return keepsInAlias(c) ? toUpperAscii(static_cast<char>(c)) : '_'; }
 
 }  // namespace
 
@@ -101,7 +97,7 @@ bool isValidNameChar(unsigned char c) {
 
 bool isDeviceName(std::string_view name) {
     if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-    const std::string base = upperCase(name.substr(0, name.find('.')));
+    const std::string base = toUpperAscii(name.substr(0, name.find('.')));
     for (std::string_view device : kDevices) {
         if (base == device) return true;
     }
@@ -120,8 +116,8 @@ std::optional<std::string> foldName(std::string_view name, bool allowWildcards) 
             }
         }
     }
-    std::string folded = upperCase(base.substr(0, 8));
-    if (!extension.empty()) folded += "." + upperCase(extension.substr(0, 3));
+    std::string folded = toUpperAscii(base.substr(0, 8));
+    if (!extension.empty()) folded += "." + toUpperAscii(extension.substr(0, 3));
     return folded;
 }
 
@@ -144,7 +140,7 @@ bool keepsOwnName(std::string_view hostName) {
 }
 
 std::string shortNameOf(std::string_view hostName) {
-    if (keepsOwnName(hostName)) return upperCase(hostName);
+    if (keepsOwnName(hostName)) return toUpperAscii(hostName);
 
     static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
     const std::vector<char32_t> name = decodeUtf8(hostName);

@@ -25,17 +25,36 @@ bool isValidFileName(std::string_view name);
 // appear. Empty when the name holds a character DOS refuses.
 std::optional<std::string> foldName(std::string_view name, bool allowWildcards = false);
 
-// True when a host name shows as itself (upper-cased) under DOS.
+// True when a host name shows as itself (upper-cased) under DOS: at most 12
+// characters, no leading dot, only ASCII DOS name characters, a base of 1-8
+// and at most one dot followed by 1-3 extension characters, and no device name.
 bool keepsOwnName(std::string_view hostName);
 
 // The 8.3 name a host entry shows under: itself in upper case when it keeps its
 // own name, otherwise the stateless hash alias (e.g. "longfilename.txt" ->
-// "LONG~LMQ.TXT"). Collisions between entries of one directory are settled by
-// listHostDirectory, not here.
+// "LONG~LMQ.TXT"), which depends on the host name alone:
+//  - a 16-bit hash of the whole name (UTF-16 code units of its UTF-8 text,
+//    ASCII letters folded to lower case; a byte that is no UTF-8 stands for
+//    itself): h = 0xBEEF, then h = (h<<3) ^ (h>>5) ^ c[i] ^ (c[i+1]<<8) for
+//    every character but the last, h = (h<<3) ^ (h>>5) ^ c[last];
+//  - the extension starts at the last dot after the leading dots and their
+//    next character, before the final character;
+//  - the first 4 characters of the base, dots skipped, padded with '~' to 5;
+//  - 3 characters of "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345" from hash bits 14-10,
+//    9-5 and 4-0;
+//  - '.' and the first 3 extension characters, if there is an extension.
+// Every character that is no ASCII DOS name character becomes '_', and the
+// alias is upper case: always a valid 8.3 name, never a device name.
+// Collisions between entries of one directory are settled by listHostDirectory,
+// not here.
 std::string shortNameOf(std::string_view hostName);
 
-// DOS's 11-byte search template: '*' fills its field with '?', '?' matches any
-// character (also a missing one).
+// DOS's 11-byte search template (8 base and 3 extension positions, blank
+// padded): the pattern is upper-cased, each field keeps at most its width, '*'
+// fills the rest of its field with '?' (what follows it in the field is
+// ignored), and a missing extension is three blanks, so "*" matches only names
+// without extension while "*.*" matches every name, "." and ".." too. '?'
+// matches any character, a pad blank included ("FILE?.TXT" matches FILE.TXT).
 class NamePattern {
 public:
     explicit NamePattern(std::string_view pattern);

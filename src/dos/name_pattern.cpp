@@ -1,5 +1,7 @@
 #include "dos/dos_name.h"
 
+#include "ascii.h"
+
 namespace dos {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kTemplateLength = 11;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using detail::toUpperAscii;
 
 // Copies one field of a pattern into the template: at most `width` characters,
 // '*' filling the rest of the field with '?' and ending the field. A dot ends
@@ -18,7 +20,7 @@ void fillField(std::string_view field, char* out, std::size_t width) {
             for (std::size_t k = i; k < width; ++k) out[k] = '?';
             return;
         }
-        out[i] = upper(field[i]);
+        out[i] = toUpperAscii(field[i]);
     }
 }
 
@@ -33,8 +35,8 @@ std::array<char, kTemplateLength> entryForm(std::string_view name) {
     const std::size_t dot = name.find('.');
     const std::string_view base = name.substr(0, dot);
     const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-    for (std::size_t i = 0; i < base.size() && i < kBaseLength; ++i) form[i] = upper(base[i]);
-    for (std::size_t i = 0; i < extension.size() && i < 3; ++i) form[kBaseLength + i] = upper(extension[i]);
+    for (std::size_t i = 0; i < base.size() && i < kBaseLength; ++i) form[i] = toUpperAscii(base[i]);
+    for (std::size_t i = 0; i < extension.size() && i < 3; ++i) form[kBaseLength + i] = toUpperAscii(extension[i]);
     return form;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ascii.h"
 #include "dos/directory_listing.h"
 #include "dos/dos_name.h"
 
@@ -13,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // A DOS path taken apart, before anything is looked up.
@@ -28,8 +27,8 @@ struct ParsedPath {
 ParsedPath parse(std::string_view path, char currentDrive) {
     ParsedPath parsed;
     parsed.drive = currentDrive;
-    if (path.size() >= 2 && path[1] == ':' && isLetter(path[0])) {
-        parsed.drive = upperLetter(path[0]);
+    if (path.size() >= 2 && path[1] == ':' && isAsciiLetter(path[0])) {
+        parsed.drive = toUpperAscii(path[0]);
         path.remove_prefix(2);
     }
     if (!path.empty() && isSeparator(path.front())) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "ascii.h"
 #include "path_resolver.h"
 #include "session_state.h"
 
@@ -17,12 +18,10 @@ namespace {
 
 constexpr const char* kStateVariable = "KAVREN_DOS_STATE";
 
-char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // "C:\DOS": a drive letter, a colon and a backslash.
 bool isDosPath(std::string_view value) {
-    return value.size() >= 3 && isLetter(value[0]) && value[1] == ':' && value[2] == '\\';
+    return value.size() >= 3 && detail::isAsciiLetter(value[0]) && value[1] == ':' && value[2] == '\\';
 }
 
 // "C:\DOS;D:\BIN": every entry a DOS path (empty entries are allowed).
@@ -50,10 +49,10 @@ std::vector<detail::DriveState> driveTable(const std::vector<DriveMapping>& home
     std::vector<detail::DriveState> drives;
     for (const DriveMapping& drive : homeDrives) drives.push_back({drive.letter, drive.hostRoot, "\\"});
     for (const DriveMapping& extra : extraDrives) {
-        const char letter = upperLetter(extra.letter);
+        const char letter = detail::toUpperAscii(extra.letter);
         std::error_code error;
         const fs::path root = fs::canonical(extra.hostRoot, error);
-        if (!isLetter(letter) || error || !fs::is_directory(root)) {
+        if (!detail::isAsciiLetter(letter) || error || !fs::is_directory(root)) {
             throw std::runtime_error("cannot map drive " + std::string(1, letter) + ": to " + extra.hostRoot.string() +
                                      ": no such directory");
         }
@@ -122,15 +121,15 @@ Session::~Session() {
 
 char Session::currentDrive() const { return state_->shared.currentDrive; }
 
-bool Session::driveExists(char drive) const { return state_->shared.drive(upperLetter(drive)) != nullptr; }
+bool Session::driveExists(char drive) const { return state_->shared.drive(detail::toUpperAscii(drive)) != nullptr; }
 
 fs::path Session::driveRoot(char drive) const {
-    const detail::DriveState* entry = state_->shared.drive(upperLetter(drive));
+    const detail::DriveState* entry = state_->shared.drive(detail::toUpperAscii(drive));
     return entry == nullptr ? fs::path() : entry->hostRoot;
 }
 
 std::string Session::currentDirectory(char drive) const {
-    const char letter = upperLetter(drive);
+    const char letter = detail::toUpperAscii(drive);
     const detail::DriveState* entry = state_->shared.drive(letter);
     return entry == nullptr ? std::string() : std::string(1, letter) + ":" + entry->directory;
 }
@@ -152,8 +151,9 @@ fs::path Session::hostCurrentDirectory() const {
 
 DosError Session::setCurrentDrive(char drive) {
     reload();
-    const char letter = upperLetter(drive);
+    const char letter = detail::toUpperAscii(drive);
     if (state_->shared.drive(letter) == nullptr) return DosError::invalidDrive;
+    if (state_->shared.currentDrive == letter) return DosError::none;  // a write costs a create and a rename
     state_->shared.currentDrive = letter;
     return state_->file.write(state_->shared);
 }
@@ -167,7 +167,9 @@ DosError Session::changeDirectory(std::string_view path) {
     }
     const std::string directory = target.value.dosPath.substr(2);
     if (directory.size() - 1 > detail::kMaxDirectoryPath) return DosError::pathNotFound;
-    state_->shared.drive(target.value.drive)->directory = directory;
+    std::string& current = state_->shared.drive(target.value.drive)->directory;
+    if (current == directory) return DosError::none;
+    current = directory;
     return state_->file.write(state_->shared);
 }
 

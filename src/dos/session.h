@@ -6,7 +6,18 @@
 // its children join it, and a change one of them makes holds for the others.
 //
 // Every DOS path form is accepted: D:\A\B, D:A, \A, A, ., .., with '/' as a
-// separator too. Names are 8.3, compared without regard to case.
+// separator too. Names are 8.3, compared without regard to case: each element
+// is folded as DOS folds it (upper case, cut to 8.3, a trailing dot dropped).
+// A name DOS refuses is pathNotFound as a directory and fileNotFound as the
+// last element; ".." above the root is pathNotFound, and so is a directory
+// path longer than 63 characters after "X:\". A host entry is found under its
+// DOS name (its own or its alias, see directory_listing.h); new files and
+// directories are made under their folded DOS name. Device names (CON, AUX,
+// PRN, NUL, COM1-4, LPT1-3, CLOCK$, with any extension, in any directory)
+// never reach the host file system.
+//
+// The state is re-read by reload() and before every change, and written at
+// once by every change; reads between changes use the copy last read.
 
 #include <filesystem>
 #include <memory>
@@ -22,8 +33,9 @@ namespace dos {
 
 struct ResolvedPath {
     char drive = 'C';
-    std::string dosPath;               // absolute and canonical: "C:\WORK\FOO.TXT", "C:\"
-    std::filesystem::path hostPath;    // where it is, or would be created, on the host
+    std::string dosPath;               // absolute and canonical: "C:\WORK\FOO.TXT", "C:\"; "NUL" for a device
+    std::filesystem::path hostPath;    // where it is, or would be created, on the host (a device: /dev/null for
+                                       // NUL, /dev/stdout for CON, empty for the others)
     bool exists = false;
     bool isDirectory = false;
     std::string deviceName;            // "NUL", "CON", ... when the last element names a device
@@ -37,7 +49,10 @@ public:
     // (made on first use) and the host working directory. `extraDrives` add or
     // replace drives for a new run. A new run also sets COMSPEC=C:\COMMAND.COM
     // and PATH=C:\DOS in this process's environment when they are absent or not
-    // DOS values. Throws std::runtime_error when no DOS can be set up.
+    // DOS values. When joining, `extraDrives` are not used: the run's drive
+    // table is the one its first program set up. Throws std::runtime_error
+    // when no DOS can be set up (the home cannot be made, an extra drive is no
+    // directory, no drive at all).
     explicit Session(const std::vector<DriveMapping>& extraDrives = {});
     ~Session();  // the process that created the run's state removes it
     Session(const Session&) = delete;
@@ -52,8 +67,10 @@ public:
     std::string currentDirectory(char drive) const;         // as CD prints it: "C:\", "C:\WORK"
     std::filesystem::path hostCurrentDirectory() const;      // of the current drive
 
+    // These write the shared state at once; a failed write is a DOS error too.
     DosError setCurrentDrive(char drive);                   // invalidDrive
     DosError changeDirectory(std::string_view path);        // the drive it names keeps it; the current drive stays
+                                                            // pathNotFound for anything but an existing directory
 
     // Resolves any path form against the current drive and directories. The
     // last element need not exist; every directory before it must
@@ -62,22 +79,44 @@ public:
 
     // Find-first/find-next: the entries matching a pattern such as "*.DWC",
     // "C:\ARCS\*.*" or "FOO". Ordinary files, plus directories (with "." and
-    // ".." first in a subdirectory) when `includeDirectories`. pathNotFound when
-    // the directory is missing, noMoreFiles when nothing matches.
+    // ".." first in a subdirectory) when `includeDirectories`, then sorted by
+    // DOS name. A path that names a directory ("C:\ARCS\", "..") searches all
+    // of it. Devices are never found. pathNotFound when the directory is
+    // missing, noMoreFiles when nothing matches.
     Result<std::vector<DirectoryEntry>> find(std::string_view pattern, bool includeDirectories) const;
 
+    // The changes below honour DOS attributes themselves, so the answers are
+    // the same for root: a host entry without owner write permission is
+    // read-only, and a host directory without it takes no new entries and
+    // gives none up (accessDenied).
+
+    // accessDenied for an existing name or a device; pathNotFound for a
+    // missing parent, a refused name or a path over 63 characters.
     DosError makeDirectory(std::string_view path);
-    DosError removeDirectory(std::string_view path);        // refuses the root, a current directory, a non-empty one
-    DosError deleteFile(std::string_view path);             // accessDenied for a read-only file
+    // accessDenied for the root and a non-empty directory, currentDirectory
+    // for the current directory of any drive, pathNotFound when it is missing
+    // or no directory.
+    DosError removeDirectory(std::string_view path);
+    // fileNotFound when missing; accessDenied for a read-only file, a
+    // directory or a device.
+    DosError deleteFile(std::string_view path);
+    // Renames or moves a file within a drive: notSameDevice across drives,
+    // accessDenied when the new name exists, for a read-only file, a directory
+    // or a device, fileNotFound when the source is missing.
     DosError renameFile(std::string_view from, std::string_view to);
 
-    // Opens a file (or device: NUL, CON) and returns a host file descriptor
-    // owned by the caller. Honours DOS attributes itself, so the answers are the
-    // same for root: a host file without owner write permission is read-only,
-    // and a host directory without owner write permission refuses new entries.
+    // Opens an ordinary file (or a device) and returns a host file descriptor
+    // owned by the caller, with close-on-exec set (dup2 it for a child).
+    // write creates or truncates, append creates or appends. NUL is /dev/null;
+    // CON is a copy of standard input or output (the console of a host
+    // program); PRN, AUX, COMn, LPTn are driveNotReady (nothing attached),
+    // CLOCK$ accessDenied. fileNotFound to read a missing file; accessDenied
+    // for a directory, anything but an ordinary file, writing a read-only file
+    // or creating in a read-only directory.
     Result<int> openFile(std::string_view path, OpenMode mode);
 
     // Re-reads the shared state; call after a child process of the run ended.
+    // A record that cannot be read leaves the copy as it was.
     void reload();
 
 private:

@@ -185,6 +185,38 @@ TEST_F(ConversionRun, StartedOnCInADirectoryTheRunReturnsThere) {
     EXPECT_EQ(session().currentDirectory('C'), "C:\\WORK");
 }
 
+// Started from a host shell in the user's directory, which DOS sees as a Z:
+// path (with short aliases for host names that are no 8.3 names).
+class ConversionFromHostDirectory : public ConversionRun {
+protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        fs::create_directories(user());
+        fs::current_path(user());
+        ConversionRun::SetUp();
+    }
+    void TearDown() override {
+        ConversionRun::TearDown();
+        fs::current_path(previous_);
+    }
+    std::vector<dos::DriveMapping> drives() override { return {{'A', diskette()}}; }
+    fs::path previous_;
+};
+
+TEST_F(ConversionFromHostDirectory, TheRunReturnsToTheStartDirectoryOnZ) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    makeArc(diskette(), "ONLY", kTextMembers);
+    ASSERT_EQ(session().currentDrive(), 'Z');
+    std::string start = session().currentDirectory('Z');
+
+    testing_support::ProcessResult result = kavren("A:\n");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    expectConverted(diskette() / "ONLY.DWC", kTextMembers);
+    expectCleanEnd();
+    EXPECT_EQ(session().currentDrive(), 'Z');
+    EXPECT_EQ(session().currentDirectory('Z'), start);
+}
+
 TEST_F(ConversionRun, TargetWithoutArchivesConvertsNothing) {
     writeFile(diskette() / "PLAIN.TXT", "x");
     testing_support::ProcessResult result = kavren("A:\n");

@@ -31,7 +31,9 @@ protected:
         session_ = std::make_unique<dos::Session>(drives());
         // kavren starts on U:\ (the user's own directory), so the scratch
         // files of parallel tests never meet.
-        if (session_->driveExists('U')) ASSERT_EQ(session_->setCurrentDrive('U'), dos::DosError::none);
+        if (session_->driveExists('U')) {
+            ASSERT_EQ(session_->setCurrentDrive('U'), dos::DosError::none);
+        }
     }
     void TearDown() override {
         session_.reset();

@@ -1,0 +1,95 @@
+// x and e: extract members into the current directory.
+//
+// Only a plain, valid 8.3 name is written (no drive, no directory, no "..",
+// no device, no wildcard), and only into the current directory. Each member
+// is decoded into a hidden temporary file beside its target and renamed into
+// place after its CRC and size have checked out, so a damaged member never
+// leaves a file behind. An existing file is replaced only with the o option.
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "dos/dos_name.h"
+#include "tools/common/file_stream.h"
+#include "tools/dwc/archive_file.h"
+#include "tools/dwc/commands.h"
+#include "tools/dwc/replacement_file.h"
+
+namespace dwc_tool {
+
+namespace {
+
+bool selected(const std::string& name, const std::vector<std::string>& patterns) {
+    if (patterns.empty()) return true;
+    for (const std::string& pattern : patterns) {
+        if (dos::NamePattern(pattern).matches(name)) return true;
+    }
+    return false;
+}
+
+void setModificationTime(int fd, std::int64_t unixTime) {
+    struct timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(unixTime), 0}};
+    if (futimens(fd, times) != 0) throwErrno("set time");
+}
+
+// Extracts one member; returns "" or why it was not extracted.
+std::string extractMember(const archive::dwc::DwcReader& reader, const archive::dwc::MemberHeader& member, const Locations& locations,
+                          bool overwrite) {
+    if (!dos::isValidFileName(member.name)) return "refused: not a plain DOS file name";
+    if (member.pathSize > 0) return "refused: stored with a directory path (" + reader.path(member) + ")";
+    std::string dosName = *dos::foldName(member.name);
+    dos::ResolvedPath target = locations.inCurrentDirectory(dosName);
+    if (!target.deviceName.empty()) return "refused: a device name";
+    if (target.exists) {
+        if (target.isDirectory) return "not extracted: a directory of that name exists";
+        if (!overwrite) return "not extracted: the file exists (the o option overwrites)";
+        if (isReadOnlyFile(target.hostPath)) return "not extracted: the existing file is read-only";
+    }
+    ReplacementFile output(target.hostPath);
+    tools::FileSink sink(output.fd());
+    reader.extract(member, sink);
+    sink.flush();
+    setModificationTime(output.fd(), member.modified);
+    output.commit(overwrite);
+    return "";
+}
+
+}  // namespace
+
+int runExtract(const CommandLine& line, dos::Session& session) {
+    Locations locations(session);
+    ArchiveFile archive(locations.archive(line.archive));
+    const archive::dwc::DwcReader& reader = archive.reader();
+    std::uint32_t failed = 0, extracted = 0;
+    bool anySelected = false;
+    for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
+        std::string name, problem;
+        try {
+            archive::dwc::MemberHeader member = reader.member(i);
+            name = member.name;
+            if (!selected(member.name, line.names)) continue;
+            anySelected = true;
+            problem = extractMember(reader, member, locations, line.overwrite);
+        } catch (const std::exception& error) {
+            problem = error.what();
+        }
+        if (problem.empty()) {
+            std::printf("Extracting %-12s  OK\n", name.c_str());
+            ++extracted;
+        } else {
+            anySelected = true;
+            std::printf("Extracting %-12s  %s\n", name.c_str(), problem.c_str());
+            ++failed;
+        }
+    }
+    if (!anySelected && !line.names.empty()) throw ToolError(archive.name() + ": no members matched");
+    if (failed > 0) {
+        printError(archive.name() + ": " + std::to_string(failed) + " of " + std::to_string(failed + extracted) + " members not extracted");
+        return kFailure;
+    }
+    return kSuccess;
+}
+
+}  // namespace dwc_tool

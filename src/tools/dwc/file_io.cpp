@@ -1,0 +1,95 @@
+#include "tools/dwc/file_io.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace dwc_tool {
+
+namespace {
+
+std::uint64_t sizeOf(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) throwErrno("stat");
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+}  // namespace
+
+void throwErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) close(fd_);
+}
+
+int UniqueFd::release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+FileRandomAccess::FileRandomAccess(int fd) : fd_(fd), size_(sizeOf(fd)) {}
+
+std::size_t FileRandomAccess::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
+    for (;;) {
+        ssize_t count = pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) throwErrno("read");
+    }
+}
+
+void FileArchiveSink::write(std::span<const std::uint8_t> bytes) {
+    if (buffer_.size() + bytes.size() > kBufferSize) {
+        flush();
+        if (bytes.size() >= kBufferSize) {
+            writeAll(bytes);
+            flushed_ += bytes.size();
+            return;
+        }
+    }
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+}
+
+void FileArchiveSink::flush() {
+    writeAll(buffer_);
+    flushed_ += buffer_.size();
+    buffer_.clear();
+}
+
+void FileArchiveSink::writeAll(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        ssize_t count = ::write(fd_, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            throwErrno("write");
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(count));
+    }
+}
+
+void FileArchiveSink::truncate(std::uint64_t position) {
+    flush();
+    if (ftruncate(fd_, static_cast<off_t>(position)) != 0) throwErrno("truncate");
+    if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) throwErrno("seek");
+    flushed_ = position;
+}
+
+FileMemberInput::FileMemberInput(int fd) : fd_(fd), size_(sizeOf(fd)) {}
+
+archive::ByteSource& FileMemberInput::restart() {
+    if (lseek(fd_, 0, SEEK_SET) < 0) throwErrno("seek");
+    source_.emplace(fd_);
+    return *source_;
+}
+
+}  // namespace dwc_tool

@@ -1,0 +1,82 @@
+#pragma once
+// The codec's stream interfaces over host file descriptors, for the DWC
+// archiver: archives read at any offset, an archive sink that can cut itself
+// back, and member inputs that can be read again from the start.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/dwc/archive_sink.h"
+#include "archive/dwc/member_input.h"
+#include "archive/dwc/random_access.h"
+#include "tools/common/file_stream.h"
+
+namespace dwc_tool {
+
+// Owns a file descriptor; closes it at the end.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    ~UniqueFd();
+    int get() const { return fd_; }
+    int release();
+
+private:
+    int fd_;
+};
+
+// Throws std::system_error naming `what` for the errno of a failed call.
+[[noreturn]] void throwErrno(const std::string& what);
+
+class FileRandomAccess : public archive::dwc::RandomAccessSource {
+public:
+    explicit FileRandomAccess(int fd);
+    std::uint64_t size() const override { return size_; }
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const override;
+
+private:
+    int fd_;
+    std::uint64_t size_;
+};
+
+// Writes an archive through a buffer; cutting back flushes and truncates the file.
+class FileArchiveSink : public archive::dwc::ArchiveSink {
+public:
+    explicit FileArchiveSink(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+    void write(std::span<const std::uint8_t> bytes) override;
+    std::uint64_t position() const override { return flushed_ + buffer_.size(); }
+    void truncate(std::uint64_t position) override;
+    void flush();
+
+private:
+    static constexpr std::size_t kBufferSize = 1 << 16;
+    void writeAll(std::span<const std::uint8_t> bytes);
+    int fd_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t flushed_ = 0;
+};
+
+// A member read from an open file; restart() seeks back to its start.
+class FileMemberInput : public archive::dwc::MemberInput {
+public:
+    explicit FileMemberInput(int fd);
+    archive::ByteSource& restart() override;
+    std::optional<std::uint64_t> expectedSize() const override { return size_; }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+    std::optional<tools::FileSource> source_;
+};
+
+// Swallows what it is given (testing an archive decodes into it).
+class NullSink : public archive::ByteSink {
+public:
+    void write(std::span<const std::uint8_t>) override {}
+};
+
+}  // namespace dwc_tool

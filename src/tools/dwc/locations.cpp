@@ -1,0 +1,137 @@
+#include "tools/dwc/locations.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "dos/dos_name.h"
+#include "tools/dwc/replacement_file.h"
+
+namespace dwc_tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool hasExtension(const std::string& path) {
+    std::size_t nameStart = path.find_last_of("\\/:");
+    std::string name = path.substr(nameStart == std::string::npos ? 0 : nameStart + 1);
+    return name.find('.') != std::string::npos && name != "." && name != "..";
+}
+
+std::string reason(dos::DosError error) { return dos::describe(error); }
+
+// The DOS directory part of a pattern ("C:\ARCS\" of "C:\ARCS\*.ARC"), as a path the DOS layer resolves.
+std::string directoryPart(const std::string& pattern) {
+    std::size_t end = pattern.find_last_of("\\/:");
+    if (end == std::string::npos) return ".";
+    if (pattern[end] == ':') return pattern.substr(0, end + 1);
+    return end == 0 || pattern[end - 1] == ':' ? pattern.substr(0, end + 1) : pattern.substr(0, end);
+}
+
+std::string joinDos(const std::string& directory, const std::string& name) {
+    return directory.back() == '\\' ? directory + name : directory + "\\" + name;
+}
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+    struct stat first {}, second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+bool Locations::isHostPath(const std::string& argument) const {
+    if (!session_.beganRun()) return false;
+    struct stat info {};
+    return argument.find('/') != std::string::npos || (lstat(argument.c_str(), &info) == 0 && !S_ISDIR(info.st_mode));
+}
+
+ArchiveLocation Locations::archive(const std::string& name) const {
+    std::string withExtension = hasExtension(name) ? name : name + ".DWC";
+    ArchiveLocation location;
+    location.shownName = withExtension;
+    if (isHostPath(name)) {
+        location.hostPath = fs::absolute(withExtension);
+        struct stat info {};
+        location.exists = stat(location.hostPath.c_str(), &info) == 0;
+        if (location.exists && !S_ISREG(info.st_mode)) throw ToolError(withExtension + ": not an ordinary file");
+        return location;
+    }
+    auto resolved = session_.resolve(withExtension);
+    if (!resolved) throw ToolError(withExtension + ": " + reason(resolved.error));
+    if (!resolved.value.deviceName.empty() || resolved.value.isDirectory) throw ToolError(withExtension + ": not a file name for an archive");
+    location.hostPath = resolved.value.hostPath;
+    location.exists = resolved.value.exists;
+    return location;
+}
+
+void Locations::addDosMatches(const std::string& pattern, std::vector<SourceFile>& found) const {
+    auto entries = session_.find(pattern, false);
+    if (entries.error == dos::DosError::noMoreFiles) return;
+    if (!entries) throw ToolError(pattern + ": " + reason(entries.error));
+    auto directory = session_.resolve(directoryPart(pattern));
+    if (!directory) throw ToolError(pattern + ": " + reason(directory.error));
+    for (const dos::DirectoryEntry& entry : entries.value) {
+        found.push_back({entry.dosName, entry.hostPath, joinDos(directory.value.dosPath, entry.dosName)});
+    }
+}
+
+std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patterns, const ArchiveLocation& archive) const {
+    std::vector<SourceFile> matched;
+    for (const std::string& pattern : patterns) {
+        if (isHostPath(pattern)) {
+            fs::path path = fs::absolute(pattern);
+            struct stat info {};
+            if (stat(path.c_str(), &info) != 0) throw ToolError(pattern + ": " + std::strerror(errno));
+            if (!S_ISREG(info.st_mode)) throw ToolError(pattern + ": not an ordinary file");
+            matched.push_back({dos::shortNameOf(path.filename().string()), path, std::nullopt});
+        } else {
+            addDosMatches(pattern, matched);
+        }
+    }
+    std::vector<SourceFile> sources;
+    std::set<std::string> names;
+    for (SourceFile& source : matched) {
+        if (archive.exists && sameFile(source.hostPath, archive.hostPath)) continue;
+        bool again = std::any_of(sources.begin(), sources.end(), [&](const SourceFile& s) { return sameFile(s.hostPath, source.hostPath); });
+        if (again) continue;
+        if (!names.insert(source.memberName).second) throw ToolError("two files would both be stored as " + source.memberName);
+        sources.push_back(std::move(source));
+    }
+    if (sources.empty()) throw ToolError("no files matched");
+    return sources;
+}
+
+int Locations::openSource(const SourceFile& source) const {
+    if (source.dosPath) {
+        auto fd = session_.openFile(*source.dosPath, dos::OpenMode::read);
+        if (!fd) throw ToolError(source.memberName + ": " + reason(fd.error));
+        return fd.value;
+    }
+    int fd = open(source.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ToolError(source.hostPath.string() + ": " + std::strerror(errno));
+    return fd;
+}
+
+std::string Locations::deleteSource(const SourceFile& source) const {
+    if (source.dosPath) {
+        dos::DosError error = session_.deleteFile(*source.dosPath);
+        return error == dos::DosError::none ? "" : reason(error);
+    }
+    if (isReadOnlyFile(source.hostPath) || !directoryTakesNewEntries(source.hostPath.parent_path())) return reason(dos::DosError::accessDenied);
+    if (unlink(source.hostPath.c_str()) != 0) return std::strerror(errno);
+    return "";
+}
+
+dos::ResolvedPath Locations::inCurrentDirectory(const std::string& dosName) const {
+    auto resolved = session_.resolve(dosName);
+    if (!resolved) throw ToolError(dosName + ": " + reason(resolved.error));
+    return resolved.value;
+}
+
+}  // namespace dwc_tool

@@ -1,0 +1,64 @@
+#pragma once
+// Where the archiver's arguments point. Inside a DOS run every argument is a
+// DOS path, resolved by the DOS layer (drive, current directory, case and
+// aliases, wildcards). Started from a host shell, an argument holding a '/',
+// or naming an existing host file, is a host path instead.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos/session.h"
+
+namespace dwc_tool {
+
+// Thrown for a failure the archiver reports in one line and ends with.
+class ToolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ArchiveLocation {
+    std::string shownName;               // as given, with the extension added: "FOO.DWC", "../foo.dwc"
+    std::filesystem::path hostPath;      // absolute
+    bool exists = false;
+};
+
+// A file to pack.
+struct SourceFile {
+    std::string memberName;              // its DOS name, stored in the archive
+    std::filesystem::path hostPath;
+    std::optional<std::string> dosPath;  // for opening and deleting through the DOS layer
+};
+
+class Locations {
+public:
+    explicit Locations(dos::Session& session) : session_(session) {}
+
+    // The archive NAME names, with ".DWC" added when it has no extension.
+    ArchiveLocation archive(const std::string& name) const;
+
+    // The ordinary files the patterns match, without the archive itself, in
+    // the order found, each once. Throws ToolError when nothing matches or two
+    // files would be stored under the same name.
+    std::vector<SourceFile> sources(const std::vector<std::string>& patterns, const ArchiveLocation& archive) const;
+
+    // Opens a source for reading; throws ToolError with the DOS reason.
+    int openSource(const SourceFile& source) const;
+
+    // Deletes a packed source, honouring DOS's read-only attribute; returns
+    // an empty string or the reason it could not.
+    std::string deleteSource(const SourceFile& source) const;
+
+    // Where a file of this DOS name lies (or would be made) in the current directory.
+    dos::ResolvedPath inCurrentDirectory(const std::string& dosName) const;
+
+private:
+    bool isHostPath(const std::string& argument) const;
+    void addDosMatches(const std::string& pattern, std::vector<SourceFile>& found) const;
+    dos::Session& session_;
+};
+
+}  // namespace dwc_tool

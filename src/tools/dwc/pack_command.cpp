@@ -1,0 +1,99 @@
+// a, m and -M=: pack files into an archive, new or existing.
+//
+// The order keeps every file safe: the new archive is written under a hidden
+// temporary name beside the archive, flushed to disk and renamed into place;
+// only then are moved files deleted. On any failure before that, the
+// temporary file is removed, the old archive (if any) is left as it was, and
+// no source is touched.
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <set>
+
+#include "archive/dwc/dwc_writer.h"
+#include "tools/dwc/archive_file.h"
+#include "tools/dwc/commands.h"
+#include "tools/dwc/file_io.h"
+#include "tools/dwc/locations.h"
+#include "tools/dwc/replacement_file.h"
+
+namespace dwc_tool {
+
+namespace {
+
+std::int64_t modificationTime(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) throwErrno("stat");
+    return static_cast<std::int64_t>(info.st_mtime);
+}
+
+// Moving deletes the files afterwards; find out now whether DOS would let us.
+void checkDeletable(const std::vector<SourceFile>& sources) {
+    for (const SourceFile& source : sources) {
+        if (isReadOnlyFile(source.hostPath)) throw ToolError(source.memberName + " is read-only; nothing moved");
+        if (!directoryTakesNewEntries(source.hostPath.parent_path()))
+            throw ToolError(source.memberName + ": its directory does not allow changes; nothing moved");
+    }
+}
+
+// Members of the existing archive that no new file replaces go into the new one unchanged.
+void carryOver(const ArchiveLocation& location, const std::vector<SourceFile>& sources, archive::dwc::DwcWriter& writer) {
+    ArchiveFile existing(location);
+    std::set<std::string> replaced;
+    for (const SourceFile& source : sources) replaced.insert(source.memberName);
+    const archive::dwc::DwcReader& reader = existing.reader();
+    for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
+        archive::dwc::MemberHeader member = reader.member(i);
+        if (replaced.count(member.name)) continue;
+        archive::dwc::RangeSource block = reader.rawBlock(member);
+        writer.copy(member, block);
+    }
+}
+
+void printPacked(const archive::dwc::MemberHeader& member) {
+    std::printf("Adding   %-12s  %10u -> %10u  %-6s %3d%%\n", member.name.c_str(), member.originalSize, member.compressedSize,
+                methodName(member).c_str(), savedPercent(member.originalSize, member.compressedSize));
+}
+
+}  // namespace
+
+int runPack(const CommandLine& line, dos::Session& session) {
+    Locations locations(session);
+    ArchiveLocation archive = locations.archive(line.archive);
+    std::vector<SourceFile> sources = locations.sources(line.names, archive);
+    bool moving = line.action == Action::move;
+    if (moving) checkDeletable(sources);
+    if (archive.exists && isReadOnlyFile(archive.hostPath)) throw ToolError(archive.shownName + " is read-only");
+
+    ReplacementFile output(archive.hostPath);
+    FileArchiveSink sink(output.fd());
+    archive::dwc::DwcWriter writer(sink);
+    if (archive.exists) carryOver(archive, sources, writer);
+    for (const SourceFile& source : sources) {
+        UniqueFd fd(locations.openSource(source));
+        FileMemberInput input(fd.get());
+        printPacked(writer.add(source.memberName, modificationTime(fd.get()), input));
+    }
+    writer.finish(static_cast<std::int64_t>(std::time(nullptr)));
+    sink.flush();
+    output.commit(true);
+
+    std::size_t count = writer.members().size();
+    if (!moving) {
+        std::printf("%s holds %zu member%s\n", archive.shownName.c_str(), count, count == 1 ? "" : "s");
+        return kSuccess;
+    }
+    int status = kSuccess;
+    for (const SourceFile& source : sources) {
+        std::string problem = locations.deleteSource(source);
+        if (problem.empty()) continue;
+        printError(source.memberName + " was packed but could not be deleted: " + problem);
+        status = kFailure;
+    }
+    std::printf("Moved %zu file%s into %s\n", sources.size(), sources.size() == 1 ? "" : "s", archive.shownName.c_str());
+    return status;
+}
+
+}  // namespace dwc_tool

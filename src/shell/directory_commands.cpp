@@ -9,10 +9,7 @@ namespace shell {
 
 int runMakeDirectory(CommandContext& context, std::string_view tail) {
     CommandArguments arguments = classifyArguments(tail);
-    if (arguments.paths.empty()) {
-        context.console.err.line(message::invalidParameterCount);
-        return commandFailed;
-    }
+    if (!requirePaths(context, arguments.paths, 1)) return commandFailed;
     if (context.session.makeDirectory(asDirectory(arguments.paths.front())) != dos::DosError::none) {
         context.console.err.line(message::unableToCreateDirectory);
         return commandFailed;
@@ -24,10 +21,7 @@ int runMakeDirectory(CommandContext& context, std::string_view tail) {
 // root) gets the same two lines.
 int runRemoveDirectory(CommandContext& context, std::string_view tail) {
     CommandArguments arguments = classifyArguments(tail);
-    if (arguments.paths.empty()) {
-        context.console.err.line(message::invalidParameterCount);
-        return commandFailed;
-    }
+    if (!requirePaths(context, arguments.paths, 1)) return commandFailed;
     if (context.session.removeDirectory(asDirectory(arguments.paths.front())) != dos::DosError::none) {
         context.console.err.line(message::removeDirectoryFailed1);
         context.console.err.line(message::removeDirectoryFailed2);

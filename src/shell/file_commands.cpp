@@ -39,19 +39,13 @@ bool confirmDeleteAll(CommandContext& context) {
     }
 }
 
-bool requireArguments(CommandContext& context, const CommandArguments& arguments, std::size_t count) {
-    if (arguments.paths.size() >= count) return true;
-    context.console.err.line(message::invalidParameterCount);
-    return false;
-}
-
 }  // namespace
 
 // DEL with a directory deletes every file in it; every name ("*.*") is asked
 // about first. Directories are never deleted.
 int runDelete(CommandContext& context, std::string_view tail) {
     CommandArguments arguments = classifyArguments(tail);
-    if (!requireArguments(context, arguments, 1)) return commandFailed;
+    if (!requirePaths(context, arguments.paths, 1)) return commandFailed;
     std::string pattern = arguments.paths.front();
     dos::Result<dos::ResolvedPath> whole = context.session.resolve(asDirectory(pattern));
     if (!hasWildcards(pattern) && whole && whole.value.exists && whole.value.isDirectory) {
@@ -78,7 +72,7 @@ int runDelete(CommandContext& context, std::string_view tail) {
 // REN OLD NEW renames in OLD's directory; NEW is a name or a template.
 int runRename(CommandContext& context, std::string_view tail) {
     CommandArguments arguments = classifyArguments(tail);
-    if (!requireArguments(context, arguments, 2)) return commandFailed;
+    if (!requirePaths(context, arguments.paths, 2)) return commandFailed;
     const std::string& from = arguments.paths[0];
     const std::string& to = arguments.paths[1];
     std::vector<dos::DirectoryEntry> files = findFiles(context.session, from);
@@ -103,7 +97,7 @@ int runRename(CommandContext& context, std::string_view tail) {
 // line feeds written as CR LF.
 int runType(CommandContext& context, std::string_view tail) {
     CommandArguments arguments = classifyArguments(tail);
-    if (!requireArguments(context, arguments, 1)) return commandFailed;
+    if (!requirePaths(context, arguments.paths, 1)) return commandFailed;
     const std::string& name = arguments.paths.front();
     dos::Result<int> input = hasWildcards(name) ? dos::Result<int>(dos::DosError::fileNotFound)
                                                 : context.session.openFile(name, dos::OpenMode::read);

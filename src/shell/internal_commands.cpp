@@ -40,6 +40,12 @@ const InternalCommandEntry* findInternalCommand(std::string_view name) {
     return nullptr;
 }
 
+bool requirePaths(CommandContext& context, const std::vector<std::string>& paths, std::size_t count) {
+    if (paths.size() >= count) return true;
+    context.console.err.line(message::invalidParameterCount);
+    return false;
+}
+
 bool checkDriveArguments(CommandContext& context, std::string_view tail) {
     for (const std::string& argument : splitArguments(tail)) {
         char drive = explicitDrive(argument);

@@ -2,7 +2,9 @@
 // The internal commands: what each gets to work with, and the table the
 // interpreter looks a command name up in before it searches for a program.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/session.h"
 #include "shell/dos_text_output.h"
@@ -41,6 +43,10 @@ const InternalCommandEntry* findInternalCommand(std::string_view name);
 // Checks the drives that the arguments in `tail` name; prints the message and
 // returns false for the first unmapped one.
 bool checkDriveArguments(CommandContext& context, std::string_view tail);
+
+// True when the command got at least `count` paths; otherwise prints
+// "Invalid number of parameters".
+bool requirePaths(CommandContext& context, const std::vector<std::string>& paths, std::size_t count);
 
 // The drive change "A:".
 int changeDrive(CommandContext& context, char drive);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/command_line.h"
+#include "shell/case_name.h"
 #include "shell/invocation.h"
 #include "shell/redirection.h"
 
@@ -18,6 +19,8 @@ struct RedirectionCase {
     bool append;
     bool syntaxError;
 };
+
+void PrintTo(const RedirectionCase& c, std::ostream* out) { test::printCaseName(c.line, out); }
 
 class RedirectionTest : public ::testing::TestWithParam<RedirectionCase> {};
 
@@ -62,6 +65,8 @@ struct PipelineCase {
     bool syntaxError;
 };
 
+void PrintTo(const PipelineCase& c, std::ostream* out) { test::printCaseName(c.line, out); }
+
 class PipelineTest : public ::testing::TestWithParam<PipelineCase> {};
 
 TEST_P(PipelineTest, SplitsAtUnquotedBars) {
@@ -89,6 +94,8 @@ struct CommandWordCase {
     const char* tail;
     const char* internalName;  // what the internal table is searched for
 };
+
+void PrintTo(const CommandWordCase& c, std::ostream* out) { test::printCaseName(c.text, out); }
 
 class CommandWordTest : public ::testing::TestWithParam<CommandWordCase> {};
 
@@ -123,6 +130,8 @@ struct ArgumentsCase {
     std::vector<std::string> program;   // as external programs get them
 };
 
+void PrintTo(const ArgumentsCase& c, std::ostream* out) { test::printCaseName(c.tail, out); }
+
 class ArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(ArgumentsTest, SplitForInternalCommandsAndPrograms) {
@@ -152,6 +161,10 @@ struct InvocationCase {
     Invocation::Mode mode;
     const char* line;
 };
+
+void PrintTo(const InvocationCase& c, std::ostream* out) {
+    for (const std::string& argument : c.arguments) test::printCaseName("[" + argument + "]", out);
+}
 
 class InvocationTest : public ::testing::TestWithParam<InvocationCase> {};
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "shell/shell_run.h"
+#include "shell/case_name.h"
 
 namespace shell::test {
 namespace {
@@ -42,6 +43,8 @@ struct SearchCase {
     const char* out;                 // the program that ran, or nothing
     const char* err;
 };
+
+void PrintTo(const SearchCase& c, std::ostream* out) { test::printCaseName(c.line, out); }
 
 class SearchOrderTest : public CommandSearchTest, public ::testing::WithParamInterface<SearchCase> {};
 
@@ -86,6 +89,8 @@ struct StatusCase {
     int status;
     const char* err;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* out) { test::printCaseName(c.body ? c.body : "(no script)", out); }
 
 class ProgramStatusTest : public CommandSearchTest, public ::testing::WithParamInterface<StatusCase> {};
 

@@ -3,6 +3,7 @@
 // joining, and name templates.
 
 #include "shell/shell_run.h"
+#include "shell/case_name.h"
 
 namespace shell::test {
 namespace {
@@ -76,6 +77,8 @@ struct OntoItselfCase {
     const char* out;
 };
 
+void PrintTo(const OntoItselfCase& c, std::ostream* out) { test::printCaseName(c.line, out); }
+
 class CopyOntoItselfTest : public CopyCommandTest, public ::testing::WithParamInterface<OntoItselfCase> {};
 
 TEST_P(CopyOntoItselfTest, IsRefused) {
@@ -98,6 +101,8 @@ struct CopyFailureCase {
     const char* out;
     const char* err;
 };
+
+void PrintTo(const CopyFailureCase& c, std::ostream* out) { test::printCaseName(c.line, out); }
 
 class CopyFailureTest : public CopyCommandTest, public ::testing::WithParamInterface<CopyFailureCase> {};
 

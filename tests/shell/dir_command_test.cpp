@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "shell/shell_run.h"
+#include "shell/case_name.h"
 
 namespace shell::test {
 namespace {
@@ -110,6 +111,8 @@ struct DirErrorCase {
     const char* out;
     const char* err;
 };
+
+void PrintTo(const DirErrorCase& c, std::ostream* out) { test::printCaseName(c.line, out); }
 
 class DirErrorTest : public DirCommandTest, public ::testing::WithParamInterface<DirErrorCase> {};
 

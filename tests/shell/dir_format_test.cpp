@@ -6,9 +6,12 @@
 #include <ctime>
 
 #include "shell/dir_format.h"
+#include "shell/utc_time.h"
 
 namespace shell {
 namespace {
+
+std::int64_t at(int year, int month, int day, int hour, int minute) { return test::utc(year, month, day, hour, minute); }
 
 class DirFormatTest : public ::testing::Test {
 protected:
@@ -26,16 +29,6 @@ protected:
             ::unsetenv("TZ");
         }
         tzset();
-    }
-
-    static std::int64_t at(int year, int month, int day, int hour, int minute) {
-        std::tm broken{};
-        broken.tm_year = year - 1900;
-        broken.tm_mon = month - 1;
-        broken.tm_mday = day;
-        broken.tm_hour = hour;
-        broken.tm_min = minute;
-        return timegm(&broken);
     }
 
 private:

@@ -3,6 +3,7 @@
 // interactive prompt.
 
 #include "shell/shell_run.h"
+#include "shell/case_name.h"
 
 namespace shell::test {
 namespace {
@@ -29,6 +30,8 @@ struct CdCase {
     const char* directoryOfC;  // afterwards
     const char* directoryOfD;
 };
+
+void PrintTo(const CdCase& c, std::ostream* out) { test::printCaseName(c.line, out); }
 
 class CdTest : public InternalCommandsTest, public ::testing::WithParamInterface<CdCase> {};
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "shell/batch_file.h"
+#include "shell/case_name.h"
 #include "shell/dos_path_text.h"
 #include "shell/dos_text_output.h"
 #include "shell/name_template.h"
@@ -18,6 +19,8 @@ struct SplitCase {
     const char* directory;
     const char* last;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) { test::printCaseName(c.path, out); }
 
 class SplitLastElementTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -60,6 +63,8 @@ struct TemplateCase {
     const char* pattern;
     const char* result;
 };
+
+void PrintTo(const TemplateCase& c, std::ostream* out) { test::printCaseName(c.pattern, out); }
 
 class NameTemplateTest : public ::testing::TestWithParam<TemplateCase> {};
 

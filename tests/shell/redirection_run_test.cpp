@@ -2,6 +2,7 @@
 // through the DOS layer, in the DOS directory current at that moment.
 
 #include "shell/shell_run.h"
+#include "shell/case_name.h"
 
 namespace shell::test {
 namespace {
@@ -80,6 +81,8 @@ struct FailureCase {
     const char* line;
     const char* err;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { test::printCaseName(c.line, out); }
 
 class RedirectionFailureTest : public RedirectionRunTest, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "dos/session.h"
+#include "shell/utc_time.h"
 #include "support/process.h"
 
 namespace shell::test {
@@ -58,9 +59,6 @@ std::time_t modifiedTime(const fs::path& path);
 
 // A "#!/bin/sh" script, executable, as a DOS program for the tests.
 void writeScript(const fs::path& path, const std::string& body);
-
-// Seconds since the epoch of a UTC date and time (the tests run with TZ=UTC).
-std::time_t utc(int year, int month, int day, int hour, int minute, int second = 0);
 
 // True when every line feed in `text` follows a carriage return.
 bool isDosText(const std::string& text);

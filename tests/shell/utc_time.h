@@ -1,0 +1,20 @@
+#pragma once
+// Fixed moments for modification times in tests, which run with TZ=UTC so that
+// DIR's local times are these.
+
+#include <ctime>
+
+namespace shell::test {
+
+inline std::time_t utc(int year, int month, int day, int hour, int minute, int second = 0) {
+    std::tm broken{};
+    broken.tm_year = year - 1900;
+    broken.tm_mon = month - 1;
+    broken.tm_mday = day;
+    broken.tm_hour = hour;
+    broken.tm_min = minute;
+    broken.tm_sec = second;
+    return timegm(&broken);
+}
+
+}  // namespace shell::test

@@ -1,5 +1,6 @@
 #include "shell/stream_redirection.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -47,7 +48,7 @@ bool applyRedirections(dos::Session& session, const Redirections& redirections, 
 
 int makePipeFile() {
     const char* directory = std::getenv("TMPDIR");
-    std::string name = std::string(directory && *directory ? directory : "/tmp") + "/kavren-pipe-XXXXXX";
+    std::string name = std::string(directory && *directory ? directory : P_tmpdir) + "/kavren-pipe-XXXXXX";
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) ::unlink(name.c_str());
     return fd;

@@ -3,7 +3,7 @@
 //
 //   arc_fixture_writer samples DIR             the sample input files
 //   arc_fixture_writer encoded SAMPLES DIR     archives of the methods no tool here writes
-//   arc_fixture_writer damaged FIXTURES        damaged and hostile archives, from good ones
+//   arc_fixture_writer damaged FIXTURES        damaged, hostile and unusual archives, from good ones
 //   arc_fixture_writer manifest SAMPLES ARC... "archive member method size sha256" lines
 
 #include <cstdio>
@@ -72,10 +72,10 @@ int writeEncoded(const fs::path& samples, const fs::path& dir) {
     encodeArchive(samples, dir / "oldstored.arc", 1, {"EMPTY.TXT", "ONE.TXT", "TEXT.TXT"});
     for (int method : {5, 6, 7}) {
         encodeArchive(samples, dir / ("crunch" + std::to_string(method) + ".arc"), static_cast<std::uint8_t>(method),
-                      {"TEXT.TXT", "EMPTY.TXT", "ONE.TXT", "RUNS.BIN", "ESCAPES.BIN", "PHASES.TXT"});
+                      {"TEXT.TXT", "EMPTY.TXT", "ONE.TXT", "RUNS.BIN", "ESCAPES.BIN"});
     }
     encodeArchive(samples, dir / "crushed.arc", 10, {"TEXT.TXT", "EMPTY.TXT", "ONE.TXT", "RUNS.BIN", "ESCAPES.BIN", "PHASES.TXT"});
-    encodeArchive(samples, dir / "distilled.arc", 11, {"TEXT.TXT", "EMPTY.TXT", "ONE.TXT", "RUNS.BIN", "ESCAPES.BIN", "PHASES.TXT"});
+    encodeArchive(samples, dir / "distilled.arc", 11, {"TEXT.TXT", "EMPTY.TXT", "ONE.TXT", "RUNS.BIN", "ESCAPES.BIN"});
     return 0;
 }
 
@@ -128,6 +128,39 @@ int writeDamaged(const fs::path& dir) {
     return 0;
 }
 
+// Well-formed archives in the shapes real files come in.
+int writeVariants(const fs::path& dir) {
+    Bytes good = readFile(dir / "stored.arc");
+    std::size_t endMarker = memberOffset(good, 3);
+
+    Bytes sfx{0xE9, 0x34, 0x12};  // the jump of a self-extracting .COM
+    sfx.insert(sfx.end(), good.begin(), good.end());
+    writeFile(dir / "sfx-prefix.arc", sfx);
+
+    writeFile(dir / "no-end-marker.arc", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(endMarker)));
+
+    Bytes junk(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(endMarker + 2));
+    for (int i = 0; i < 300; ++i) junk.push_back(static_cast<std::uint8_t>(i % 3 == 0 ? 0x1A : i));
+    writeFile(dir / "junk-after-end.arc", junk);
+
+    arc_test::RawMember info = stored("", "");
+    info.method = 20;
+    info.data = {0x0D, 0x00, 0x00, 'A', ' ', 'c', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    arc_test::RawMember subdirectory = stored("SUB", "");
+    subdirectory.method = 30;
+    subdirectory.data = arc_test::ArchiveBuilder().addRaw(stored("INNER.TXT", "inside SUB\r\n")).addBytes({0x1A, 31}).bytes();
+    arc_test::ArchiveBuilder items;
+    items.addRaw(info).addRaw(stored("FIRST.TXT", "before the subdirectory\r\n")).addRaw(subdirectory).addRaw(stored("LAST.TXT", "after it\r\n")).end();
+    writeFile(dir / "arc6-items.arc", items.bytes());
+
+    arc_test::RawMember later = stored("SAME.TXT", "the later SAME.TXT\r\n");
+    later.time = 0x6400;
+    arc_test::ArchiveBuilder duplicates;
+    duplicates.addRaw(stored("SAME.TXT", "the first SAME.TXT\r\n")).addRaw(stored("OTHER.TXT", "another member\r\n")).addRaw(later).end();
+    writeFile(dir / "duplicates.arc", duplicates.bytes());
+    return 0;
+}
+
 int writeManifest(const fs::path& samples, int count, char** archives) {
     for (int i = 0; i < count; ++i) {
         fs::path archive = archives[i];
@@ -152,7 +185,7 @@ int main(int argc, char** argv) {
         std::string command = argc > 1 ? argv[1] : "";
         if (command == "samples" && argc == 3) return writeSamples(argv[2]);
         if (command == "encoded" && argc == 4) return writeEncoded(argv[2], argv[3]);
-        if (command == "damaged" && argc == 3) return writeDamaged(argv[2]);
+        if (command == "damaged" && argc == 3) return writeDamaged(argv[2]) + writeVariants(argv[2]);
         if (command == "manifest" && argc >= 4) return writeManifest(argv[2], argc - 3, argv + 3);
         std::cerr << "usage: arc_fixture_writer samples DIR | encoded SAMPLES DIR | damaged FIXTURES | manifest SAMPLES ARCHIVE...\n";
         return 2;

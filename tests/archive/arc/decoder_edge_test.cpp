@@ -1,0 +1,182 @@
+// Hand-made members that reach the decoders' edge and error cases, and the
+// archive structures around them.
+
+#include <gtest/gtest.h>
+
+#include "archive/arc/support/archive_builder.h"
+#include "archive/arc/support/bit_writer.h"
+#include "archive/arc/support/decode_all.h"
+
+namespace {
+
+using archive::arc::ArchiveError;
+using archive::arc::EntryKind;
+using archive::arc::MemberStatus;
+using arc_test::Bytes;
+
+arc_test::RawMember member(std::uint8_t method, Bytes data, const Bytes& original) {
+    arc_test::RawMember m;
+    m.method = method;
+    m.name = "M.DAT";
+    m.data = std::move(data);
+    m.originalSize = static_cast<std::uint32_t>(original.size());
+    m.crc = arc_test::crcOf(original);
+    return m;
+}
+
+// Decodes an archive of one member followed by a stored one, which must
+// survive whatever the first did.
+arc_test::DecodedMember decodeOne(const arc_test::RawMember& first) {
+    Bytes after = arc_test::bytesOf("after");
+    auto archive = arc_test::ArchiveBuilder().addRaw(first).addRaw(member(2, after, after)).end().bytes();
+    auto decoded = arc_test::decodeAll(archive);
+    EXPECT_FALSE(decoded.error) << decoded.errorMessage;
+    EXPECT_EQ(decoded.members.size(), 2u);
+    if (decoded.members.size() != 2) return {};
+    EXPECT_TRUE(decoded.members[1].result.ok());
+    EXPECT_EQ(decoded.members[1].data, after);
+    return decoded.members[0];
+}
+
+Bytes u16s(std::initializer_list<int> values) {
+    Bytes out;
+    for (int v : values) {
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    }
+    return out;
+}
+
+Bytes concat(Bytes head, const Bytes& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+Bytes withBits(Bytes head, arc_test::LsbBitWriter& bits) {
+    head.insert(head.end(), bits.bytes().begin(), bits.bytes().end());
+    return head;
+}
+
+struct Case {
+    const char* what;
+    std::uint8_t method;
+    Bytes data;
+    Bytes original;
+    MemberStatus status;
+    std::string message;  // part of the result's message
+};
+
+TEST(DecoderEdges, EachMethodsErrorsAndLimits) {
+    // A one-node squeeze tree: bit 0 = 'A', bit 1 = EOF.
+    Bytes aOrEnd = u16s({1, -('A' + 1), -257});
+    arc_test::LsbBitWriter lzwBadFirst, lzwBadCode, crushBad;
+    lzwBadFirst.write(12, 8), lzwBadFirst.write(300, 9);
+    lzwBadCode.write(12, 8), lzwBadCode.write('A', 9), lzwBadCode.write(400, 9);
+    crushBad.write(1, 1), crushBad.write(1, 1);  // string code 257 before any string
+    Bytes oldTwoCodes = arc_test::encodeOldCrunch(arc_test::bytesOf("AB"), false);
+    oldTwoCodes.push_back(0x77);  // a lone byte holds no 12-bit code
+
+    const Case cases[] = {
+        {"squeeze: a lone EOF leaf", 4, u16s({0}), {}, MemberStatus::ok, ""},
+        {"squeeze: more than 256 nodes", 4, u16s({257}), {}, MemberStatus::badData, "invalid decode tree"},
+        {"squeeze: a child outside the tree", 4, u16s({1, 5, -1}), {}, MemberStatus::badData, "invalid decode tree"},
+        {"squeeze: a child beyond EOF", 4, u16s({1, -258, -1}), {}, MemberStatus::badData, "invalid decode tree"},
+        {"squeeze: tree cut short", 4, u16s({2, -1, -2}), {}, MemberStatus::badData, "inside its decode tree"},
+        {"squeeze: no EOF code, ends with the bytes", 4, concat(aOrEnd, {0x00}), Bytes(8, 'A'), MemberStatus::ok, ""},
+        {"squeeze: stops at the original size", 4, concat(aOrEnd, {0x00}), Bytes(3, 'A'), MemberStatus::ok, ""},
+        {"squeeze: EOF code ends early", 4, concat(aOrEnd, {0xF8}), Bytes(3, 'A'), MemberStatus::ok, ""},
+        {"crunched: leading byte not 12", 8, {13, 0, 0}, {}, MemberStatus::badData, "packed with 13 bits"},
+        {"crunched: first code is a string", 8, lzwBadFirst.bytes(), {}, MemberStatus::badData, "starts with string code"},
+        {"crunched: code beyond the table", 8, lzwBadCode.bytes(), Bytes{'A'}, MemberStatus::badData, "invalid LZW code 400"},
+        {"crunched: no data at all", 8, {}, {}, MemberStatus::ok, ""},
+        {"old crunch: a trailing byte is no code", 5, oldTwoCodes, arc_test::bytesOf("AB"), MemberStatus::ok, ""},
+        {"crushed: string code not yet defined", 10, crushBad.bytes(), {}, MemberStatus::unsupported, "Crushed data cannot be decoded"},
+        {"distilled: code too large", 11, u16s({0x275, 0}), {}, MemberStatus::unsupported, "Distilled data cannot be decoded"},
+        {"stored: data beyond the original size", 2, arc_test::bytesOf("HELLOJUNK"), arc_test::bytesOf("HELLO"), MemberStatus::ok, ""},
+        {"stored: less data than the original size", 2, arc_test::bytesOf("HELLO"), arc_test::bytesOf("HELLO, WORLD"), MemberStatus::sizeMismatch, "decoded 5 bytes"},
+        {"stored: wrong CRC", 2, arc_test::bytesOf("HELLO"), arc_test::bytesOf("HELLP"), MemberStatus::crcMismatch, "CRC"},
+        {"method 12", 12, arc_test::bytesOf("???"), {}, MemberStatus::unsupported, "unknown method 12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto decoded = decodeOne(member(c.method, c.data, c.original));
+        EXPECT_EQ(decoded.result.status, c.status) << decoded.result.message;
+        EXPECT_NE(decoded.result.message.find(c.message), std::string::npos) << decoded.result.message;
+        if (c.status == MemberStatus::ok) {
+            EXPECT_EQ(decoded.data, c.original);
+        }
+    }
+}
+
+TEST(DecoderEdges, SqueezeCodesLongerThanTheLookupTable) {
+    // A chain tree: node i's left child is symbol 'a'+i, so that symbol's code
+    // is i ones and a zero; node 19's right child is EOF (twenty ones).
+    Bytes tree = u16s({20});
+    for (int i = 0; i < 20; ++i) {
+        Bytes node = u16s({-('a' + i + 1), i < 19 ? i + 1 : -257});
+        tree.insert(tree.end(), node.begin(), node.end());
+    }
+    arc_test::LsbBitWriter bits;
+    Bytes original;
+    for (int i : {0, 19, 13, 5, 18, 1}) {
+        bits.write((1u << i) - 1, static_cast<unsigned>(i));
+        bits.write(0, 1);
+        original.push_back(static_cast<std::uint8_t>('a' + i));
+    }
+    bits.write((1u << 20) - 1, 20);
+    auto decoded = decodeOne(member(4, withBits(tree, bits), original));
+    EXPECT_TRUE(decoded.result.ok()) << decoded.result.message;
+    EXPECT_EQ(decoded.data, original);
+}
+
+TEST(ArchiveStructure, EndsAndFaults) {
+    Bytes one = arc_test::bytesOf("x");
+    Bytes good = arc_test::ArchiveBuilder().addRaw(member(2, one, one)).bytes();
+    struct StructureCase {
+        const char* what;
+        Bytes archive;
+        std::size_t members;
+        std::optional<ArchiveError::Reason> error;
+    };
+    Bytes cutHeader(good.begin(), good.begin() + 20);
+    Bytes strayByte = good;
+    strayByte.push_back('X');
+    const StructureCase cases[] = {
+        {"the empty archive", {0x1A, 0x00}, 0, std::nullopt},
+        {"an empty file", {}, 0, ArchiveError::Reason::notArc},
+        {"a marker and nothing else", {0x1A}, 0, ArchiveError::Reason::truncated},
+        {"a header cut short", cutHeader, 0, ArchiveError::Reason::truncated},
+        {"a member, then no header", strayByte, 1, ArchiveError::Reason::damaged},
+        {"junk too long before the first header", concat(Bytes(65, 'J'), good), 0, ArchiveError::Reason::notArc},
+    };
+    for (const StructureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto decoded = arc_test::decodeAll(c.archive);
+        EXPECT_EQ(decoded.members.size(), c.members);
+        EXPECT_EQ(decoded.error, c.error) << decoded.errorMessage;
+    }
+}
+
+TEST(ArchiveStructure, SparkMembersAreSkippedWithTheirLongerHeader) {
+    Bytes one = arc_test::bytesOf("x");
+    arc_test::RawMember spark = member(0x82, concat(Bytes(12, 0xEE), one), one);
+    spark.compressedSizeField = 1;
+    auto decoded = decodeOne(spark);
+    EXPECT_EQ(decoded.entry.kind, EntryKind::spark);
+    EXPECT_EQ(decoded.result.status, MemberStatus::unsupported);
+}
+
+TEST(ArchiveStructure, SubdirectoriesNestOnlySoDeep) {
+    Bytes one = arc_test::bytesOf("x");
+    Bytes nested = arc_test::ArchiveBuilder().addRaw(member(2, one, one)).end().bytes();
+    for (std::size_t depth = 0; depth <= archive::arc::ArchiveReader::kMaxNesting; ++depth) {
+        arc_test::RawMember directory = member(30, nested, {});
+        directory.name = "D";
+        nested = arc_test::ArchiveBuilder().addRaw(directory).end().bytes();
+    }
+    auto decoded = arc_test::decodeAll(nested);
+    EXPECT_EQ(decoded.error, ArchiveError::Reason::damaged);
+    EXPECT_EQ(decoded.members.size(), archive::arc::ArchiveReader::kMaxNesting);
+}
+
+}  // namespace

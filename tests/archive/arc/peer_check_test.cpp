@@ -1,0 +1,54 @@
+// The fixtures that the test-only encoders made (methods no tool here
+// writes) decode correctly with third-party decoders: nomarch for methods 1,
+// 5 and 6, unar for 7, 10 and 11 (nomarch has none of those). Skipped when the
+// peer is not installed.
+
+#include <gtest/gtest.h>
+
+#include "archive/arc/support/decode_all.h"
+#include "archive/arc/support/manifest.h"
+#include "archive/arc/support/run_program.h"
+#include "archive/arc/support/sha256.h"
+
+namespace {
+
+struct PeerCase {
+    std::string archive;
+    std::string peer;
+};
+
+class PeerCheck : public testing::TestWithParam<PeerCase> {};
+
+std::vector<std::string> peerCommand(const PeerCase& c, const std::filesystem::path& archive) {
+    if (c.peer == "nomarch") return {"nomarch", "-U", archive.string()};
+    return {"unar", "-q", "-D", "-o", ".", archive.string()};
+}
+
+TEST_P(PeerCheck, ThirdPartyDecoderRestoresEveryMember) {
+    const PeerCase& c = GetParam();
+    if (arc_test::findOnPath(c.peer).empty()) GTEST_SKIP() << c.peer << " is not installed";
+    std::filesystem::path archive = arc_test::arcFixturesDir() + c.archive;
+    arc_test::ProgramResult run;
+    std::unique_ptr<arc_test::TempDir> out;
+    // unar crashes now and then on multi-member archives (a fault of its own); try again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        out = std::make_unique<arc_test::TempDir>();
+        run = arc_test::runProgram(peerCommand(c, archive), out->path());
+        if (run.status < 128) break;
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto manifest = arc_test::readManifest();
+    for (const auto& line : manifest.at(c.archive)) {
+        SCOPED_TRACE(line.member);
+        auto extracted = out->path() / line.member;
+        ASSERT_TRUE(std::filesystem::exists(extracted));
+        EXPECT_EQ(arc_test::sha256Hex(arc_test::readFileBytes(extracted.string())), line.sha256);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arc, PeerCheck,
+                         testing::Values(PeerCase{"oldstored.arc", "nomarch"}, PeerCase{"crunch5.arc", "nomarch"}, PeerCase{"crunch6.arc", "nomarch"},
+                                         PeerCase{"crunch7.arc", "unar"}, PeerCase{"crushed.arc", "unar"}, PeerCase{"distilled.arc", "unar"}),
+                         [](const auto& param) { return param.param.archive.substr(0, param.param.archive.find('.')); });
+
+}  // namespace

@@ -47,6 +47,7 @@ std::string extractMember(const archive::dwc::DwcReader& reader, const archive::
         if (!overwrite) return "not extracted: the file exists (the o option overwrites)";
         if (isReadOnlyFile(target.hostPath)) return "not extracted: the existing file is read-only";
     }
+    if (!directoryTakesNewEntries(target.hostPath.parent_path())) return "not extracted: the directory takes no new files";
     ReplacementFile output(target.hostPath);
     tools::FileSink sink(output.fd());
     reader.extract(member, sink);

@@ -71,7 +71,7 @@ void FileArchiveSink::writeAll(std::span<const std::uint8_t> bytes) {
         ssize_t count = ::write(fd_, bytes.data(), bytes.size());
         if (count < 0) {
             if (errno == EINTR) continue;
-            throwErrno("write");
+            throwErrno(label_ + ": write");
         }
         bytes = bytes.subspan(static_cast<std::size_t>(count));
     }
@@ -79,17 +79,25 @@ void FileArchiveSink::writeAll(std::span<const std::uint8_t> bytes) {
 
 void FileArchiveSink::truncate(std::uint64_t position) {
     flush();
-    if (ftruncate(fd_, static_cast<off_t>(position)) != 0) throwErrno("truncate");
-    if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) throwErrno("seek");
+    if (ftruncate(fd_, static_cast<off_t>(position)) != 0) throwErrno(label_ + ": truncate");
+    if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) throwErrno(label_ + ": seek");
     flushed_ = position;
 }
 
-FileMemberInput::FileMemberInput(int fd) : fd_(fd), size_(sizeOf(fd)) {}
+FileMemberInput::FileMemberInput(int fd, std::string label) : fd_(fd), label_(std::move(label)), size_(sizeOf(fd)) {}
 
 archive::ByteSource& FileMemberInput::restart() {
-    if (lseek(fd_, 0, SEEK_SET) < 0) throwErrno("seek");
+    if (lseek(fd_, 0, SEEK_SET) < 0) throwErrno(label_ + ": seek");
     source_.emplace(fd_);
-    return *source_;
+    return *this;
+}
+
+std::size_t FileMemberInput::read(std::span<std::uint8_t> buffer) {
+    try {
+        return source_->read(buffer);
+    } catch (const std::system_error& error) {
+        throw std::system_error(error.code(), label_ + ": read");
+    }
 }
 
 }  // namespace dwc_tool

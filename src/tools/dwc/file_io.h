@@ -43,10 +43,11 @@ private:
     std::uint64_t size_;
 };
 
-// Writes an archive through a buffer; cutting back flushes and truncates the file.
+// Writes an archive through a buffer; cutting back flushes and truncates the
+// file. Errors name the archive (`label`).
 class FileArchiveSink : public archive::dwc::ArchiveSink {
 public:
-    explicit FileArchiveSink(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+    FileArchiveSink(int fd, std::string label) : fd_(fd), label_(std::move(label)) { buffer_.reserve(kBufferSize); }
     void write(std::span<const std::uint8_t> bytes) override;
     std::uint64_t position() const override { return flushed_ + buffer_.size(); }
     void truncate(std::uint64_t position) override;
@@ -56,19 +57,23 @@ private:
     static constexpr std::size_t kBufferSize = 1 << 16;
     void writeAll(std::span<const std::uint8_t> bytes);
     int fd_;
+    std::string label_;
     std::vector<std::uint8_t> buffer_;
     std::uint64_t flushed_ = 0;
 };
 
-// A member read from an open file; restart() seeks back to its start.
-class FileMemberInput : public archive::dwc::MemberInput {
+// A member read from an open file; restart() seeks back to its start. Read
+// errors name the file (`label`).
+class FileMemberInput : public archive::dwc::MemberInput, private archive::ByteSource {
 public:
-    explicit FileMemberInput(int fd);
+    FileMemberInput(int fd, std::string label);
     archive::ByteSource& restart() override;
     std::optional<std::uint64_t> expectedSize() const override { return size_; }
 
 private:
+    std::size_t read(std::span<std::uint8_t> buffer) override;
     int fd_;
+    std::string label_;
     std::uint64_t size_;
     std::optional<tools::FileSource> source_;
 };

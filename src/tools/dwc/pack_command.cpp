@@ -66,14 +66,16 @@ int runPack(const CommandLine& line, dos::Session& session) {
     bool moving = line.action == Action::move;
     if (moving) checkDeletable(sources);
     if (archive.exists && isReadOnlyFile(archive.hostPath)) throw ToolError(archive.shownName + " is read-only");
+    if (!directoryTakesNewEntries(archive.hostPath.parent_path()))
+        throw ToolError(archive.shownName + ": access denied (its directory takes no new files)");
 
     ReplacementFile output(archive.hostPath);
-    FileArchiveSink sink(output.fd());
+    FileArchiveSink sink(output.fd(), archive.shownName);
     archive::dwc::DwcWriter writer(sink);
     if (archive.exists) carryOver(archive, sources, writer);
     for (const SourceFile& source : sources) {
         UniqueFd fd(locations.openSource(source));
-        FileMemberInput input(fd.get());
+        FileMemberInput input(fd.get(), source.memberName);
         printPacked(writer.add(source.memberName, modificationTime(fd.get()), input));
     }
     writer.finish(static_cast<std::int64_t>(std::time(nullptr)));

@@ -1,0 +1,345 @@
+// kavren-dwc as a user and the conversion run use it: real files in a
+// temporary directory, a real DOS home, the program run as a process.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "archive/common/crc16.h"
+#include "archive/dwc/dwc_reader.h"
+#include "archive/dwc/dwc_writer.h"
+#include "archive/dwc/dwc_test_data.h"
+#include "dos/dos_name.h"
+#include "dwc_tool_support.h"
+
+namespace dwc_tool_test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using dwc_test::operator<<;
+
+std::string textOf(std::size_t size) {
+    std::string text;
+    for (int line = 0; text.size() < size; ++line) text += "Line " + std::to_string(line) + " of the member, with some words.\r\n";
+    text.resize(size);
+    return text;
+}
+
+std::string randomOf(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+struct Member {
+    std::string name;
+    std::string data;
+    std::uint8_t pathSize = 0;   // > 0: the data is followed by a path string of this size
+};
+
+// Writes an archive with any member names, as another program might have made it.
+void writeArchive(const fs::path& file, const std::vector<Member>& members) {
+    archive::dwc::MemoryArchiveSink sink;
+    archive::dwc::DwcWriter writer(sink);
+    for (const Member& member : members) {
+        Bytes data(member.data.begin(), member.data.end());
+        if (member.pathSize == 0) {
+            archive::dwc::MemoryMemberInput input(data);
+            writer.add(member.name, 1000000000, input);
+            continue;
+        }
+        archive::dwc::MemberHeader header;
+        header.name = member.name;
+        header.originalSize = header.compressedSize = static_cast<std::uint32_t>(data.size());
+        header.methodByte = static_cast<std::uint8_t>(archive::dwc::Method::stored);
+        header.crc = archive::Crc16::of(data);
+        header.pathSize = member.pathSize;
+        data.resize(data.size() + member.pathSize, '\\');
+        data.back() = 0;
+        archive::MemorySource block(data);
+        writer.copy(header, block);
+    }
+    writer.finish(0);
+    testing_support::writeFile(file, std::string(sink.bytes().begin(), sink.bytes().end()));
+}
+
+std::vector<std::string> memberNames(const fs::path& file) {
+    std::string bytes = testing_support::readFile(file);
+    archive::dwc::MemoryRandomAccess source(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    archive::dwc::DwcReader reader(source);
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < reader.memberCount(); ++i) names.push_back(reader.member(i).name);
+    return names;
+}
+
+bool hasLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+
+class DwcTool : public testing::Test, public DwcWorkspace {};
+
+TEST_F(DwcTool, PackThenExtractKeepsNamesSizesAndTimes) {
+    std::map<std::string, std::string> files = {{"readme.txt", textOf(30000)},  {"EMPTY.DAT", ""},
+                                                {"RANDOM.BIN", randomOf(20000)}, {"longfilename.text", textOf(100)},
+                                                {"ONE", "x"}};
+    std::int64_t when = 700000000;
+    for (const auto& [name, data] : files) write(name, data, when += 3600);
+
+    ProcessResult packed = dwc({"a", "PACK", "*.*"});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    fs::create_directory(path("OUT"));
+    ProcessResult extracted = dwc({"x", "..\\PACK"}, path("OUT"));
+    ASSERT_EQ(extracted.status, 0) << extracted.out << extracted.err;
+
+    for (const auto& [name, data] : files) {
+        std::string dosName = dos::shortNameOf(name);
+        fs::path out = path("OUT") / dosName;
+        ASSERT_TRUE(fs::exists(out)) << dosName;
+        EXPECT_EQ(testing_support::readFile(out), data) << dosName;
+        EXPECT_EQ(modified(out), modified(path(name))) << dosName;
+    }
+    EXPECT_EQ(contents(path("OUT")).size(), files.size());
+}
+
+TEST_F(DwcTool, MoveTakesEveryFileButTheArchiveAndDeletesThemAfterwards) {
+    write("A.TXT", textOf(5000));
+    write("B.BIN", randomOf(3000));
+    write("FOO.DWC", "");   // not yet an archive: "*.*" matches it, yet it must not go into itself
+    fs::remove(path("FOO.DWC"));
+
+    ProcessResult first = dwc({"-M=", "FOO", "*.*"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    write("C.TXT", textOf(700));
+    ProcessResult second = dwc({"-M=", "FOO", "*.*"});
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    auto left = contents(work());
+    ASSERT_EQ(left.size(), 1u) << "only the archive stays, no temporary file";
+    EXPECT_EQ(left.begin()->first, "FOO.DWC");
+    EXPECT_EQ(memberNames(path("FOO.DWC")), (std::vector<std::string>{"A.TXT", "B.BIN", "C.TXT"}));
+    ProcessResult tested = dwc({"-T", "FOO"});
+    EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
+    EXPECT_NE(tested.out.find("No errors detected in 3 members"), std::string::npos) << tested.out;
+}
+
+TEST_F(DwcTool, AddReplacesMembersOfTheSameNameAndKeepsTheOthers) {
+    write("A.TXT", "old a");
+    write("B.TXT", "old b");
+    ASSERT_EQ(dwc({"a", "ARCH", "*.TXT"}).status, 0);
+    write("A.TXT", "new a");
+    ASSERT_EQ(dwc({"a", "ARCH", "A.TXT"}).status, 0);
+    EXPECT_EQ(memberNames(path("ARCH.DWC")), (std::vector<std::string>{"B.TXT", "A.TXT"}));
+    fs::create_directory(path("OUT"));
+    ASSERT_EQ(dwc({"x", "..\\ARCH"}, path("OUT")).status, 0);
+    EXPECT_EQ(testing_support::readFile(path("OUT/A.TXT")), "new a");
+    EXPECT_EQ(testing_support::readFile(path("OUT/B.TXT")), "old b");
+}
+
+// A move that fails leaves every source as it was and no archive behind.
+struct FailedMove {
+    const char* name;
+    std::function<void(DwcWorkspace&)> arrange;
+    std::string shellSetup;              // run the program under these shell commands
+    const char* message;
+    const char* archive = "FOO";
+};
+
+class DwcFailedMove : public testing::TestWithParam<FailedMove>, public DwcWorkspace {};
+
+TEST_P(DwcFailedMove, DeletesNothingAndLeavesNoArchive) {
+    write("FOO.DWC", "");   // "*.*" must not match the archive, nor its temporary file
+    fs::remove(path("FOO.DWC"));
+    write("A.TXT", textOf(40000));
+    write("B.BIN", randomOf(40000));
+    write("C.TXT", textOf(900));
+    GetParam().arrange(*this);
+    auto before = contents(work());
+
+    ProcessResult moved = dwcUnder(GetParam().shellSetup.empty() ? ":" : GetParam().shellSetup, {"-M=", GetParam().archive, "*.*"});
+    chmod(work().c_str(), 0755);
+
+    EXPECT_NE(moved.status, 0);
+    EXPECT_TRUE(hasLine(moved.err)) << moved.err;
+    EXPECT_NE(moved.err.find(GetParam().message), std::string::npos) << moved.err;
+    EXPECT_EQ(contents(work()), before) << "sources untouched, no FOO.DWC, no temporary file";
+    if (fs::exists(path("RO"))) {
+        EXPECT_TRUE(fs::is_empty(path("RO")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DwcFailedMove,
+    testing::Values(
+        FailedMove{"read_only_directory", [](DwcWorkspace& w) { chmod(w.work().c_str(), 0555); }, "", "does not allow changes; nothing moved"},
+        FailedMove{"archive_in_a_read_only_directory",
+                   [](DwcWorkspace& w) {
+                       fs::create_directory(w.path("RO"));
+                       chmod(w.path("RO").c_str(), 0555);
+                   },
+                   "", "RO\\FOO.DWC: access denied", "RO\\FOO"},
+        // 64 blocks of 512 bytes: the archive outgrows the limit half way.
+        FailedMove{"disk_full", [](DwcWorkspace&) {}, "ulimit -f 64; trap '' XFSZ", "FOO.DWC: write: File too large"},
+        // A file that opens but cannot be read, for root too: reading a
+        // process's memory at address 0 fails with an I/O error.
+        FailedMove{"unreadable_source", [](DwcWorkspace& w) { fs::create_symlink("/proc/self/mem", w.path("MEM.BIN")); }, "",
+                   "MEM.BIN: read: Input/output error"},
+        FailedMove{"read_only_source", [](DwcWorkspace& w) { chmod(w.path("C.TXT").c_str(), 0444); }, "", "C.TXT is read-only"}),
+    dwc_test::CaseName());
+
+// -T on damaged archives: a clear message and a non-zero status.
+struct DamagedArchive {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    const char* message;
+};
+
+class DwcTestsDamage : public testing::TestWithParam<DamagedArchive>, public DwcWorkspace {};
+
+TEST_P(DwcTestsDamage, IsFoundAndReported) {
+    write("A.TXT", textOf(8000));
+    write("B.TXT", textOf(300));
+    ASSERT_EQ(dwc({"a", "FOO", "*.TXT"}).status, 0);
+    std::string bytes = testing_support::readFile(path("FOO.DWC"));
+    GetParam().damage(bytes);
+    testing_support::writeFile(path("FOO.DWC"), bytes);
+
+    ProcessResult tested = dwc({"-T", "FOO"});
+    EXPECT_EQ(tested.status, 1);
+    EXPECT_NE((tested.out + tested.err).find(GetParam().message), std::string::npos) << tested.out << tested.err;
+    EXPECT_TRUE(hasLine(tested.err)) << tested.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DwcTestsDamage,
+    testing::Values(DamagedArchive{"flipped_data_byte", [](std::string& a) { a[100] ^= 0x10; }, "A.TXT: CRC error"},
+                    DamagedArchive{"truncated", [](std::string& a) { a.resize(a.size() / 2); }, "FOO.DWC: not a DWC archive"},
+                    DamagedArchive{"damaged_trailer", [](std::string& a) { a[a.size() - 27] = 3; }, "FOO.DWC: damaged DWC trailer"},
+                    DamagedArchive{"no_signature", [](std::string& a) { a.back() = '!'; }, "FOO.DWC: not a DWC archive"}),
+    dwc_test::CaseName());
+
+TEST_F(DwcTool, ListShowsNameSizesMethodRatioDateAndTime) {
+    write("TEXT.TXT", textOf(20000), 631152000 + 12 * 3600);   // 1990-01-01 12:00 UTC
+    write("RANDOM.BIN", randomOf(1000));
+    ASSERT_EQ(dwc({"a", "FOO", "TEXT.TXT", "RANDOM.BIN"}).status, 0);
+    ProcessResult listed = dwc({"l", "FOO"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::string text = listed.out;
+    std::size_t line = text.find("TEXT.TXT");
+    ASSERT_NE(line, std::string::npos) << text;
+    std::string row = text.substr(line, text.find('\n', line) - line);
+    EXPECT_NE(row.find(" 20000 "), std::string::npos) << row;
+    EXPECT_NE(row.find("LZW"), std::string::npos) << row;
+    EXPECT_NE(row.find("1990-01-01"), std::string::npos) << row;
+    EXPECT_NE(text.find("RANDOM.BIN"), std::string::npos);
+    EXPECT_NE(text.find("Stored"), std::string::npos);
+    EXPECT_NE(text.find("Total      2"), std::string::npos) << text;
+}
+
+// Names a hostile or foreign archive may hold: none of them is written.
+struct UnsafeMember {
+    const char* name;
+    Member member;
+};
+
+class DwcRefusesUnsafeNames : public testing::TestWithParam<UnsafeMember>, public DwcWorkspace {};
+
+TEST_P(DwcRefusesUnsafeNames, WritesNothing) {
+    writeArchive(path("EVIL.DWC"), {GetParam().member, {"GOOD.TXT", "fine"}});
+    fs::create_directory(path("OUT"));
+    ProcessResult extracted = dwc({"x", "..\\EVIL"}, path("OUT"));
+    EXPECT_EQ(extracted.status, 1);
+    EXPECT_NE(extracted.out.find("refused"), std::string::npos) << extracted.out;
+    EXPECT_EQ(contents(path("OUT")), (std::map<std::string, std::string>{{"GOOD.TXT", fingerprint("fine")}}));
+    EXPECT_EQ(contents(work()).size(), 2u) << "nothing written beside the archive either";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DwcRefusesUnsafeNames,
+                         testing::Values(UnsafeMember{"parent", {"..\\EVIL.TXT", "x"}}, UnsafeMember{"dot_dot", {"..", "x"}},
+                                         UnsafeMember{"slash", {"A/B.TXT", "x"}}, UnsafeMember{"drive", {"C:EVIL.TXT", "x"}},
+                                         UnsafeMember{"device", {"CON", "x"}}, UnsafeMember{"device_with_extension", {"NUL.TXT", "x"}},
+                                         UnsafeMember{"too_long", {"LONGNAME1.TX", "x"}}, UnsafeMember{"wildcard", {"*.TXT", "x"}},
+                                         UnsafeMember{"with_path", {"SUB.TXT", "x", 5}}),
+                         dwc_test::CaseName());
+
+TEST_F(DwcTool, ExtractOverwritesOnlyWithTheOption) {
+    writeArchive(path("FOO.DWC"), {{"A.TXT", "from the archive"}});
+    write("A.TXT", "already here");
+    ProcessResult kept = dwc({"x", "FOO"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(testing_support::readFile(path("A.TXT")), "already here");
+    ProcessResult replaced = dwc({"x", "FOO", "-o"});
+    EXPECT_EQ(replaced.status, 0) << replaced.out << replaced.err;
+    EXPECT_EQ(testing_support::readFile(path("A.TXT")), "from the archive");
+}
+
+TEST_F(DwcTool, ADamagedMemberLeavesNoFileAndTheRestComesOut) {
+    write("A.TXT", textOf(8000));
+    write("B.TXT", textOf(500));
+    ASSERT_EQ(dwc({"a", "FOO", "A.TXT", "B.TXT"}).status, 0);
+    std::string bytes = testing_support::readFile(path("FOO.DWC"));
+    bytes[50] ^= 0x01;
+    testing_support::writeFile(path("FOO.DWC"), bytes);
+    fs::create_directory(path("OUT"));
+    ProcessResult extracted = dwc({"x", "..\\FOO"}, path("OUT"));
+    EXPECT_EQ(extracted.status, 1);
+    EXPECT_NE(extracted.out.find("A.TXT: CRC error"), std::string::npos) << extracted.out;
+    EXPECT_EQ(contents(path("OUT")), (std::map<std::string, std::string>{{"B.TXT", fingerprint(textOf(500))}}));
+}
+
+TEST_F(DwcTool, ExtractsOnlyTheMembersAsked) {
+    writeArchive(path("FOO.DWC"), {{"A.TXT", "a"}, {"B.DOC", "b"}, {"C.TXT", "c"}});
+    ASSERT_EQ(dwc({"e", "FOO", "*.txt"}).status, 0);
+    EXPECT_TRUE(fs::exists(path("A.TXT")));
+    EXPECT_FALSE(fs::exists(path("B.DOC")));
+    EXPECT_TRUE(fs::exists(path("C.TXT")));
+    ProcessResult none = dwc({"x", "FOO", "*.EXE"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no members matched"), std::string::npos) << none.err;
+}
+
+// Failures that end a command at once: status and one line saying why.
+struct CommandFailure {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+};
+
+class DwcCommandFailure : public testing::TestWithParam<CommandFailure>, public DwcWorkspace {};
+
+TEST_P(DwcCommandFailure, SaysWhyInOneLine) {
+    write("JUNK.DWC", "this is no archive at all, only some text that ends without the signature");
+    write("A.TXT", "a");
+    ProcessResult result = dwc(GetParam().arguments);
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_TRUE(hasLine(result.err)) << result.err;
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DwcCommandFailure,
+    testing::Values(CommandFailure{"missing_archive", {"-T", "NONE"}, 1, "NONE.DWC: archive not found"},
+                    CommandFailure{"not_a_dwc_file", {"t", "JUNK"}, 1, "JUNK.DWC: not a DWC archive"},
+                    CommandFailure{"nothing_matched", {"a", "FOO", "*.EXE"}, 1, "no files matched"},
+                    CommandFailure{"unknown_command", {"q", "FOO"}, 2, "unknown command: q"},
+                    CommandFailure{"no_archive", {"t"}, 2, "no archive named"},
+                    CommandFailure{"no_command", {}, 2, "no command given"},
+                    CommandFailure{"bad_drive", {"t", "Q:\\FOO"}, 1, "Q:\\FOO.DWC: "}),
+    dwc_test::CaseName());
+
+TEST_F(DwcTool, HelpAndVersionSucceed) {
+    for (const char* option : {"-?", "--help"}) {
+        ProcessResult help = dwc({option});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("-M= NAME"), std::string::npos) << help.out;
+    }
+    ProcessResult version = dwc({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("kavren-dwc ", 0), 0u) << version.out;
+}
+
+}  // namespace
+}  // namespace dwc_tool_test

@@ -1,0 +1,68 @@
+#include "tools/pkunpak/listing.h"
+
+#include <cstdio>
+
+#include "archive/arc/archive_reader.h"
+#include "tools/pkunpak/unpacker.h"
+
+namespace pkunpak {
+
+namespace {
+
+std::string savings(std::uint64_t original, std::uint64_t compressed) {
+    if (original == 0) return "  0%";
+    auto percent = static_cast<long long>(100 - (compressed * 100 + original / 2) / original);
+    char text[8];
+    std::snprintf(text, sizeof text, "%3lld%%", percent);
+    return text;
+}
+
+std::string line(const std::string& name, std::uint64_t original, const std::string& method, const std::string& ratio, std::uint64_t compressed,
+                 const std::string& rest) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%-14s %9llu  %-9s %4s %9llu  %s", name.c_str(), static_cast<unsigned long long>(original), method.c_str(),
+                  ratio.c_str(), static_cast<unsigned long long>(compressed), rest.c_str());
+    return text;
+}
+
+std::string dateAndTime(const archive::DosDateTime& stamp) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%02u-%02u-%02u  %02u:%02u:%02u", (stamp.date >> 5) & 0x0Fu, stamp.date & 0x1Fu, (80u + (stamp.date >> 9)) % 100u,
+                  stamp.time >> 11, (stamp.time >> 5) & 0x3Fu, (stamp.time & 0x1Fu) * 2);
+    return text;
+}
+
+}  // namespace
+
+int listArchive(archive::ByteSource& archive, const std::string& archiveName, std::ostream& out) {
+    archive::arc::ArchiveReader reader(archive);
+    out << "Archive: " << archiveName << '\n'
+        << "Name              Length  Method      SF   Size now  Date      Time      CRC\n"
+        << "============  ==========  ========  ====  ========  ========  ========  ====\n";
+    std::uint64_t totalOriginal = 0, totalCompressed = 0, count = 0;
+    int status = 0;
+    try {
+        while (auto entry = reader.next()) {
+            using archive::arc::EntryKind;
+            if (entry->kind == EntryKind::information || entry->kind == EntryKind::directory) continue;
+            const auto& header = entry->header;
+            char crc[8];
+            std::snprintf(crc, sizeof crc, "%04x", header.crc);
+            out << line(shownMemberName(*entry), header.originalSize, archive::arc::methodName(header.method),
+                        savings(header.originalSize, header.compressedSize), header.compressedSize, dateAndTime(header.stamp) + "  " + crc)
+                << '\n';
+            totalOriginal += header.originalSize;
+            totalCompressed += header.compressedSize;
+            ++count;
+        }
+    } catch (const archive::arc::ArchiveError& error) {
+        out << archiveName << ": " << error.what() << '\n';
+        status = error.reason() == archive::arc::ArchiveError::Reason::notArc ? kNotAnArchive : 1;
+    }
+    out << "============  ==========            ====  ========\n"
+        << line("Total " + std::to_string(count), totalOriginal, "", savings(totalOriginal, totalCompressed), totalCompressed, "") << '\n';
+    for (const std::string& note : reader.notes()) out << "Warning: " << archiveName << ": " << note << '\n';
+    return status;
+}
+
+}  // namespace pkunpak

@@ -1,0 +1,137 @@
+#include "tools/pkunpak/unpacker.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+
+#include "dos/dos_name.h"
+#include "tools/common/file_stream.h"
+#include "tools/pkunpak/member_name.h"
+#include "tools/pkunpak/staged_file.h"
+
+namespace pkunpak {
+
+namespace {
+
+using archive::arc::ArchiveError;
+using archive::arc::Entry;
+using archive::arc::EntryKind;
+using archive::arc::MemberResult;
+
+constexpr std::size_t kWriteBuffer = 1 << 18;
+
+class DiscardingSink : public archive::ByteSink {
+public:
+    void write(std::span<const std::uint8_t>) override {}
+};
+
+// The DOS layer's attribute rules, which hold for root too: a host entry
+// without owner write permission is read-only, and such a directory takes no
+// new entries.
+bool hasOwnerWrite(const std::filesystem::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
+}
+
+std::string describeFailure(const MemberResult& result) {
+    std::string status = archive::arc::describe(result.status);
+    if (result.message.empty() || result.message == status) return status;
+    return status + " (" + result.message + ")";
+}
+
+std::optional<std::time_t> modificationTime(const Entry& entry) {
+    if (entry.header.stamp.date == 0) return std::nullopt;  // "no date"
+    return archive::toUnixTime(entry.header.stamp);
+}
+
+}  // namespace
+
+std::string shownMemberName(const Entry& entry) {
+    std::string name = printableName(entry.header.name);
+    return entry.directory.empty() ? name : printableName(entry.directory) + "\\" + name;
+}
+
+Unpacker::Unpacker(dos::Session& session, std::ostream& out, UnpackOptions options)
+    : session_(session), out_(out), options_(std::move(options)), directory_(session.hostCurrentDirectory()) {}
+
+int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) {
+    archive::arc::ArchiveReader reader(archive);
+    bool allGood = true;
+    std::size_t selectedCount = 0;
+    try {
+        while (auto entry = reader.next()) {
+            if (entry->kind == EntryKind::information || entry->kind == EntryKind::directory) continue;
+            if (!selected(*entry)) continue;
+            ++selectedCount;
+            bool ok = options_.testOnly ? testMember(reader, *entry) : extractMember(reader, *entry);
+            allGood = allGood && ok;
+        }
+    } catch (const ArchiveError& error) {
+        out_ << archiveName << ": " << (error.reason() == ArchiveError::Reason::truncated ? "truncated archive: " : "") << error.what() << '\n';
+        if (error.reason() == ArchiveError::Reason::notArc) return kNotAnArchive;
+        allGood = false;
+    }
+    for (const std::string& note : reader.notes()) out_ << "Warning: " << archiveName << ": " << note << '\n';
+    if (selectedCount == 0 && !options_.patterns.empty()) {
+        out_ << archiveName << ": no member matches\n";
+        allGood = false;
+    }
+    return allGood ? 0 : 1;
+}
+
+bool Unpacker::selected(const Entry& entry) const {
+    if (options_.patterns.empty()) return true;
+    for (const std::string& pattern : options_.patterns)
+        if (dos::NamePattern(pattern).matches(entry.header.name)) return true;
+    return false;
+}
+
+bool Unpacker::fail(const std::string& shownName, const std::string& reason) {
+    out_ << shownName << ": " << reason << '\n';
+    return false;
+}
+
+bool Unpacker::testMember(archive::arc::ArchiveReader& reader, const Entry& entry) {
+    DiscardingSink sink;
+    MemberResult result = reader.extract(sink);
+    if (!result.ok()) return fail("Testing " + shownMemberName(entry), describeFailure(result));
+    out_ << "Testing " << shownMemberName(entry) << " (" << archive::arc::methodName(entry.header.method) << ") OK\n";
+    return true;
+}
+
+bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& entry) {
+    const std::string shown = shownMemberName(entry);
+    if (entry.kind != EntryKind::file) {
+        DiscardingSink sink;
+        return fail(shown, describeFailure(reader.extract(sink)) + ", not written");
+    }
+    if (!entry.directory.empty()) return fail(shown, "in a subdirectory of the archive, not written");
+    NameCheck name = checkMemberName(entry.header.name);
+    if (!name.dosName) return fail(shown, "unsafe name (" + name.reason + "), not written");
+    const std::string& dosName = *name.dosName;
+
+    auto target = session_.resolve(dosName);
+    if (!target) return fail(dosName, dos::describe(target.error) + ", not written");
+    bool replacingOwn = written_.count(dosName) > 0;
+    if (target.value.isDirectory || !target.value.deviceName.empty()) return fail(dosName, "a directory or device of that name exists, not written");
+    if (target.value.exists && !replacingOwn && !options_.overwrite) return fail(dosName, "exists, not overwritten (use -o)");
+    if (target.value.exists && !hasOwnerWrite(target.value.hostPath)) return fail(dosName, "read-only file exists, not overwritten");
+    if (!hasOwnerWrite(directory_)) return fail(dosName, "access denied, not written");
+
+    try {
+        StagedFile staged(directory_);
+        tools::FileSink sink(staged.fd(), kWriteBuffer);
+        MemberResult result = reader.extract(sink);
+        if (!result.ok()) return fail(dosName, describeFailure(result) + ", not written");
+        sink.flush();
+        staged.commit(target.value.hostPath, modificationTime(entry));
+    } catch (const std::system_error& error) {
+        return fail(dosName, std::string(error.what()) + ", not written");
+    }
+    if (replacingOwn) out_ << "Warning: " << dosName << " replaces the earlier member of the same name\n";
+    written_.insert(dosName);
+    out_ << "Extracting " << dosName << " (" << archive::arc::methodName(entry.header.method) << ") OK\n";
+    return true;
+}
+
+}  // namespace pkunpak

@@ -1,0 +1,168 @@
+// kavren-pkunpak end to end: real archives on drive A:, extracted into the
+// current DOS directory D:\, with exit statuses, messages and what is (and is
+// not) left on disk.
+
+#include <fstream>
+
+#include "archive/arc/support/decode_all.h"
+#include "archive/arc/support/sha256.h"
+#include "pkunpak_fixture.h"
+
+namespace pkunpak_test {
+
+namespace {
+
+std::string contentOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+using Pkunpak = PkunpakRun;
+
+TEST_F(Pkunpak, ExtractsEveryGoodFixtureWithItsContentsAndTimes) {
+    for (const auto& [archive, members] : arc_test::readManifest()) {
+        SCOPED_TRACE(archive);
+        clearWork();
+        // A lower-case host name, named without extension and in upper case from DOS.
+        std::string base = archive.substr(0, std::min<std::size_t>(8, archive.find('.')));
+        addArchive(archive, base + ".arc");
+        std::string dosBase = base;
+        for (char& c : dosBase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        auto run = pkunpak({"A:\\" + dosBase});
+        ASSERT_EQ(run.status, 0) << run.output;
+        auto decoded = arc_test::decodeAll(arc_test::readFileBytes(arc_test::arcFixturesDir() + archive));
+        std::set<std::string> expectedFiles;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            SCOPED_TRACE(members[i].member);
+            fs::path file = work_ / members[i].member;
+            expectedFiles.insert(members[i].member);
+            EXPECT_EQ(arc_test::sha256Hex(arc_test::readFileBytes(file.string())), members[i].sha256);
+            EXPECT_EQ(modified(file), archive::toUnixTime(decoded.members[i].entry.header.stamp));
+            EXPECT_TRUE(contains(run.output, "Extracting " + members[i].member));
+        }
+        EXPECT_EQ(workFiles(), expectedFiles);
+    }
+}
+
+struct DamageCase {
+    std::string fixture;
+    std::string hostName;
+    int status;
+    std::set<std::string> written;
+    std::vector<std::string> messages;
+};
+
+TEST_F(Pkunpak, DamagedArchivesLeaveOnlyVerifiedMembers) {
+    const DamageCase cases[] = {
+        {"truncated.arc", "trunc.arc", 1, {"ESCAPES.BIN"}, {"PHASES.TXT: truncated archive"}},
+        {"flipped.arc", "flipped.arc", 1, {"EMPTY.TXT", "ONE.TXT"}, {"RANDOM.BIN: CRC error, not written"}},
+        {"unknown-method.arc", "unknown.arc", 1, {"FIRST.TXT", "LAST.TXT"}, {"STRANGE.DAT: unsupported (unknown method 12), not written"}},
+        {"unsafe-names.arc", "unsafe.arc", 1, {"GOOD.TXT"}, {"..\\EVIL1.TXT: unsafe name", "CON: unsafe name", "\\x01EVIL6.TXT: unsafe name"}},
+        {"absurd-size.arc", "absurd.arc", 1, {"BEFORE.TXT"}, {"ABSURD.BIN: truncated archive"}},
+        {"not-arc.arc", "notarc.arc", 2, {}, {"not an ARC archive"}},
+        {"arc6-items.arc", "arc6.arc", 1, {"FIRST.TXT", "LAST.TXT"}, {"SUB\\INNER.TXT: in a subdirectory"}},
+        {"sfx-prefix.arc", "sfx.arc", 0, {"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"}, {"Warning: A:\\SFX.ARC: 3 bytes before the first member skipped"}},
+        {"no-end-marker.arc", "noend.arc", 0, {"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"}, {"no end marker"}},
+        {"junk-after-end.arc", "junk.arc", 0, {"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"}, {}},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        clearWork();
+        addArchive(c.fixture, c.hostName);
+        auto run = pkunpak({"A:\\" + c.hostName});
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_EQ(workFiles(), c.written) << run.output;
+        for (const std::string& message : c.messages) EXPECT_TRUE(contains(run.output, message)) << run.output;
+    }
+}
+
+TEST_F(Pkunpak, ArchiveNotFoundIsOneLineAndStatusTwo) {
+    auto run = pkunpak({"A:\\NOTHERE"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "PKUNPAK: A:\\NOTHERE.ARC: archive not found\n");
+}
+
+TEST_F(Pkunpak, ExistingFilesAreOverwrittenOnlyWithTheOption) {
+    addArchive("stored.arc", "stored.arc");
+    writeText(work_ / "ONE.TXT", "mine");
+    auto run = pkunpak({"A:\\STORED"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.output, "ONE.TXT: exists, not overwritten (use -o)")) << run.output;
+    EXPECT_EQ(contentOf(work_ / "ONE.TXT"), "mine");
+
+    run = pkunpak({"-o", "A:\\STORED"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(contentOf(work_ / "ONE.TXT").size(), 1u);
+
+    writeText(work_ / "ONE.TXT", "mine");
+    fs::permissions(work_ / "ONE.TXT", fs::perms::owner_read | fs::perms::group_read);
+    run = pkunpak({"-o", "A:\\STORED", "ONE.TXT"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.output, "ONE.TXT: read-only file exists")) << run.output;
+    EXPECT_EQ(contentOf(work_ / "ONE.TXT"), "mine");
+}
+
+TEST_F(Pkunpak, ALaterMemberOfTheSameNameReplacesTheEarlierWithAWarning) {
+    addArchive("duplicates.arc", "dup.arc");
+    auto run = pkunpak({"A:\\DUP"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(contentOf(work_ / "SAME.TXT"), "the later SAME.TXT\r\n");
+    EXPECT_TRUE(contains(run.output, "Warning: SAME.TXT replaces the earlier member of the same name")) << run.output;
+    EXPECT_EQ(workFiles(), (std::set<std::string>{"SAME.TXT", "OTHER.TXT"}));
+}
+
+TEST_F(Pkunpak, TestingWritesNothing) {
+    addArchive("crunched.arc", "crunched.arc");
+    addArchive("flipped.arc", "flipped.arc");
+    auto good = pkunpak({"-t", "A:\\CRUNCHED.ARC"});
+    EXPECT_EQ(good.status, 0) << good.output;
+    EXPECT_TRUE(contains(good.output, "Testing PHASES.TXT (Crunched) OK")) << good.output;
+    auto bad = pkunpak({"-t", "A:\\FLIPPED"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(contains(bad.output, "Testing RANDOM.BIN: CRC error")) << bad.output;
+    EXPECT_TRUE(workFiles().empty());
+}
+
+TEST_F(Pkunpak, ListingShowsEveryMember) {
+    addArchive("squeezed.arc", "squeezed.arc");
+    auto run = pkunpak({"-v", "A:\\SQUEEZED"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* part : {"SKEWED.BIN", "4000", "Squeezed", "01-01-25  12:00:00", "e3c3", "TEXT.TXT", "Total 2"})
+        EXPECT_TRUE(contains(run.output, part)) << part << "\n" << run.output;
+    EXPECT_TRUE(workFiles().empty());
+}
+
+TEST_F(Pkunpak, PatternsSelectMembers) {
+    addArchive("crunch5.arc", "crunch5.arc");
+    auto run = pkunpak({"A:\\CRUNCH5", "*.TXT"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(workFiles(), (std::set<std::string>{"TEXT.TXT", "EMPTY.TXT", "ONE.TXT"}));
+    auto none = pkunpak({"A:\\CRUNCH5", "*.DOC"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(contains(none.output, "no member matches")) << none.output;
+}
+
+TEST_F(Pkunpak, TakesAHostPathFromAHostShell) {
+    addArchive("stored.arc", "stored.arc");
+    auto run = pkunpak({(arcs_ / "stored").string()});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(workFiles(), (std::set<std::string>{"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"}));
+}
+
+TEST_F(Pkunpak, AnswersHelpAndVersion) {
+    auto help = pkunpak({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(contains(help.output, "Usage: PKUNPAK"));
+    auto version = pkunpak({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(contains(version.output, "kavren-pkunpak"));
+    EXPECT_EQ(pkunpak({}).status, 2);
+}
+
+}  // namespace
+
+}  // namespace pkunpak_test

@@ -4,8 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "archive/arc/rle90.h"
-#include "archive/arc/stage.h"
+#include "archive/arc/member_decoder.h"
 
 namespace archive::arc {
 
@@ -191,7 +190,9 @@ void ArchiveReader::failShort(const std::string& what) const {
 
 MemberResult ArchiveReader::extract(ByteSink& sink) {
     if (!current_ || !pending_) return {MemberStatus::unsupported, "no member to extract"};
-    MemberResult result = decodePending(*current_, sink);
+    MemberResult result = current_->kind == EntryKind::spark
+                              ? MemberResult{MemberStatus::unsupported, "Acorn Spark member (method " + std::to_string(current_->header.method) + ") not supported"}
+                              : decodeMemberData(current_->header, *pending_, sink);
     drain(*pending_);
     bool truncated = pending_->remaining() > 0;
     pending_.reset();
@@ -199,43 +200,6 @@ MemberResult ArchiveReader::extract(ByteSink& sink) {
         finished_ = true;
         result.status = MemberStatus::truncated;
         result.message = "the archive ends inside member data";
-    }
-    return result;
-}
-
-MemberResult ArchiveReader::decodePending(const Entry& entry, ByteSink& sink) {
-    const MemberHeader& header = entry.header;
-    if (entry.kind == EntryKind::spark) return {MemberStatus::unsupported, "Acorn Spark member (method " + std::to_string(header.method) + ") not supported"};
-    std::unique_ptr<Decoder> decoder = makeDecoder(header.method);
-    if (!decoder) return {MemberStatus::unsupported, "unknown method " + std::to_string(header.method)};
-
-    MemberOutput output(sink, header.originalSize);
-    MemberResult result;
-    try {
-        if (endsWithRle90(header.method)) {
-            Rle90Expander rle(output);
-            decoder->decode(*pending_, rle);
-            rle.finish();
-        } else {
-            decoder->decode(*pending_, output);
-        }
-    } catch (const FormatError& error) {
-        // PAK's methods are known only from one decoder; ARC 7 reused 10 for
-        // a method nobody documented. Data they cannot decode is "unsupported".
-        bool pak = header.method == 10 || header.method == 11;
-        result.status = pak ? MemberStatus::unsupported : MemberStatus::badData;
-        result.message = pak ? methodName(header.method) + " data cannot be decoded (" + error.what() + ")" : error.what();
-    }
-    result.size = output.written();
-    result.crc = output.crc();
-    result.discarded = output.discarded();
-    if (result.status != MemberStatus::ok) return result;
-    if (result.size != header.originalSize) {
-        result.status = MemberStatus::sizeMismatch;
-        result.message = "decoded " + std::to_string(result.size) + " bytes, the header says " + std::to_string(header.originalSize);
-    } else if (result.crc != header.crc) {
-        result.status = MemberStatus::crcMismatch;
-        result.message = "CRC error";
     }
     return result;
 }

@@ -83,7 +83,6 @@ private:
     void skipPending();
     [[noreturn]] void failShort(const std::string& what) const;
     ByteSource& currentSource();
-    MemberResult decodePending(const Entry& entry, ByteSink& sink);
 
     std::unique_ptr<Input> input_;
     std::vector<std::unique_ptr<Level>> levels_;

@@ -1,0 +1,28 @@
+// Fuzzes the ARC member sequence and, through it, every decoder: the input is
+// a whole archive; every member is extracted into nothing.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/arc/archive_reader.h"
+
+namespace {
+
+class Discard : public archive::ByteSink {
+public:
+    void write(std::span<const std::uint8_t>) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    archive::MemorySource source({data, size});
+    archive::arc::ArchiveReader reader(source);
+    Discard sink;
+    try {
+        while (reader.next()) reader.extract(sink);
+    } catch (const archive::arc::ArchiveError&) {
+        // A damaged archive is an expected outcome.
+    }
+    return 0;
+}

@@ -67,12 +67,17 @@ protected:
     std::unique_ptr<dos::Session> session_;
 };
 
-// The output split at CR LF; a final piece without line end is kept.
+// The output split into lines. kavren and the interpreter end lines with
+// CR LF; a line feed alone also ends a line, so that another program's line
+// never hides one of kavren's.
 inline std::vector<std::string> dosLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::size_t length = end - start;
+        if (length > 0 && text[end - 1] == '\r') --length;
+        lines.push_back(text.substr(start, length));
+    }
     if (start < text.size()) lines.push_back(text.substr(start));
     return lines;
 }

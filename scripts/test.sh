@@ -3,7 +3,7 @@
 # warnings as errors, and runs the whole test suite.
 #
 #   scripts/test.sh            build into build/ and run every test
-#   BUILD_DIR=dir scripts/test.sh
+#   BUILD_DIR=dir FUZZ_SECONDS=n scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,4 +25,10 @@ fi
 jobs=$(nproc)
 cmake -S . -B "$build_dir" -DKAVREN_WERROR=ON </dev/null
 cmake --build "$build_dir" -j "$jobs" </dev/null
+
+# A short fuzzing run of every parser of outside input (a long one is for
+# benchmarking sessions: scripts/fuzz.sh 600).
+scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
+
+# The test runner's summary is the last thing printed.
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" </dev/null

@@ -7,6 +7,7 @@
 
 #include "archive/common/crc16.h"
 #include "archive/dwc/lzw_decoder.h"
+#include "archive/dwc/stream_helpers.h"
 
 namespace archive::dwc {
 
@@ -34,11 +35,6 @@ private:
     Crc16 crc_;
 };
 
-void copyStored(ByteSource& in, ByteSink& out) {
-    std::vector<std::uint8_t> buffer(1 << 16);
-    while (std::size_t count = in.read(buffer)) out.write(std::span(buffer).first(count));
-}
-
 std::string hex16(std::uint16_t value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04X", value);
@@ -51,7 +47,7 @@ void decodeMethod(const MemberHeader& member, ByteSource& compressed, ByteSink& 
     case Method::stored:
         if (member.compressedSize != member.originalSize)
             throw FormatError("stored with " + std::to_string(member.compressedSize) + " bytes for " + std::to_string(member.originalSize));
-        copyStored(compressed, out);
+        copyAll(compressed, out);
         return;
     case Method::lzw:
         decodeLzw(compressed, out, member.originalSize);

@@ -4,14 +4,13 @@
 #include <limits>
 #include <stdexcept>
 
-#include "archive/dwc/counting_sink.h"
+#include "archive/dwc/stream_helpers.h"
 
 namespace archive::dwc {
 
 namespace {
 
 constexpr std::uint64_t kMaxOffset = std::numeric_limits<std::uint32_t>::max();
-constexpr std::size_t kChunkSize = 1 << 16;
 
 std::uint32_t checkedSize(std::uint64_t size, const std::string& name) {
     if (size > kMaxOffset) throw FormatError(name + ": too large for a DWC archive (4 GiB at most)");
@@ -20,8 +19,9 @@ std::uint32_t checkedSize(std::uint64_t size, const std::string& name) {
 
 }  // namespace
 
-std::uint32_t DwcWriter::startMember() {
+std::uint32_t DwcWriter::startMember(const std::string& name) {
     if (finished_) throw std::logic_error("DWC archive already finished");
+    if (name.size() > kMaxNameLength) throw std::invalid_argument("DWC member name too long: " + name);
     if (members_.size() >= kMaxMembers) throw FormatError("too many members for a DWC archive (65535 at most)");
     return checkedSize(sink_.position(), "archive");
 }
@@ -33,30 +33,41 @@ const MemberHeader& DwcWriter::record(MemberHeader header) {
 }
 
 const MemberHeader& DwcWriter::add(const std::string& name, std::int64_t modified, MemberInput& input) {
-    if (name.size() > kMaxNameLength) throw std::invalid_argument("DWC member name too long: " + name);
+    std::uint32_t start = startMember(name);
+    if (!packer_) packer_ = std::make_unique<MemberPacker>();
+    PackedMember packed = packer_->pack(sink_, input, name);
+    return record(headerOf(name, modified, packed, start));
+}
+
+const MemberHeader& DwcWriter::addPacked(const std::string& name, std::int64_t modified, const PackedMember& packed, ByteSource& data) {
+    std::uint32_t start = startMember(name);
+    std::uint64_t copied = copyAll(data, sink_);
+    if (copied != packed.compressedSize) throw FormatError(name + ": packed data lost on the way (" + std::to_string(copied) + " bytes)");
+    return record(headerOf(name, modified, packed, start));
+}
+
+MemberHeader DwcWriter::headerOf(const std::string& name, std::int64_t modified, const PackedMember& packed, std::uint32_t start) {
     MemberHeader header;
     header.name = name;
     header.modified = modified;
-    header.dataOffset = startMember();
-    PackedMember packed = packer_.pack(sink_, input, name);
+    header.dataOffset = start;
     header.methodByte = static_cast<std::uint8_t>(packed.method);
     header.originalSize = checkedSize(packed.originalSize, name);
     header.compressedSize = checkedSize(packed.compressedSize, name);
     header.crc = packed.crc;
-    return record(std::move(header));
+    return header;
 }
 
 const MemberHeader& DwcWriter::copy(const MemberHeader& member, ByteSource& block) {
     MemberHeader header = member;
-    header.dataOffset = startMember();
+    header.dataOffset = startMember(member.name);
     // The data's CRC is checked on the way, so that a damaged member is never
     // carried into a new archive as if it were sound.
     LimitedSource data(block, member.compressedSize);
     CountingSink counted(sink_);
-    std::array<std::uint8_t, kChunkSize> chunk;
-    while (std::size_t count = data.read(chunk)) counted.write(std::span(chunk).first(count));
+    copyAll(data, counted);
     std::uint16_t dataCrc = counted.crc();
-    while (std::size_t count = block.read(chunk)) counted.write(std::span(chunk).first(count));
+    copyAll(block, counted);
     if (counted.count() != member.blockSize()) throw FormatError(member.name + ": data block truncated");
     if (member.hasCrc && dataCrc != member.crc) throw FormatError(member.name + ": CRC error, not carried over");
     header.crc = dataCrc;

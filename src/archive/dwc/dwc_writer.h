@@ -6,6 +6,7 @@
 // header per member.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     // its two readings; sink errors pass through.
     const MemberHeader& add(const std::string& name, std::int64_t modified, MemberInput& input);
 
+    // Records a member packed elsewhere by a MemberPacker (on another thread,
+    // into a sink of its own): `data` holds its packed.compressedSize bytes.
+    const MemberHeader& addPacked(const std::string& name, std::int64_t modified, const PackedMember& packed, ByteSource& data);
+
     // Carries a member of another archive over unchanged: `block` holds its
     // data, path and comment as they were (DwcReader::rawBlock).
     const MemberHeader& copy(const MemberHeader& member, ByteSource& block);
@@ -37,11 +42,12 @@ public:
     const std::vector<MemberHeader>& members() const { return members_; }
 
 private:
-    std::uint32_t startMember();
+    std::uint32_t startMember(const std::string& name);
+    static MemberHeader headerOf(const std::string& name, std::int64_t modified, const PackedMember& packed, std::uint32_t start);
     const MemberHeader& record(MemberHeader header);
 
     ArchiveSink& sink_;
-    MemberPacker packer_;
+    std::unique_ptr<MemberPacker> packer_;   // made on the first add()
     std::vector<MemberHeader> members_;
     bool finished_ = false;
 };

@@ -4,10 +4,11 @@
 //
 // How it stays within bounded memory: it compresses straight into the sink
 // while counting the input; when the LZW output turns out larger than the
-// input (or, with the size known beforehand, as soon as it has outgrown it),
-// it cuts the sink back to where the member began and copies the input again
-// from its start, stored. So nothing holds a whole member, and only members
-// that do not shrink are read twice.
+// input (or, with the size known beforehand, as soon as it would outgrow it,
+// before that part is written), it cuts the sink back to where the member
+// began and copies the input again from its start, stored. So nothing holds
+// a whole member, only members that do not shrink are read twice, and with
+// the size known the sink never holds more of a member than its size.
 
 #include <cstdint>
 #include <memory>

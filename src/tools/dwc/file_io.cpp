@@ -1,9 +1,12 @@
 #include "tools/dwc/file_io.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 namespace dwc_tool {
@@ -98,6 +101,18 @@ std::size_t FileMemberInput::read(std::span<std::uint8_t> buffer) {
     } catch (const std::system_error& error) {
         throw std::system_error(error.code(), label_ + ": read");
     }
+}
+
+UniqueFd anonymousFileIn(const std::filesystem::path& directory) {
+    UniqueFd fd(open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (fd.get() >= 0) return fd;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throwErrno("temporary file in " + directory.string());
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path name = directory / (".kavren-dwc-spill-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fd = UniqueFd(open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.get() < 0) throwErrno("temporary file in " + directory.string());
+    unlink(name.c_str());
+    return fd;
 }
 
 }  // namespace dwc_tool

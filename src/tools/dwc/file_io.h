@@ -4,6 +4,7 @@
 // back, and member inputs that can be read again from the start.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,10 @@ private:
     std::uint64_t size_;
     std::optional<tools::FileSource> source_;
 };
+
+// A new file in `directory` with no name, gone when closed (O_TMPFILE; where
+// the file system lacks it, a hidden name removed at once). Throws std::system_error.
+UniqueFd anonymousFileIn(const std::filesystem::path& directory);
 
 // Swallows what it is given (testing an archive decodes into it).
 class NullSink : public archive::ByteSink {

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "dos/dos_name.h"
 #include "tools/dwc/replacement_file.h"
@@ -38,9 +38,11 @@ std::string joinDos(const std::string& directory, const std::string& name) {
     return directory.back() == '\\' ? directory + name : directory + "\\" + name;
 }
 
-bool sameFile(const fs::path& a, const fs::path& b) {
-    struct stat first {}, second {};
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+// The identity of a host file, to tell whether two paths name the same one.
+std::pair<dev_t, ino_t> identityOf(const fs::path& file) {
+    struct stat info {};
+    if (stat(file.c_str(), &info) != 0) return {0, 0};
+    return {info.st_dev, info.st_ino};
 }
 
 }  // namespace
@@ -96,10 +98,10 @@ std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patte
     }
     std::vector<SourceFile> sources;
     std::set<std::string> names;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    if (archive.exists) seen.insert(identityOf(archive.hostPath));   // never into itself
     for (SourceFile& source : matched) {
-        if (archive.exists && sameFile(source.hostPath, archive.hostPath)) continue;
-        bool again = std::any_of(sources.begin(), sources.end(), [&](const SourceFile& s) { return sameFile(s.hostPath, source.hostPath); });
-        if (again) continue;
+        if (!seen.insert(identityOf(source.hostPath)).second) continue;
         if (!names.insert(source.memberName).second) throw ToolError("two files would both be stored as " + source.memberName);
         sources.push_back(std::move(source));
     }
@@ -108,13 +110,17 @@ std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patte
 }
 
 int Locations::openSource(const SourceFile& source) const {
-    if (source.dosPath) {
-        auto fd = session_.openFile(*source.dosPath, dos::OpenMode::read);
-        if (!fd) throw ToolError(source.memberName + ": " + reason(fd.error));
-        return fd.value;
+    // Reading needs no DOS attribute check, so the host file that the DOS
+    // layer found is opened directly: no second lookup, and safe from any thread.
+    // Only an ordinary file is read, and never blocks the opening (a FIFO).
+    int fd = open(source.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw ToolError(source.memberName + ": " + std::strerror(errno));
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        throw ToolError(source.memberName + ": " + reason(dos::DosError::accessDenied));
     }
-    int fd = open(source.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw ToolError(source.hostPath.string() + ": " + std::strerror(errno));
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

@@ -30,7 +30,7 @@ struct ArchiveLocation {
 struct SourceFile {
     std::string memberName;              // its DOS name, stored in the archive
     std::filesystem::path hostPath;
-    std::optional<std::string> dosPath;  // for opening and deleting through the DOS layer
+    std::optional<std::string> dosPath;  // for deleting through the DOS layer
 };
 
 class Locations {
@@ -45,7 +45,8 @@ public:
     // files would be stored under the same name.
     std::vector<SourceFile> sources(const std::vector<std::string>& patterns, const ArchiveLocation& archive) const;
 
-    // Opens a source for reading; throws ToolError with the DOS reason.
+    // Opens a source for reading; throws ToolError with the reason. Safe to
+    // call from several threads.
     int openSource(const SourceFile& source) const;
 
     // Deletes a packed source, honouring DOS's read-only attribute; returns

@@ -6,7 +6,7 @@
 // temporary file is removed, the old archive (if any) is left as it was, and
 // no source is touched.
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -17,17 +17,12 @@
 #include "tools/dwc/commands.h"
 #include "tools/dwc/file_io.h"
 #include "tools/dwc/locations.h"
+#include "tools/dwc/parallel_packer.h"
 #include "tools/dwc/replacement_file.h"
 
 namespace dwc_tool {
 
 namespace {
-
-std::int64_t modificationTime(int fd) {
-    struct stat info {};
-    if (fstat(fd, &info) != 0) throwErrno("stat");
-    return static_cast<std::int64_t>(info.st_mtime);
-}
 
 // Moving deletes the files afterwards; find out now whether DOS would let us.
 void checkDeletable(const std::vector<SourceFile>& sources) {
@@ -73,10 +68,14 @@ int runPack(const CommandLine& line, dos::Session& session) {
     FileArchiveSink sink(output.fd(), archive.shownName);
     archive::dwc::DwcWriter writer(sink);
     if (archive.exists) carryOver(archive, sources, writer);
-    for (const SourceFile& source : sources) {
-        UniqueFd fd(locations.openSource(source));
-        FileMemberInput input(fd.get(), source.memberName);
-        printPacked(writer.add(source.memberName, modificationTime(fd.get()), input));
+    {
+        ParallelPacker packer(locations, sources, archive.shownName, archive.hostPath.parent_path(), ParallelPacker::defaultThreads());
+        for (const SourceFile& source : sources) {
+            PackedSource packed = packer.next();
+            if (lseek(packed.data.get(), 0, SEEK_SET) < 0) throwErrno("seek");
+            tools::FileSource data(packed.data.get());
+            printPacked(writer.addPacked(source.memberName, packed.modified, packed.packed, data));
+        }
     }
     writer.finish(static_cast<std::int64_t>(std::time(nullptr)));
     sink.flush();

@@ -216,6 +216,45 @@ INSTANTIATE_TEST_SUITE_P(Inputs, DwcMethodChoice,
                                          MethodCase{"random", dwc_test::randomBytes(500000), Method::stored}),
                          dwc_test::CaseName());
 
+// Remembers the largest size the archive had at any moment.
+class PeakArchiveSink : public MemoryArchiveSink {
+public:
+    void write(std::span<const std::uint8_t> bytes) override {
+        MemoryArchiveSink::write(bytes);
+        peak_ = std::max<std::uint64_t>(peak_, position());
+    }
+    std::uint64_t peak() const { return peak_; }
+
+private:
+    std::uint64_t peak_ = 0;
+};
+
+TEST(DwcMemberPacker, NeverWritesMoreThanTheOriginalWhenItsSizeIsKnown) {
+    Bytes random = dwc_test::randomBytes(300000);
+    PeakArchiveSink sink;
+    MemberPacker packer;
+    MemoryMemberInput input(random);
+    PackedMember packed = packer.pack(sink, input, "R.BIN");
+    EXPECT_EQ(packed.method, Method::stored);
+    EXPECT_EQ(sink.peak(), random.size());
+}
+
+TEST(DwcWriter, MembersPackedElsewhereMakeTheSameArchive) {
+    std::vector<Member> members = {{"A.TXT", dwc_test::textBytes(40000)}, {"B.BIN", dwc_test::randomBytes(9000)}, {"C", {}}};
+    MemoryArchiveSink sink;
+    DwcWriter writer(sink);
+    MemberPacker packer;
+    for (const Member& member : members) {
+        MemoryArchiveSink spill;
+        MemoryMemberInput input(member.data);
+        PackedMember packed = packer.pack(spill, input, member.name);
+        archive::MemorySource data(spill.bytes());
+        writer.addPacked(member.name, member.modified, packed, data);
+    }
+    writer.finish(0x20000001);
+    EXPECT_EQ(sink.bytes(), writeArchive(members));
+}
+
 // An input whose second reading is shorter than its first (a file that
 // shrank while being packed).
 class ShrinkingInput : public MemberInput {

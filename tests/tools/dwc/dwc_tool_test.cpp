@@ -153,7 +153,7 @@ TEST_P(DwcFailedMove, DeletesNothingAndLeavesNoArchive) {
     write("FOO.DWC", "");   // "*.*" must not match the archive, nor its temporary file
     fs::remove(path("FOO.DWC"));
     write("A.TXT", textOf(40000));
-    write("B.BIN", randomOf(40000));
+    write("B.BIN", randomOf(45000));
     write("C.TXT", textOf(900));
     GetParam().arrange(*this);
     auto before = contents(work());
@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                        chmod(w.path("RO").c_str(), 0555);
                    },
                    "", "RO\\FOO.DWC: access denied", "RO\\FOO"},
-        // 64 blocks of 512 bytes: the archive outgrows the limit half way.
-        FailedMove{"disk_full", [](DwcWorkspace&) {}, "ulimit -f 64; trap '' XFSZ", "FOO.DWC: write: File too large"},
+        // 90 blocks of 512 bytes: room for any one file, not for the archive.
+        FailedMove{"disk_full", [](DwcWorkspace&) {}, "ulimit -f 90; trap '' XFSZ", "FOO.DWC: write: File too large"},
         // A file that opens but cannot be read, for root too: reading a
         // process's memory at address 0 fails with an I/O error.
         FailedMove{"unreadable_source", [](DwcWorkspace& w) { fs::create_symlink("/proc/self/mem", w.path("MEM.BIN")); }, "",

@@ -1,7 +1,7 @@
 #pragma once
-// Passes bytes on to another sink while counting them and taking their
-// CRC-16, which for DWC is the CRC of a member's data as it lies in the archive.
+// Small pieces for passing bytes along between the codec's streams.
 
+#include <array>
 #include <cstdint>
 
 #include "archive/common/byte_stream.h"
@@ -9,6 +9,8 @@
 
 namespace archive::dwc {
 
+// Passes bytes on to another sink while counting them and taking their
+// CRC-16, which for DWC is the CRC of a member's data as it lies in the archive.
 class CountingSink : public ByteSink {
 public:
     explicit CountingSink(ByteSink& inner) : inner_(inner) {}
@@ -25,5 +27,16 @@ private:
     Crc16 crc_;
     std::uint64_t count_ = 0;
 };
+
+// Copies everything `from` holds into `to`; returns the byte count.
+inline std::uint64_t copyAll(ByteSource& from, ByteSink& to) {
+    std::array<std::uint8_t, 1 << 16> chunk;
+    std::uint64_t total = 0;
+    while (std::size_t count = from.read(chunk)) {
+        to.write(std::span(chunk).first(count));
+        total += count;
+    }
+    return total;
+}
 
 }  // namespace archive::dwc

@@ -1,0 +1,90 @@
+#include "tools/dwc/parallel_packer.h"
+
+#include <sched.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace dwc_tool {
+
+ParallelPacker::ParallelPacker(const Locations& locations, const std::vector<SourceFile>& sources, std::string archiveName,
+                               std::filesystem::path spillDirectory, unsigned threads)
+    : locations_(locations),
+      sources_(sources),
+      archiveName_(std::move(archiveName)),
+      spillDirectory_(std::move(spillDirectory)),
+      slots_(sources.size()) {
+    std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(sources.size(), 1));
+    window_ = 2 * workers;
+    for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+}
+
+ParallelPacker::~ParallelPacker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+unsigned ParallelPacker::defaultThreads() {
+    // The processors this process may run on (taskset, cgroup cpusets), not all the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int count = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    return static_cast<unsigned>(std::clamp(count, 1, 8));
+}
+
+void ParallelPacker::work() {
+    archive::dwc::MemberPacker packer;
+    for (;;) {
+        std::size_t index;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_ || claimed_ >= sources_.size() || claimed_ < taken_ + window_; });
+            if (stopping_ || claimed_ >= sources_.size()) return;
+            index = claimed_++;
+        }
+        Slot slot;
+        try {
+            slot.result = pack(packer, sources_[index]);
+        } catch (...) {
+            slot.failure = std::current_exception();
+        }
+        slot.ready = true;
+        {
+            std::lock_guard lock(mutex_);
+            slots_[index] = std::move(slot);
+        }
+        changed_.notify_all();
+    }
+}
+
+PackedSource ParallelPacker::pack(archive::dwc::MemberPacker& packer, const SourceFile& source) {
+    UniqueFd fd(locations_.openSource(source));
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0) throwErrno(source.memberName + ": stat");
+    PackedSource result;
+    result.modified = static_cast<std::int64_t>(info.st_mtime);
+    result.data = anonymousFileIn(spillDirectory_);
+    FileMemberInput input(fd.get(), source.memberName);
+    FileArchiveSink sink(result.data.get(), archiveName_ + " (packing " + source.memberName + ")");
+    result.packed = packer.pack(sink, input, source.memberName);
+    sink.flush();
+    return result;
+}
+
+PackedSource ParallelPacker::next() {
+    std::unique_lock lock(mutex_);
+    std::size_t index = taken_;
+    changed_.wait(lock, [&] { return slots_[index].ready; });
+    Slot slot = std::move(slots_[index]);
+    ++taken_;
+    lock.unlock();
+    changed_.notify_all();
+    if (slot.failure) std::rethrow_exception(slot.failure);
+    return std::move(slot.result);
+}
+
+}  // namespace dwc_tool

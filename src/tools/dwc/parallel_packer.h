@@ -1,0 +1,71 @@
+#pragma once
+// Packs the files of one archive on several threads. Members are
+// independent, so each worker packs whole members, one at a time, each into
+// an unlinked temporary file of its own; the archive writer takes them back
+// in the order of the sources and copies each into the archive. Workers run
+// at most a small window ahead of the writer, so the temporary files in
+// being, and memory (one LZW table per worker), stay bounded whatever the
+// number and size of the files.
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/dwc/member_packer.h"
+#include "tools/dwc/file_io.h"
+#include "tools/dwc/locations.h"
+
+namespace dwc_tool {
+
+struct PackedSource {
+    std::int64_t modified = 0;
+    archive::dwc::PackedMember packed;
+    UniqueFd data;   // the packed bytes, read from the start
+};
+
+class ParallelPacker {
+public:
+    // Starts packing `sources` (which must outlive the packer) for the
+    // archive `archiveName` with up to `threads` workers; temporary files go
+    // into `spillDirectory`.
+    ParallelPacker(const Locations& locations, const std::vector<SourceFile>& sources, std::string archiveName,
+                   std::filesystem::path spillDirectory, unsigned threads);
+    ~ParallelPacker();   // stops the workers and waits for them
+    ParallelPacker(const ParallelPacker&) = delete;
+    ParallelPacker& operator=(const ParallelPacker&) = delete;
+
+    // The next source, in order, once packed; rethrows what made its packing fail.
+    PackedSource next();
+
+    // Workers for this process: one per processor it may use, at most 8.
+    static unsigned defaultThreads();
+
+private:
+    struct Slot {
+        bool ready = false;
+        PackedSource result;
+        std::exception_ptr failure;
+    };
+    void work();
+    PackedSource pack(archive::dwc::MemberPacker& packer, const SourceFile& source);
+
+    const Locations& locations_;
+    const std::vector<SourceFile>& sources_;
+    std::string archiveName_;
+    std::filesystem::path spillDirectory_;
+    std::size_t window_;
+    std::vector<Slot> slots_;
+    std::size_t claimed_ = 0;      // sources handed to a worker
+    std::size_t taken_ = 0;        // results handed to the writer
+    bool stopping_ = false;
+    std::mutex mutex_;             // guards the counters and the slots
+    std::condition_variable changed_;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace dwc_tool

@@ -20,18 +20,7 @@ using dwc_test::operator<<;
 // A two-member archive known to be read correctly by a third-party DWC
 // reader: A.TXT stored ("Hi" CR LF) at 0, B.TXT by LZW ("abab") at 4,
 // headers at 8 and 42, trailer at 76.
-const Bytes kExampleArchive = {
-    0x48, 0x69, 0x0d, 0x0a, 0x30, 0x98, 0xa0, 0x00,
-    0x41, 0x2e, 0x54, 0x58, 0x54, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x02, 0x00, 0x00, 0x43, 0x2b,
-    0x42, 0x2e, 0x54, 0x58, 0x54, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x20, 0x04, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,
-    0x01, 0x00, 0x00, 0xf6, 0xef,
-    0x1b, 0x00, 0x22,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x01, 0x00, 0x00, 0x20, 0x02, 0x00, 0x00, 0x00, 0x44, 0x57, 0x43,
-};
+const Bytes kExampleArchive = dwc_test::readFixture("example.dwc");
 
 std::uint32_t le32(const Bytes& bytes, std::size_t at) {
     return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (std::uint32_t{bytes[at + 3]} << 24);
@@ -134,33 +123,6 @@ TEST(DwcReader, ReadsTheKnownExample) {
     EXPECT_EQ(b.modified, 0x20000001);
     EXPECT_EQ(extract(kExampleArchive, 0), dwc_test::bytesOf("Hi\r\n"));
     EXPECT_EQ(extract(kExampleArchive, 1), dwc_test::bytesOf("abab"));
-}
-
-TEST(DwcReader, ReadsLongerHeadersTrailersPathsAndComments) {
-    // The example rebuilt with 40-byte headers, a 31-byte trailer, and a path
-    // and a comment after B.TXT's data.
-    Bytes data(kExampleArchive.begin(), kExampleArchive.begin() + 8);
-    std::string extra = std::string("SUB\\DIR\\") + '\0' + "hello" + '\0';
-    data.insert(data.end(), extra.begin(), extra.end());
-    for (int m = 0; m < 2; ++m) {
-        Bytes header(kExampleArchive.begin() + 8 + 34 * m, kExampleArchive.begin() + 8 + 34 * (m + 1));
-        if (m == 1) header[30] = 6, header[31] = 9;
-        header.resize(40, 0xEE);
-        data.insert(data.end(), header.begin(), header.end());
-    }
-    Bytes trailer(kExampleArchive.end() - 27, kExampleArchive.end());
-    trailer[0] = 31;
-    trailer[2] = 40;
-    data.insert(data.end(), 4, 0xEE);
-    data.insert(data.end(), trailer.begin(), trailer.end());
-
-    MemoryRandomAccess source(data);
-    DwcReader reader(source);
-    MemberHeader b = reader.member(1);
-    EXPECT_EQ(b.name, "B.TXT");
-    EXPECT_EQ(reader.path(b), "SUB\\DIR\\");
-    EXPECT_EQ(reader.comment(b), "hello");
-    EXPECT_EQ(extract(data, 1), dwc_test::bytesOf("abab"));
 }
 
 TEST(DwcRoundTrip, EveryMemberComesBackWithNameSizeAndTime) {

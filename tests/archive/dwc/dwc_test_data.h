@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,6 +29,12 @@ struct CaseName {
         return info.param.name;
     }
 };
+
+// A file of tests/fixtures/dwc.
+inline Bytes readFixture(const std::string& name) {
+    std::ifstream in(std::string(KAVREN_FIXTURES_DIR) + "/dwc/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
 
 inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

@@ -125,6 +125,23 @@ TEST_F(DwcTool, MoveTakesEveryFileButTheArchiveAndDeletesThemAfterwards) {
     EXPECT_NE(tested.out.find("No errors detected in 3 members"), std::string::npos) << tested.out;
 }
 
+// The conversion hands the interpreter "DWC -M= FOO *.*" and "DWC -T FOO";
+// inside that DOS run every name is a DOS name.
+TEST_F(DwcTool, MovesAndTestsWhenRunByTheInterpreter) {
+    fs::path interpreter = testing_support::program("kavren-command");
+    if (!fs::exists(interpreter)) GTEST_SKIP() << "kavren-command is not built";
+    write("readme.txt", textOf(3000));
+    write("DATA.BIN", randomOf(500));
+    testing_support::ProcessOptions options = testing_support::dosRunOptions(work().parent_path() / "home");
+    options.workingDirectory = work();
+    ProcessResult moved = testing_support::run({interpreter.string(), "/C", "DWC -M= foo *.*"}, options);
+    ASSERT_EQ(moved.status, 0) << moved.out << moved.err;
+    ProcessResult tested = testing_support::run({interpreter.string(), "/C", "DWC -T FOO"}, options);
+    EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
+    EXPECT_EQ(contents(work()).size(), 1u);
+    EXPECT_EQ(memberNames(path("FOO.DWC")), (std::vector<std::string>{"DATA.BIN", "README.TXT"}));
+}
+
 TEST_F(DwcTool, AddReplacesMembersOfTheSameNameAndKeepsTheOthers) {
     write("A.TXT", "old a");
     write("B.TXT", "old b");

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "dos/dos_name.h"
@@ -29,31 +31,62 @@ bool selected(const std::string& name, const std::vector<std::string>& patterns)
     return false;
 }
 
+// What the current directory holds, listed once: each member's target is
+// looked up here instead of by a search of the directory for every member.
+// New files take their DOS name in the host directory.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(dos::Session& session) : hostPath_(session.hostCurrentDirectory()) {
+        auto entries = session.find("*.*", true);
+        if (!entries && entries.error != dos::DosError::noMoreFiles) throw ToolError("current directory: " + dos::describe(entries.error));
+        for (dos::DirectoryEntry& entry : entries.value) {
+            if (entry.dosName != "." && entry.dosName != "..") entries_[entry.dosName] = std::move(entry);
+        }
+    }
+
+    // The entry of that DOS name, or nullptr.
+    const dos::DirectoryEntry* find(const std::string& dosName) const {
+        auto found = entries_.find(dosName);
+        return found == entries_.end() ? nullptr : &found->second;
+    }
+    std::filesystem::path hostPathFor(const std::string& dosName) const {
+        const dos::DirectoryEntry* existing = find(dosName);
+        return existing ? existing->hostPath : hostPath_ / dosName;
+    }
+    const std::filesystem::path& hostPath() const { return hostPath_; }
+    void added(const std::string& dosName) { entries_[dosName] = dos::DirectoryEntry{dosName, hostPath_ / dosName}; }
+
+private:
+    std::filesystem::path hostPath_;
+    std::map<std::string, dos::DirectoryEntry> entries_;
+};
+
 void setModificationTime(int fd, std::int64_t unixTime) {
     struct timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(unixTime), 0}};
     if (futimens(fd, times) != 0) throwErrno("set time");
 }
 
 // Extracts one member; returns "" or why it was not extracted.
-std::string extractMember(const archive::dwc::DwcReader& reader, const archive::dwc::MemberHeader& member, const Locations& locations,
+std::string extractMember(const archive::dwc::DwcReader& reader, const archive::dwc::MemberHeader& member, CurrentDirectory& directory,
                           bool overwrite) {
+    // A valid file name has no drive, separator, wildcard or "..", and is no device.
     if (!dos::isValidFileName(member.name)) return "refused: not a plain DOS file name";
     if (member.pathSize > 0) return "refused: stored with a directory path (" + reader.path(member) + ")";
     std::string dosName = *dos::foldName(member.name);
-    dos::ResolvedPath target = locations.inCurrentDirectory(dosName);
-    if (!target.deviceName.empty()) return "refused: a device name";
-    if (target.exists) {
-        if (target.isDirectory) return "not extracted: a directory of that name exists";
+    if (const dos::DirectoryEntry* existing = directory.find(dosName)) {
+        if (existing->isDirectory) return "not extracted: a directory of that name exists";
         if (!overwrite) return "not extracted: the file exists (the o option overwrites)";
-        if (isReadOnlyFile(target.hostPath)) return "not extracted: the existing file is read-only";
+        if (isReadOnlyFile(existing->hostPath)) return "not extracted: the existing file is read-only";
     }
-    if (!directoryTakesNewEntries(target.hostPath.parent_path())) return "not extracted: the directory takes no new files";
-    ReplacementFile output(target.hostPath);
+    if (!directoryTakesNewEntries(directory.hostPath())) return "not extracted: the directory takes no new files";
+    std::filesystem::path target = directory.hostPathFor(dosName);
+    ReplacementFile output(target);
     tools::FileSink sink(output.fd());
     reader.extract(member, sink);
     sink.flush();
     setModificationTime(output.fd(), member.modified);
     output.commit(overwrite);
+    directory.added(dosName);
     return "";
 }
 
@@ -63,6 +96,7 @@ int runExtract(const CommandLine& line, dos::Session& session) {
     Locations locations(session);
     ArchiveFile archive(locations.archive(line.archive));
     const archive::dwc::DwcReader& reader = archive.reader();
+    CurrentDirectory directory(session);
     std::uint32_t failed = 0, extracted = 0;
     bool anySelected = false;
     for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
@@ -72,7 +106,7 @@ int runExtract(const CommandLine& line, dos::Session& session) {
             name = member.name;
             if (!selected(member.name, line.names)) continue;
             anySelected = true;
-            problem = extractMember(reader, member, locations, line.overwrite);
+            problem = extractMember(reader, member, directory, line.overwrite);
         } catch (const std::exception& error) {
             problem = error.what();
         }

@@ -134,10 +134,4 @@ std::string Locations::deleteSource(const SourceFile& source) const {
     return "";
 }
 
-dos::ResolvedPath Locations::inCurrentDirectory(const std::string& dosName) const {
-    auto resolved = session_.resolve(dosName);
-    if (!resolved) throw ToolError(dosName + ": " + reason(resolved.error));
-    return resolved.value;
-}
-
 }  // namespace dwc_tool

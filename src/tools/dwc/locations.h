@@ -53,9 +53,6 @@ public:
     // an empty string or the reason it could not.
     std::string deleteSource(const SourceFile& source) const;
 
-    // Where a file of this DOS name lies (or would be made) in the current directory.
-    dos::ResolvedPath inCurrentDirectory(const std::string& dosName) const;
-
 private:
     bool isHostPath(const std::string& argument) const;
     void addDosMatches(const std::string& pattern, std::vector<SourceFile>& found) const;

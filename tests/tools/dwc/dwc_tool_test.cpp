@@ -347,6 +347,34 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandFailure{"bad_drive", {"t", "Q:\\FOO"}, 1, "Q:\\FOO.DWC: "}),
     dwc_test::CaseName());
 
+// The ways to spell a command: ARC's letters in either case, with or
+// without a dash, "-M=" with the name apart or attached (an interpreter may
+// also split at the '='), options apart or after the letter.
+struct CommandForm {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool sourceStays;     // the file is added (true) or moved (false)
+};
+
+class DwcCommandForm : public testing::TestWithParam<CommandForm>, public DwcWorkspace {};
+
+TEST_P(DwcCommandForm, PacksFooDwc) {
+    write("A.TXT", "a");
+    ProcessResult result = dwc(GetParam().arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(memberNames(path("FOO.DWC")), std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(fs::exists(path("A.TXT")), GetParam().sourceStays);
+    EXPECT_EQ(dwc({"-T", "foo"}).status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DwcCommandForm,
+                         testing::Values(CommandForm{"move_apart", {"-M=", "FOO", "*.*"}, false},
+                                         CommandForm{"move_attached", {"-M=FOO", "*.*"}, false},
+                                         CommandForm{"move_split_at_equals", {"-M", "FOO", "*.*"}, false},
+                                         CommandForm{"move_letter", {"m", "FOO"}, false}, CommandForm{"move_upper", {"M", "foo", "a.txt"}, false},
+                                         CommandForm{"add_letter", {"a", "FOO", "*.TXT"}, true}, CommandForm{"add_dash", {"-a", "FOO"}, true}),
+                         dwc_test::CaseName());
+
 TEST_F(DwcTool, HelpAndVersionSucceed) {
     for (const char* option : {"-?", "--help"}) {
         ProcessResult help = dwc({option});

@@ -7,9 +7,13 @@
 // pads the group whenever the width changes or it writes CLEAR, so the decoder
 // skips the rest of the group at those points.
 //
-// A string is written backwards straight into the output buffer from its
-// prefix chain, so no per-byte recursion and no intermediate stack.
+// Strings are short (a few bytes on average), so the cost is per code, not
+// per byte: every string keeps its first 16 bytes in a slot of its own, and
+// writing it is one 16-byte copy, with no loop whose length depends on the
+// data. Only the bytes of a longer string past its 16th are spelled from its
+// prefix chain, backwards.
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,20 +30,27 @@ constexpr std::uint32_t kFirstString = 257;
 constexpr unsigned kMinWidth = 9;
 constexpr unsigned kGroupCodes = 8;
 
+constexpr std::uint32_t kHead = 16;
+
+struct Head {
+    std::uint8_t bytes[kHead];
+};
+
 class LzwDecoder : public Decoder {
 public:
     LzwDecoder(unsigned maxBits, bool leadingBitsByte)
-        : maxBits_(maxBits), leadingBitsByte_(leadingBitsByte), prefix_(1u << maxBits), suffix_(1u << maxBits), first_(1u << maxBits), length_(1u << maxBits) {
+        : maxBits_(maxBits), leadingBitsByte_(leadingBitsByte), links_(1u << maxBits), length_(1u << maxBits), heads_(1u << maxBits) {
         for (std::uint32_t c = 0; c < 256; ++c) {
-            suffix_[c] = first_[c] = static_cast<std::uint8_t>(c);
+            links_[c] = c;
             length_[c] = 1;
+            heads_[c].bytes[0] = static_cast<std::uint8_t>(c);
         }
     }
 
     void decode(ByteSource& compressed, Stage& out) override {
         LsbBitReader bits(compressed);
         if (leadingBitsByte_ && !checkLeadingByte(bits)) return;
-        OutputBuffer output(out, std::size_t{1} << maxBits_);
+        OutputBuffer output(out, (std::size_t{1} << maxBits_) + kHead);
         const std::uint32_t tableSize = 1u << maxBits_;
         unsigned width = kMinWidth;
         unsigned groupPosition = 0;  // codes read in the current group
@@ -67,13 +78,13 @@ public:
                 if (code > 255) throw FormatError("LZW data starts with string code " + std::to_string(code));
                 output.put(static_cast<std::uint8_t>(code));
             } else if (code < next) {
-                writeString(output, code, 0);
-                addString(next, tableSize, previous, first_[code]);
+                writeString(output, code);
+                addString(next, tableSize, previous, heads_[code].bytes[0]);
             } else if (code == next && next < tableSize) {
                 // The string being defined: previous string + its own first byte.
-                std::uint8_t firstByte = first_[previous];
-                writeString(output, previous, 1);
-                output.cursor()[-1] = firstByte;
+                std::uint8_t firstByte = heads_[previous].bytes[0];
+                writeString(output, previous);
+                output.put(firstByte);
                 addString(next, tableSize, previous, firstByte);
             } else {
                 throw FormatError("invalid LZW code " + std::to_string(code) + " when the next is " + std::to_string(next));
@@ -92,25 +103,28 @@ private:
         return true;
     }
 
-    // Writes string(code) and leaves room for `extra` bytes after it.
-    void writeString(OutputBuffer& output, std::uint32_t code, std::uint32_t extra) {
+    void writeString(OutputBuffer& output, std::uint32_t code) {
         std::uint32_t length = length_[code];
         std::uint8_t* start = output.cursor();
-        std::uint8_t* p = start + length;
-        while (code > 255) {
-            *--p = suffix_[code];
-            code = prefix_[code];
+        std::memcpy(start, heads_[code].bytes, kHead);
+        if (length > kHead) {
+            std::uint8_t* p = start + length;
+            for (std::uint32_t i = length; i > kHead; --i) {
+                std::uint32_t link = links_[code];
+                *--p = static_cast<std::uint8_t>(link);
+                code = link >> 8;
+            }
         }
-        *--p = static_cast<std::uint8_t>(code);
-        output.advance(length + extra);
+        output.advance(length);
     }
 
     void addString(std::uint32_t& next, std::uint32_t tableSize, std::uint32_t previous, std::uint8_t byte) {
         if (next >= tableSize) return;
-        prefix_[next] = static_cast<std::uint16_t>(previous);
-        suffix_[next] = byte;
-        first_[next] = first_[previous];
-        length_[next] = length_[previous] + 1;
+        std::uint32_t length = length_[previous];
+        links_[next] = previous << 8 | byte;
+        length_[next] = length + 1;
+        heads_[next] = heads_[previous];
+        if (length < kHead) heads_[next].bytes[length] = byte;
         ++next;
     }
 
@@ -125,10 +139,9 @@ private:
 
     unsigned maxBits_;
     bool leadingBitsByte_;
-    std::vector<std::uint16_t> prefix_;
-    std::vector<std::uint8_t> suffix_;
-    std::vector<std::uint8_t> first_;
+    std::vector<std::uint32_t> links_;   // prefix code << 8 | last byte
     std::vector<std::uint32_t> length_;
+    std::vector<Head> heads_;            // the first 16 bytes of each string
 };
 
 }  // namespace

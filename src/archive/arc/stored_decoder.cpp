@@ -8,10 +8,14 @@ namespace archive::arc {
 
 namespace {
 
+// Chunks as large as the file streams' buffers, so that those pass them
+// straight through instead of copying.
+constexpr std::size_t kChunk = 1 << 18;
+
 class StoredDecoder : public Decoder {
 public:
     void decode(ByteSource& compressed, Stage& out) override {
-        std::vector<std::uint8_t> buffer(1 << 16);
+        std::vector<std::uint8_t> buffer(kChunk);
         while (!out.complete()) {
             std::size_t count = compressed.read(buffer);
             if (count == 0) break;

@@ -31,6 +31,7 @@ int runCommand(const pkunpak::CommandLine& line) {
         options.testOnly = line.action == pkunpak::Action::test;
         options.overwrite = line.overwrite;
         options.patterns = line.patterns;
+        options.archiveFd = archive.fd;
         pkunpak::Unpacker unpacker(session, std::cout, options);
         status = unpacker.run(source, archive.shownName);
     }

@@ -33,6 +33,17 @@ bool hasOwnerWrite(const std::filesystem::path& path) {
     return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
 }
 
+bool sameFile(int fd, const std::filesystem::path& path) {
+    struct stat open {}, named {};
+    return fd >= 0 && fstat(fd, &open) == 0 && stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+std::string upperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
 std::string describeFailure(const MemberResult& result) {
     std::string status = archive::arc::describe(result.status);
     if (result.message.empty() || result.message == status) return status;
@@ -82,7 +93,7 @@ int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) 
 bool Unpacker::selected(const Entry& entry) const {
     if (options_.patterns.empty()) return true;
     for (const std::string& pattern : options_.patterns)
-        if (dos::NamePattern(pattern).matches(entry.header.name)) return true;
+        if (dos::NamePattern(pattern).matches(upperAscii(entry.header.name))) return true;
     return false;
 }
 
@@ -114,6 +125,7 @@ bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& e
     if (!target) return fail(dosName, dos::describe(target.error) + ", not written");
     bool replacingOwn = written_.count(dosName) > 0;
     if (target.value.isDirectory || !target.value.deviceName.empty()) return fail(dosName, "a directory or device of that name exists, not written");
+    if (target.value.exists && sameFile(options_.archiveFd, target.value.hostPath)) return fail(dosName, "is the archive itself, not overwritten");
     if (target.value.exists && !replacingOwn && !options_.overwrite) return fail(dosName, "exists, not overwritten (use -o)");
     if (target.value.exists && !hasOwnerWrite(target.value.hostPath)) return fail(dosName, "read-only file exists, not overwritten");
     if (!hasOwnerWrite(directory_)) return fail(dosName, "access denied, not written");

@@ -23,6 +23,7 @@ struct UnpackOptions {
     bool testOnly = false;
     bool overwrite = false;
     std::vector<std::string> patterns;  // none: every member
+    int archiveFd = -1;                 // the archive being read, which is never overwritten
 };
 
 class Unpacker {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "archive/arc/support/archive_builder.h"
 #include "archive/arc/support/decode_all.h"
 #include "archive/arc/support/sha256.h"
 #include "pkunpak_fixture.h"
@@ -144,6 +145,30 @@ TEST_F(Pkunpak, PatternsSelectMembers) {
     auto none = pkunpak({"A:\\CRUNCH5", "*.DOC"});
     EXPECT_EQ(none.status, 1);
     EXPECT_TRUE(contains(none.output, "no member matches")) << none.output;
+}
+
+TEST_F(Pkunpak, NeverOverwritesTheArchiveItReads) {
+    // An archive holding a member named like itself, read from the current directory.
+    arc_test::RawMember self;
+    self.name = "SELF.ARC";
+    self.data = arc_test::bytesOf("not the archive");
+    self.originalSize = static_cast<std::uint32_t>(self.data.size());
+    self.crc = arc_test::crcOf(self.data);
+    const arc_test::Bytes archive = arc_test::ArchiveBuilder().addRaw(self).end().bytes();
+    std::ofstream(work_ / "SELF.ARC", std::ios::binary).write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+    auto run = pkunpak({"-o", "SELF"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.output, "SELF.ARC: is the archive itself, not overwritten")) << run.output;
+    EXPECT_TRUE(arc_test::readFileBytes((work_ / "SELF.ARC").string()) == archive);
+}
+
+TEST_F(Pkunpak, PatternsMatchLowerCaseMemberNames) {
+    arc_test::ArchiveBuilder builder;
+    builder.add("readme.txt", 2, arc_test::bytesOf("read me\r\n")).add("prog.exe", 2, arc_test::bytesOf("MZ")).end();
+    std::ofstream(arcs_ / "lower.arc", std::ios::binary).write(reinterpret_cast<const char*>(builder.bytes().data()), static_cast<std::streamsize>(builder.bytes().size()));
+    auto run = pkunpak({"A:\\LOWER", "*.txt"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(workFiles(), (std::set<std::string>{"README.TXT"}));
 }
 
 TEST_F(Pkunpak, TakesAHostPathFromAHostShell) {

@@ -7,6 +7,7 @@
 #include "archive/arc/support/archive_builder.h"
 #include "archive/arc/support/decode_all.h"
 #include "archive/arc/support/sha256.h"
+#include "dos/session.h"
 #include "pkunpak_fixture.h"
 
 namespace pkunpak_test {
@@ -169,6 +170,37 @@ TEST_F(Pkunpak, PatternsMatchLowerCaseMemberNames) {
     auto run = pkunpak({"A:\\LOWER", "*.txt"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(workFiles(), (std::set<std::string>{"README.TXT"}));
+}
+
+TEST_F(Pkunpak, ExtractsIntoTheCurrentDosDirectoryOfTheRun) {
+    // This test process begins a DOS run and changes directory, as the
+    // interpreter would before starting PKUNPAK; PKUNPAK joins the run.
+    fs::create_directory(work_ / "SUB");
+    addArchive("stored.arc", "stored.arc");
+    // A new run sets a DOS PATH and COMSPEC in this process; the host ones come back after.
+    const std::string hostPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* comspec = std::getenv("COMSPEC");
+    const std::optional<std::string> hostComspec = comspec ? std::optional<std::string>(comspec) : std::nullopt;
+    setenv("KAVREN_HOME", home_.c_str(), 1);
+    setenv("KAVREN_PROGRAM_DIR", KAVREN_BIN_DIR, 1);
+    unsetenv("KAVREN_DOS_STATE");
+    {
+        dos::Session session;
+        ASSERT_EQ(session.setCurrentDrive('D'), dos::DosError::none);
+        ASSERT_EQ(session.changeDirectory("\\SUB"), dos::DosError::none);
+        auto run = arc_test::runProgram({std::string(KAVREN_BIN_DIR) + "/kavren-pkunpak", "A:\\STORED"}, temp_.path(), {{"TZ", "UTC"}});
+        EXPECT_EQ(run.status, 0) << run.output;
+    }
+    setenv("PATH", hostPath.c_str(), 1);
+    if (hostComspec) {
+        setenv("COMSPEC", hostComspec->c_str(), 1);
+    } else {
+        unsetenv("COMSPEC");
+    }
+    EXPECT_EQ(workFiles(), (std::set<std::string>{"SUB"}));
+    std::set<std::string> inSub;
+    for (const auto& entry : fs::directory_iterator(work_ / "SUB")) inSub.insert(entry.path().filename().string());
+    EXPECT_EQ(inSub, (std::set<std::string>{"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"}));
 }
 
 TEST_F(Pkunpak, TakesAHostPathFromAHostShell) {

@@ -5,20 +5,12 @@
 #include <cstdint>
 
 #include "archive/arc/archive_reader.h"
-
-namespace {
-
-class Discard : public archive::ByteSink {
-public:
-    void write(std::span<const std::uint8_t>) override {}
-};
-
-}  // namespace
+#include "archive/arc/discarding_sink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     archive::MemorySource source({data, size});
     archive::arc::ArchiveReader reader(source);
-    Discard sink;
+    archive::arc::DiscardingSink sink;
     try {
         while (reader.next()) reader.extract(sink);
     } catch (const archive::arc::ArchiveError&) {

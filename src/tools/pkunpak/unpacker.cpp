@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "archive/arc/discarding_sink.h"
 #include "dos/dos_name.h"
 #include "tools/common/file_stream.h"
 #include "tools/pkunpak/member_name.h"
@@ -14,16 +15,12 @@ namespace pkunpak {
 namespace {
 
 using archive::arc::ArchiveError;
+using archive::arc::DiscardingSink;
 using archive::arc::Entry;
 using archive::arc::EntryKind;
 using archive::arc::MemberResult;
 
 constexpr std::size_t kWriteBuffer = 1 << 18;
-
-class DiscardingSink : public archive::ByteSink {
-public:
-    void write(std::span<const std::uint8_t>) override {}
-};
 
 // The DOS layer's attribute rules, which hold for root too: a host entry
 // without owner write permission is read-only, and such a directory takes no

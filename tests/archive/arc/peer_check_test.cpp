@@ -7,7 +7,8 @@
 
 #include "archive/arc/support/decode_all.h"
 #include "archive/arc/support/manifest.h"
-#include "archive/arc/support/run_program.h"
+#include "archive/arc/support/peers.h"
+#include "support/process.h"
 #include "archive/arc/support/sha256.h"
 
 namespace {
@@ -20,23 +21,26 @@ struct PeerCase {
 class PeerCheck : public testing::TestWithParam<PeerCase> {};
 
 std::vector<std::string> peerCommand(const PeerCase& c, const std::filesystem::path& archive) {
-    if (c.peer == "nomarch") return {"nomarch", "-U", archive.string()};
-    return {"unar", "-q", "-D", "-o", ".", archive.string()};
+    std::string peer = arc_test::findOnPath(c.peer).string();
+    if (c.peer == "nomarch") return {peer, "-U", archive.string()};
+    return {peer, "-q", "-D", "-o", ".", archive.string()};
 }
 
 TEST_P(PeerCheck, ThirdPartyDecoderRestoresEveryMember) {
     const PeerCase& c = GetParam();
     if (arc_test::findOnPath(c.peer).empty()) GTEST_SKIP() << c.peer << " is not installed";
     std::filesystem::path archive = arc_test::arcFixturesDir() + c.archive;
-    arc_test::ProgramResult run;
-    std::unique_ptr<arc_test::TempDir> out;
+    testing_support::ProcessResult run;
+    std::unique_ptr<testing_support::TempDir> out;
     // unar crashes now and then on multi-member archives (a fault of its own); try again.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        out = std::make_unique<arc_test::TempDir>();
-        run = arc_test::runProgram(peerCommand(c, archive), out->path());
+        out = std::make_unique<testing_support::TempDir>();
+        testing_support::ProcessOptions options;
+        options.workingDirectory = out->path();
+        run = testing_support::run(peerCommand(c, archive), options);
         if (run.status < 128) break;
     }
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
     const auto manifest = arc_test::readManifest();
     for (const auto& line : manifest.at(c.archive)) {
         SCOPED_TRACE(line.member);

@@ -39,12 +39,12 @@ TEST_P(CrossCheck, ArcsArchivesComeBackByteForByte) {
     const std::vector<Input> inputs = makeInputs();
     fs::path sources = temp_.path() / "sources";
     fs::create_directories(sources);
-    std::vector<std::string> command{"arc", options, "CHECK.ARC"};
+    std::vector<std::string> command{arc_test::findOnPath("arc").string(), options, "CHECK.ARC"};
     for (const Input& input : inputs) {
         std::ofstream(sources / input.name, std::ios::binary).write(reinterpret_cast<const char*>(input.data.data()), static_cast<std::streamsize>(input.data.size()));
         command.push_back(input.name);
     }
-    auto made = arc_test::runProgram(command, sources);
+    auto made = runIn(command, sources);
     ASSERT_EQ(made.status, 0) << made.output;
     fs::rename(sources / "CHECK.ARC", arcs_ / "check.arc");
 

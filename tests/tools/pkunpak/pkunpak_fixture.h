@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "archive/arc/support/manifest.h"
-#include "archive/arc/support/run_program.h"
+#include "archive/arc/support/peers.h"
 #include "dos/dos_home.h"
+#include "support/process.h"
 
 namespace pkunpak_test {
 
@@ -37,10 +38,26 @@ protected:
         fs::create_directory_symlink(arcs_, home_ / "dosdevices" / "a:");
     }
 
-    arc_test::ProgramResult pkunpak(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), std::string(KAVREN_BIN_DIR) + "/kavren-pkunpak");
-        return arc_test::runProgram(arguments, work_,
-                                    {{"KAVREN_HOME", home_.string()}, {"KAVREN_PROGRAM_DIR", KAVREN_BIN_DIR}, {"KAVREN_DOS_STATE", std::nullopt}, {"TZ", "UTC"}});
+    struct Run {
+        int status = -1;
+        std::string output;  // standard output and error
+        std::string errors;  // standard error alone
+    };
+
+    // Runs a program in `directory` (the work directory by default) in the
+    // temporary DOS home; with joinRun, as part of the DOS run this process began.
+    Run runIn(std::vector<std::string> argv, const fs::path& directory, bool joinRun = false) {
+        testing_support::ProcessOptions options;
+        options.workingDirectory = directory;
+        options.setEnv = {{"KAVREN_HOME", home_.string()}, {"KAVREN_PROGRAM_DIR", KAVREN_BIN_DIR}, {"TZ", "UTC"}};
+        if (!joinRun) options.unsetEnv = {"KAVREN_DOS_STATE"};
+        auto result = testing_support::run(argv, options);
+        return {result.status, result.out + result.err, result.err};
+    }
+
+    Run pkunpak(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), testing_support::program("kavren-pkunpak").string());
+        return runIn(arguments, work_);
     }
 
     // Copies a fixture of tests/fixtures/arc onto drive A: under `hostName`.
@@ -65,7 +82,7 @@ protected:
         return info.st_mtime;
     }
 
-    arc_test::TempDir temp_;
+    testing_support::TempDir temp_;
     fs::path home_, work_, arcs_;
 };
 

@@ -85,7 +85,7 @@ TEST_F(Pkunpak, DamagedArchivesLeaveOnlyVerifiedMembers) {
 TEST_F(Pkunpak, ArchiveNotFoundIsOneLineAndStatusTwo) {
     auto run = pkunpak({"A:\\NOTHERE"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.output, "PKUNPAK: A:\\NOTHERE.ARC: archive not found\n");
+    EXPECT_EQ(run.errors, "PKUNPAK: A:\\NOTHERE.ARC: archive not found\n");
 }
 
 TEST_F(Pkunpak, ExistingFilesAreOverwrittenOnlyWithTheOption) {
@@ -188,7 +188,7 @@ TEST_F(Pkunpak, ExtractsIntoTheCurrentDosDirectoryOfTheRun) {
         dos::Session session;
         ASSERT_EQ(session.setCurrentDrive('D'), dos::DosError::none);
         ASSERT_EQ(session.changeDirectory("\\SUB"), dos::DosError::none);
-        auto run = arc_test::runProgram({std::string(KAVREN_BIN_DIR) + "/kavren-pkunpak", "A:\\STORED"}, temp_.path(), {{"TZ", "UTC"}});
+        auto run = runIn({testing_support::program("kavren-pkunpak").string(), "A:\\STORED"}, temp_.path(), true);
         EXPECT_EQ(run.status, 0) << run.output;
     }
     setenv("PATH", hostPath.c_str(), 1);

@@ -7,6 +7,9 @@
 #
 #   bench/arc/run.sh [build-dir]       BENCH_MB=100 REPEAT=3 by default
 #
+# With FUZZ_SECONDS=N it then runs every fuzz target for N seconds
+# (scripts/fuzz.sh), the long run the test command has no time for.
+#
 # Run by hand; the test command never runs it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -73,3 +76,7 @@ for entry in "${cases[@]}"; do
     printf '%-9s %-15s %10s %11.1f  %s (%s)\n' "$method" "$tool" "$best" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$verdict" "$stowage"
   done
 done
+
+if [ -n "${FUZZ_SECONDS:-}" ]; then
+  "$here/../../scripts/fuzz.sh" "$FUZZ_SECONDS"
+fi

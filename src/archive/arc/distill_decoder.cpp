@@ -1,6 +1,7 @@
 // Method 11, PAK's "distilled": LZ77 over an 8 KiB window with a static
-// Huffman code stored at the start of the data, then RLE90 (added by the
-// method table). Bits are LSB first.
+// Huffman code stored at the start of the data. Bits are LSB first. There is
+// no RLE90 stage: unar, the one other decoder, writes distilled data as it
+// comes out of the LZ77 stage, and archives checked with it agree.
 //
 // The stored code: u16 n, u8 w, then n entries of w bits; decoding starts at
 // entry n-2 and each bit b moves to entry [i + b]; a value of n or more is the

@@ -1,5 +1,5 @@
 #pragma once
-// RLE90 ("packing"), the run-length stage of methods 3, 4, 6, 7, 8, 10 and 11,
+// RLE90 ("packing"), the run-length stage of methods 3, 4, 6, 7, 8 and 10,
 // with SEA ARC's semantics: 90 00 is a literal 0x90 that leaves the repeated
 // byte unchanged, X 90 n gives n copies of X in all, 90 01 adds nothing, and a
 // repeat before any literal repeats 0x00. The state lasts the whole member, so

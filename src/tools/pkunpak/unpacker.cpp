@@ -117,29 +117,30 @@ bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& e
     NameCheck name = checkMemberName(entry.header.name);
     if (!name.dosName) return fail(shown, "unsafe name (" + name.reason + "), not written");
     const std::string& dosName = *name.dosName;
+    const std::string shownDosName = printableName(dosName);  // CP437 letters escaped too
 
     auto target = session_.resolve(dosName);
-    if (!target) return fail(dosName, dos::describe(target.error) + ", not written");
+    if (!target) return fail(shownDosName, dos::describe(target.error) + ", not written");
     bool replacingOwn = written_.count(dosName) > 0;
-    if (target.value.isDirectory || !target.value.deviceName.empty()) return fail(dosName, "a directory or device of that name exists, not written");
-    if (target.value.exists && sameFile(options_.archiveFd, target.value.hostPath)) return fail(dosName, "is the archive itself, not overwritten");
-    if (target.value.exists && !replacingOwn && !options_.overwrite) return fail(dosName, "exists, not overwritten (use -o)");
-    if (target.value.exists && !hasOwnerWrite(target.value.hostPath)) return fail(dosName, "read-only file exists, not overwritten");
-    if (!hasOwnerWrite(directory_)) return fail(dosName, "access denied, not written");
+    if (target.value.isDirectory || !target.value.deviceName.empty()) return fail(shownDosName, "a directory or device of that name exists, not written");
+    if (target.value.exists && sameFile(options_.archiveFd, target.value.hostPath)) return fail(shownDosName, "is the archive itself, not overwritten");
+    if (target.value.exists && !replacingOwn && !options_.overwrite) return fail(shownDosName, "exists, not overwritten (use -o)");
+    if (target.value.exists && !hasOwnerWrite(target.value.hostPath)) return fail(shownDosName, "read-only file exists, not overwritten");
+    if (!hasOwnerWrite(directory_)) return fail(shownDosName, "access denied, not written");
 
     try {
         StagedFile staged(directory_);
         tools::FileSink sink(staged.fd(), kWriteBuffer);
         MemberResult result = reader.extract(sink);
-        if (!result.ok()) return fail(dosName, describeFailure(result) + ", not written");
+        if (!result.ok()) return fail(shownDosName, describeFailure(result) + ", not written");
         sink.flush();
         staged.commit(target.value.hostPath, modificationTime(entry));
     } catch (const std::system_error& error) {
-        return fail(dosName, std::string(error.what()) + ", not written");
+        return fail(shownDosName, std::string(error.what()) + ", not written");
     }
-    if (replacingOwn) out_ << "Warning: " << dosName << " replaces the earlier member of the same name\n";
+    if (replacingOwn) out_ << "Warning: " << shownDosName << " replaces the earlier member of the same name\n";
     written_.insert(dosName);
-    out_ << "Extracting " << dosName << " (" << archive::arc::methodName(entry.header.method) << ") OK\n";
+    out_ << "Extracting " << shownDosName << " (" << archive::arc::methodName(entry.header.method) << ") OK\n";
     return true;
 }
 

@@ -22,7 +22,9 @@ std::string line(const std::string& name, std::uint64_t original, const std::str
     char text[160];
     std::snprintf(text, sizeof text, "%-14s %9llu  %-9s %4s %9llu  %s", name.c_str(), static_cast<unsigned long long>(original), method.c_str(),
                   ratio.c_str(), static_cast<unsigned long long>(compressed), rest.c_str());
-    return text;
+    std::string result = text;
+    result.erase(result.find_last_not_of(' ') + 1);
+    return result;
 }
 
 std::string dateAndTime(const archive::DosDateTime& stamp) {

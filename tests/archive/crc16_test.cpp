@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,20 @@ TEST(Crc16, PiecewiseUpdatesEqualOneUpdate) {
     crc.update(static_cast<std::uint8_t>('5'));
     crc.update(bytesOf("6789"));
     EXPECT_EQ(crc.value(), 0xBB3D);
+}
+
+TEST(Crc16, WholeSpansAgreeWithByteAtATimeInAnyPieces) {
+    std::mt19937 random(3);
+    std::vector<std::uint8_t> data(1000);
+    for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
+    archive::Crc16 reference;
+    for (std::uint8_t byte : data) reference.update(byte);
+    for (std::size_t split : {0, 1, 7, 15, 16, 17, 500, 999, 1000}) {
+        archive::Crc16 crc;
+        crc.update(std::span(data).first(split));
+        crc.update(std::span(data).subspan(split));
+        EXPECT_EQ(crc.value(), reference.value()) << split;
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "archive/common/byte_stream.h"
-#include "archive/arc/fast_crc16.h"
+#include "archive/common/crc16.h"
 
 namespace archive::arc {
 
@@ -40,7 +40,7 @@ private:
     std::uint64_t limit_;
     std::uint64_t written_ = 0;
     std::uint64_t discarded_ = 0;
-    FastCrc16 crc_;
+    Crc16 crc_;
 };
 
 }  // namespace archive::arc

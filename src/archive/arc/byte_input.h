@@ -1,7 +1,6 @@
 #pragma once
-// Buffered reading of a member's compressed bytes, and the LSB-first bit
-// reader that the squeezed, crunched, squashed, crushed and distilled streams
-// share.
+// The LSB-first bit reader that the squeezed, crunched, squashed, crushed
+// and distilled streams share.
 
 #include <bit>
 #include <cstdint>
@@ -9,39 +8,11 @@
 #include <span>
 #include <vector>
 
-#include "archive/common/byte_stream.h"
+#include "archive/common/byte_input.h"
 
 namespace archive::arc {
 
-class ByteInput {
-public:
-    static constexpr std::size_t kBufferSize = 1 << 16;
-    explicit ByteInput(ByteSource& source) : source_(source), bytes_(kBufferSize) {}
-
-    // The bytes buffered now, refilling first when none are; empty at the end.
-    std::span<const std::uint8_t> available() {
-        if (begin_ == end_) refill();
-        return {bytes_.data() + begin_, end_ - begin_};
-    }
-    void consume(std::size_t count) { begin_ += count; }
-
-    // The next byte, or -1 at the end.
-    int get() {
-        if (begin_ == end_ && !refill()) return -1;
-        return bytes_[begin_++];
-    }
-
-private:
-    bool refill() {
-        begin_ = 0;
-        end_ = source_.read(bytes_);
-        return end_ > 0;
-    }
-    ByteSource& source_;
-    std::vector<std::uint8_t> bytes_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-};
+using archive::ByteInput;
 
 // Bits taken from each byte least-significant first, up to 57 at a time.
 class LsbBitReader {

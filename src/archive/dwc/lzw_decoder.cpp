@@ -6,25 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "archive/common/byte_input.h"
 #include "archive/dwc/lzw_schedule.h"
 
 namespace archive::dwc {
 
 namespace {
 
-constexpr std::size_t kInputBufferSize = 1 << 16;
 constexpr std::size_t kOutputFlushSize = 1 << 16;
 
 // Pulls bits most significant first from a byte source.
 class BitReader {
 public:
-    explicit BitReader(ByteSource& source) : source_(source), buffer_(kInputBufferSize) {}
+    explicit BitReader(ByteSource& source) : input_(source) {}
 
     // The next `width` (<= 24) bits, or false when the data has ended first.
     bool read(unsigned width, std::uint32_t& value) {
         while (count_ < width) {
-            if (begin_ == end_ && !refill()) return false;
-            bits_ = (bits_ << 8) | buffer_[begin_++];
+            int byte = input_.get();
+            if (byte < 0) return false;
+            bits_ = (bits_ << 8) | static_cast<std::uint64_t>(byte);
             count_ += 8;
         }
         count_ -= width;
@@ -33,16 +34,7 @@ public:
     }
 
 private:
-    bool refill() {
-        begin_ = 0;
-        end_ = source_.read(buffer_);
-        return end_ > 0;
-    }
-
-    ByteSource& source_;
-    std::vector<std::uint8_t> buffer_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
+    ByteInput input_;
     std::uint64_t bits_ = 0;
     unsigned count_ = 0;
 };

@@ -129,8 +129,13 @@ bool isValidFileName(std::string_view name) {
 
 bool keepsOwnName(std::string_view hostName) {
     if (hostName.empty() || hostName.size() > 12 || hostName.front() == '.') return false;
+    // Bytes from 80h up that form no UTF-8 sequence are code-page characters,
+    // as a DOS program wrote them (an unpacked CP437 member name, say): they
+    // keep their name, so the file is packed again under that same name.
+    const bool codePageBytes = decodeUtf8(hostName).size() == hostName.size();
     for (char c : hostName) {
-        if (c != '.' && !keepsInAlias(static_cast<unsigned char>(c))) return false;
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte != '.' && !keepsInAlias(byte) && !(codePageBytes && byte >= 0x80)) return false;
     }
     const std::size_t dot = hostName.find('.');
     if (dot == std::string_view::npos) return hostName.size() <= 8 && !isDeviceName(hostName);

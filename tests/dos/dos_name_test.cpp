@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(AliasVectors, ShortNameTest,
 TEST(ShortName, EveryAliasIsAValidDosName) {
     const char* awkward[] = {"nul",       "con.txt",  "CLOCK$.x", "x..",       "...x",        "a.b.c.d",
                              "  ",        "a b",      "caf\xC3\xA9.txt",      "\xF0\x9F\x98\x80.arc",
-                             "bad\xFFutf", "tab\there", "semi;colon", "x.toolong", "FOO.",     "ab.cdef",
+                             "tab\there", "semi;colon", "x.toolong", "FOO.",     "ab.cdef",
                              "123456789", "[x].y",    "a=b,c",    "q?*.txt",   "back\\slash", "dot.",
                              "e\x7F"};
     for (const char* name : awkward) {
@@ -40,7 +40,7 @@ TEST(ShortName, EveryAliasIsAValidDosName) {
     }
 }
 
-TEST(ShortName, KeepsOwnNameOnlyForPlain83AsciiNames) {
+TEST(ShortName, KeepsOwnNameOnlyForPlain83Names) {
     struct Case {
         const char* name;
         bool keeps;
@@ -50,6 +50,9 @@ TEST(ShortName, KeepsOwnNameOnlyForPlain83AsciiNames) {
         {"123456789", false},   {"a.abcd", false},     {"FOO.", false},       {".x", false},
         {"a.b.c", false},       {"a b", false},        {"caf\xC3\xA9", false}, {"NUL", false},
         {"con.txt", false},     {"a+b", false},        {"", false},           {"A\x01", false},
+        // Code-page bytes a DOS program wrote (no UTF-8) keep their name, so
+        // an unpacked CP437 member name is packed under that same name.
+        {"CAF\x82.TXT", true}, {"\xE9T\xE9", true},   {"\x82\xC3\xA9", false}, {"bad\xFFutf", true},
     };
     for (const Case& c : cases) EXPECT_EQ(keepsOwnName(c.name), c.keeps) << c.name;
     EXPECT_EQ(shortNameOf("x~1.txt"), "X~1.TXT");

@@ -1,5 +1,6 @@
 #include "services/command_runner.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -25,6 +26,30 @@ std::string hostProgram(const std::string& dosProgram, std::source_location wher
         throw RunError(illegalFunctionCall, where);
     return resolved.value.hostPath.string();
 }
+
+// SIGINT and SIGQUIT ignored for as long as the object lives.
+struct IgnoredInterrupts {
+    IgnoredInterrupts() {
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGQUIT);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &previousInterrupt);
+        sigaction(SIGQUIT, &ignore, &previousQuit);
+    }
+    ~IgnoredInterrupts() {
+        sigaction(SIGINT, &previousInterrupt, nullptr);
+        sigaction(SIGQUIT, &previousQuit, nullptr);
+    }
+    IgnoredInterrupts(const IgnoredInterrupts&) = delete;
+    IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
+
+    sigset_t signals;
+    struct sigaction previousInterrupt {};
+    struct sigaction previousQuit {};
+};
 
 int exitStatusOf(int waitStatus) {
     if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
@@ -64,9 +89,18 @@ int runCommand(std::string_view commandLine, std::source_location where) {
     std::string workingDirectory = session().hostCurrentDirectory().string();
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
 
+    // As system() does: while the command runs, Ctrl-C ends the command, not
+    // kavren, which then carries on (and cleans up) as after any failed command.
+    IgnoredInterrupts ignored;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigdefault(&attributes, &ignored.signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
     pid_t child;
-    int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (error != 0) throw RunError(error == ENOMEM ? outOfMemory : illegalFunctionCall, where);
 
     int waitStatus = 0;

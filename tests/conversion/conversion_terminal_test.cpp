@@ -75,5 +75,26 @@ TEST_F(KavrenOnTerminal, FailureReportWaitsForAKey) {
     fs::permissions(diskette(), fs::perms::owner_all);
 }
 
+TEST_F(KavrenOnTerminal, CtrlCDuringACommandEndsThatCommandAndTheRunCarriesOn) {
+    // An unpacker that takes its time, so that Ctrl-C arrives while it runs
+    // (by absolute path: the DOS environment has a DOS PATH).
+    fs::path unpacker = driveC() / "DOS" / "PKUNPAK.EXE";
+    fs::remove(unpacker);
+    testing_support::writeFile(unpacker, "#!/bin/sh\n/bin/sleep 20\n");
+    fs::permissions(unpacker, fs::perms::owner_all);
+    testing_support::writeFile(diskette() / "SLOW.ARC", "not read");
+
+    auto kavren = start();
+    ASSERT_TRUE(kavren->waitFor(kPrompt));
+    kavren->type("A:\r");
+    ASSERT_TRUE(kavren->waitFor("UNarcing SLOW")) << kavren->output();
+    kavren->drain(300ms);
+    kavren->type("\x03");
+    ASSERT_TRUE(kavren->waitFor("*** 1 archive(s) NOT converted: SLOW", 10s)) << kavren->output();
+    EXPECT_NE(screen(kavren->output()).find("*** SLOW NOT converted - UNarcing failed"), std::string::npos);
+    EXPECT_EQ(kavren->wait(), 1);
+    EXPECT_FALSE(fs::exists(workDirectory()));
+}
+
 }  // namespace
 }  // namespace conversion_test

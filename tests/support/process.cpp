@@ -156,7 +156,13 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, const ProcessOption
     size.ws_col = 80;
     child_ = forkpty(&master_, nullptr, nullptr, &size);
     if (child_ < 0) throw std::runtime_error("forkpty failed");
-    if (child_ == 0) execChild(argv, options);
+    if (child_ == 0) {
+        // As on a user's terminal: whoever started the tests may have left
+        // Ctrl-C ignored (a shell's background job does), and that is inherited.
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
+        execChild(argv, options);
+    }
 }
 
 PtyProcess::~PtyProcess() {

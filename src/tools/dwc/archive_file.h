@@ -23,7 +23,7 @@ public:
 private:
     static int openForReading(const ArchiveLocation& location);
     std::string name_;
-    UniqueFd fd_;
+    tools::UniqueFd fd_;
     FileRandomAccess source_;
     archive::dwc::DwcReader reader_;
 };

@@ -15,6 +15,7 @@
 
 #include "dos/dos_name.h"
 #include "tools/common/file_stream.h"
+#include "tools/common/host_file.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
 #include "tools/dwc/replacement_file.h"
@@ -63,7 +64,7 @@ private:
 
 void setModificationTime(int fd, std::int64_t unixTime) {
     struct timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(unixTime), 0}};
-    if (futimens(fd, times) != 0) throwErrno("set time");
+    if (futimens(fd, times) != 0) tools::throwErrno("set time");
 }
 
 // Extracts one member; returns "" or why it was not extracted.
@@ -76,9 +77,9 @@ std::string extractMember(const archive::dwc::DwcReader& reader, const archive::
     if (const dos::DirectoryEntry* existing = directory.find(dosName)) {
         if (existing->isDirectory) return "not extracted: a directory of that name exists";
         if (!overwrite) return "not extracted: the file exists (the o option overwrites)";
-        if (isReadOnlyFile(existing->hostPath)) return "not extracted: the existing file is read-only";
+        if (existing->readOnly) return "not extracted: the existing file is read-only";
     }
-    if (!directoryTakesNewEntries(directory.hostPath())) return "not extracted: the directory takes no new files";
+    if (!tools::directoryTakesNewEntries(directory.hostPath())) return "not extracted: the directory takes no new files";
     std::filesystem::path target = directory.hostPathFor(dosName);
     ReplacementFile output(target);
     tools::FileSink sink(output.fd());

@@ -15,31 +15,11 @@ namespace {
 
 std::uint64_t sizeOf(int fd) {
     struct stat info {};
-    if (fstat(fd, &info) != 0) throwErrno("stat");
+    if (fstat(fd, &info) != 0) tools::throwErrno("stat");
     return static_cast<std::uint64_t>(info.st_size);
 }
 
 }  // namespace
-
-void throwErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) close(fd_);
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-UniqueFd::~UniqueFd() {
-    if (fd_ >= 0) close(fd_);
-}
-
-int UniqueFd::release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
 
 FileRandomAccess::FileRandomAccess(int fd) : fd_(fd), size_(sizeOf(fd)) {}
 
@@ -47,7 +27,7 @@ std::size_t FileRandomAccess::readAt(std::uint64_t offset, std::span<std::uint8_
     for (;;) {
         ssize_t count = pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
         if (count >= 0) return static_cast<std::size_t>(count);
-        if (errno != EINTR) throwErrno("read");
+        if (errno != EINTR) tools::throwErrno("read");
     }
 }
 
@@ -74,7 +54,7 @@ void FileArchiveSink::writeAll(std::span<const std::uint8_t> bytes) {
         ssize_t count = ::write(fd_, bytes.data(), bytes.size());
         if (count < 0) {
             if (errno == EINTR) continue;
-            throwErrno(label_ + ": write");
+            tools::throwErrno(label_ + ": write");
         }
         bytes = bytes.subspan(static_cast<std::size_t>(count));
     }
@@ -82,15 +62,15 @@ void FileArchiveSink::writeAll(std::span<const std::uint8_t> bytes) {
 
 void FileArchiveSink::truncate(std::uint64_t position) {
     flush();
-    if (ftruncate(fd_, static_cast<off_t>(position)) != 0) throwErrno(label_ + ": truncate");
-    if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) throwErrno(label_ + ": seek");
+    if (ftruncate(fd_, static_cast<off_t>(position)) != 0) tools::throwErrno(label_ + ": truncate");
+    if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) tools::throwErrno(label_ + ": seek");
     flushed_ = position;
 }
 
 FileMemberInput::FileMemberInput(int fd, std::string label) : fd_(fd), label_(std::move(label)), size_(sizeOf(fd)) {}
 
 archive::ByteSource& FileMemberInput::restart() {
-    if (lseek(fd_, 0, SEEK_SET) < 0) throwErrno(label_ + ": seek");
+    if (lseek(fd_, 0, SEEK_SET) < 0) tools::throwErrno(label_ + ": seek");
     source_.emplace(fd_);
     return *this;
 }
@@ -103,14 +83,14 @@ std::size_t FileMemberInput::read(std::span<std::uint8_t> buffer) {
     }
 }
 
-UniqueFd anonymousFileIn(const std::filesystem::path& directory) {
-    UniqueFd fd(open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+tools::UniqueFd anonymousFileIn(const std::filesystem::path& directory) {
+    tools::UniqueFd fd(open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (fd.get() >= 0) return fd;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throwErrno("temporary file in " + directory.string());
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) tools::throwErrno("temporary file in " + directory.string());
     static std::atomic<unsigned> counter{0};
     std::filesystem::path name = directory / (".kavren-dwc-spill-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    fd = UniqueFd(open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.get() < 0) throwErrno("temporary file in " + directory.string());
+    fd = tools::UniqueFd(open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.get() < 0) tools::throwErrno("temporary file in " + directory.string());
     unlink(name.c_str());
     return fd;
 }

@@ -13,25 +13,9 @@
 #include "archive/dwc/member_input.h"
 #include "archive/dwc/random_access.h"
 #include "tools/common/file_stream.h"
+#include "tools/common/unique_fd.h"
 
 namespace dwc_tool {
-
-// Owns a file descriptor; closes it at the end.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    ~UniqueFd();
-    int get() const { return fd_; }
-    int release();
-
-private:
-    int fd_;
-};
-
-// Throws std::system_error naming `what` for the errno of a failed call.
-[[noreturn]] void throwErrno(const std::string& what);
 
 class FileRandomAccess : public archive::dwc::RandomAccessSource {
 public:
@@ -81,7 +65,7 @@ private:
 
 // A new file in `directory` with no name, gone when closed (O_TMPFILE; where
 // the file system lacks it, a hidden name removed at once). Throws std::system_error.
-UniqueFd anonymousFileIn(const std::filesystem::path& directory);
+tools::UniqueFd anonymousFileIn(const std::filesystem::path& directory);
 
 // Swallows what it is given (testing an archive decodes into it).
 class NullSink : public archive::ByteSink {

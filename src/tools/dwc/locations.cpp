@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "dos/dos_name.h"
-#include "tools/dwc/replacement_file.h"
+#include "tools/common/host_file.h"
 
 namespace dwc_tool {
 
@@ -36,13 +36,6 @@ std::string directoryPart(const std::string& pattern) {
 
 std::string joinDos(const std::string& directory, const std::string& name) {
     return directory.back() == '\\' ? directory + name : directory + "\\" + name;
-}
-
-// The identity of a host file, to tell whether two paths name the same one.
-std::pair<dev_t, ino_t> identityOf(const fs::path& file) {
-    struct stat info {};
-    if (stat(file.c_str(), &info) != 0) return {0, 0};
-    return {info.st_dev, info.st_ino};
 }
 
 }  // namespace
@@ -98,10 +91,11 @@ std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patte
     }
     std::vector<SourceFile> sources;
     std::set<std::string> names;
-    std::set<std::pair<dev_t, ino_t>> seen;
-    if (archive.exists) seen.insert(identityOf(archive.hostPath));   // never into itself
+    std::set<tools::FileIdentity> seen;
+    if (auto identity = archive.exists ? tools::identityOf(archive.hostPath) : std::nullopt) seen.insert(*identity);   // never into itself
     for (SourceFile& source : matched) {
-        if (!seen.insert(identityOf(source.hostPath)).second) continue;
+        auto identity = tools::identityOf(source.hostPath);
+        if (identity && !seen.insert(*identity).second) continue;
         if (!names.insert(source.memberName).second) throw ToolError("two files would both be stored as " + source.memberName);
         sources.push_back(std::move(source));
     }
@@ -112,16 +106,9 @@ std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patte
 int Locations::openSource(const SourceFile& source) const {
     // Reading needs no DOS attribute check, so the host file that the DOS
     // layer found is opened directly: no second lookup, and safe from any thread.
-    // Only an ordinary file is read, and never blocks the opening (a FIFO).
-    int fd = open(source.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw ToolError(source.memberName + ": " + std::strerror(errno));
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        throw ToolError(source.memberName + ": " + reason(dos::DosError::accessDenied));
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    auto fd = tools::openOrdinaryFile(source.hostPath);
+    if (!fd) throw ToolError(source.memberName + ": " + reason(fd.error));
+    return fd.value;
 }
 
 std::string Locations::deleteSource(const SourceFile& source) const {
@@ -129,7 +116,7 @@ std::string Locations::deleteSource(const SourceFile& source) const {
         dos::DosError error = session_.deleteFile(*source.dosPath);
         return error == dos::DosError::none ? "" : reason(error);
     }
-    if (isReadOnlyFile(source.hostPath) || !directoryTakesNewEntries(source.hostPath.parent_path())) return reason(dos::DosError::accessDenied);
+    if (tools::isReadOnlyFile(source.hostPath) || !tools::directoryTakesNewEntries(source.hostPath.parent_path())) return reason(dos::DosError::accessDenied);
     if (unlink(source.hostPath.c_str()) != 0) return std::strerror(errno);
     return "";
 }

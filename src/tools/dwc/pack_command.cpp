@@ -13,6 +13,7 @@
 #include <set>
 
 #include "archive/dwc/dwc_writer.h"
+#include "tools/common/host_file.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
 #include "tools/dwc/file_io.h"
@@ -27,8 +28,8 @@ namespace {
 // Moving deletes the files afterwards; find out now whether DOS would let us.
 void checkDeletable(const std::vector<SourceFile>& sources) {
     for (const SourceFile& source : sources) {
-        if (isReadOnlyFile(source.hostPath)) throw ToolError(source.memberName + " is read-only; nothing moved");
-        if (!directoryTakesNewEntries(source.hostPath.parent_path()))
+        if (tools::isReadOnlyFile(source.hostPath)) throw ToolError(source.memberName + " is read-only; nothing moved");
+        if (!tools::directoryTakesNewEntries(source.hostPath.parent_path()))
             throw ToolError(source.memberName + ": its directory does not allow changes; nothing moved");
     }
 }
@@ -60,8 +61,8 @@ int runPack(const CommandLine& line, dos::Session& session) {
     std::vector<SourceFile> sources = locations.sources(line.names, archive);
     bool moving = line.action == Action::move;
     if (moving) checkDeletable(sources);
-    if (archive.exists && isReadOnlyFile(archive.hostPath)) throw ToolError(archive.shownName + " is read-only");
-    if (!directoryTakesNewEntries(archive.hostPath.parent_path()))
+    if (archive.exists && tools::isReadOnlyFile(archive.hostPath)) throw ToolError(archive.shownName + " is read-only");
+    if (!tools::directoryTakesNewEntries(archive.hostPath.parent_path()))
         throw ToolError(archive.shownName + ": access denied (its directory takes no new files)");
 
     ReplacementFile output(archive.hostPath);
@@ -72,7 +73,7 @@ int runPack(const CommandLine& line, dos::Session& session) {
         ParallelPacker packer(locations, sources, archive.shownName, archive.hostPath.parent_path(), ParallelPacker::defaultThreads());
         for (const SourceFile& source : sources) {
             PackedSource packed = packer.next();
-            if (lseek(packed.data.get(), 0, SEEK_SET) < 0) throwErrno("seek");
+            if (lseek(packed.data.get(), 0, SEEK_SET) < 0) tools::throwErrno("seek");
             tools::FileSource data(packed.data.get());
             printPacked(writer.addPacked(source.memberName, packed.modified, packed.packed, data));
         }

@@ -62,9 +62,9 @@ void ParallelPacker::work() {
 }
 
 PackedSource ParallelPacker::pack(archive::dwc::MemberPacker& packer, const SourceFile& source) {
-    UniqueFd fd(locations_.openSource(source));
+    tools::UniqueFd fd(locations_.openSource(source));
     struct stat info {};
-    if (fstat(fd.get(), &info) != 0) throwErrno(source.memberName + ": stat");
+    if (fstat(fd.get(), &info) != 0) tools::throwErrno(source.memberName + ": stat");
     PackedSource result;
     result.modified = static_cast<std::int64_t>(info.st_mtime);
     result.data = anonymousFileIn(spillDirectory_);

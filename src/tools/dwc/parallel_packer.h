@@ -25,7 +25,7 @@ namespace dwc_tool {
 struct PackedSource {
     std::int64_t modified = 0;
     archive::dwc::PackedMember packed;
-    UniqueFd data;   // the packed bytes, read from the start
+    tools::UniqueFd data;   // the packed bytes, read from the start
 };
 
 class ParallelPacker {

@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "tools/common/host_file.h"
+
 namespace dwc_tool {
 
 namespace fs = std::filesystem;
@@ -23,19 +25,19 @@ fs::path temporaryNameBeside(const fs::path& target) {
 }
 
 void syncDirectory(const fs::path& directory) {
-    UniqueFd fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || fsync(fd.get()) != 0) throwErrno("sync " + directory.string());
+    tools::UniqueFd fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || fsync(fd.get()) != 0) tools::throwErrno("sync " + directory.string());
 }
 
 // Renames without replacing anything; false when the target exists.
 bool renameNoReplace(const fs::path& from, const fs::path& to) {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS) throwErrno("rename");
+    if (errno != EINVAL && errno != ENOSYS) tools::throwErrno("rename");
     // A file system without no-replace renames: a hard link refuses an existing name too.
     if (link(from.c_str(), to.c_str()) != 0) {
         if (errno == EEXIST) return false;
-        throwErrno("rename");
+        tools::throwErrno("rename");
     }
     unlink(from.c_str());
     return true;
@@ -43,23 +45,13 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-bool directoryTakesNewEntries(const fs::path& directory) {
-    struct stat info {};
-    return stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_IWUSR) != 0;
-}
-
-bool isReadOnlyFile(const fs::path& file) {
-    struct stat info {};
-    return stat(file.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
-}
-
 ReplacementFile::ReplacementFile(fs::path target) : target_(std::move(target)) {
     fs::path directory = target_.parent_path();
-    if (!directoryTakesNewEntries(directory))
+    if (!tools::directoryTakesNewEntries(directory))
         throw std::system_error(EACCES, std::generic_category(), "cannot create files in " + directory.string());
     temporary_ = temporaryNameBeside(target_);
-    fd_ = UniqueFd(open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd_.get() < 0) throwErrno("create " + temporary_.string());
+    fd_ = tools::UniqueFd(open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd_.get() < 0) tools::throwErrno("create " + temporary_.string());
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -67,9 +59,9 @@ ReplacementFile::~ReplacementFile() {
 }
 
 void ReplacementFile::commit(bool mayReplace) {
-    if (fsync(fd_.get()) != 0) throwErrno("sync " + temporary_.string());
+    if (fsync(fd_.get()) != 0) tools::throwErrno("sync " + temporary_.string());
     if (mayReplace) {
-        if (rename(temporary_.c_str(), target_.c_str()) != 0) throwErrno("rename to " + target_.string());
+        if (rename(temporary_.c_str(), target_.c_str()) != 0) tools::throwErrno("rename to " + target_.string());
     } else if (!renameNoReplace(temporary_, target_)) {
         throw std::system_error(EEXIST, std::generic_category(), target_.string());
     }

@@ -30,16 +30,8 @@ public:
 private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
-    UniqueFd fd_;
+    tools::UniqueFd fd_;
     bool committed_ = false;
 };
-
-// True when DOS lets a program add entries to `directory`: the DOS layer
-// treats a host directory without owner write permission as refusing them,
-// for root too.
-bool directoryTakesNewEntries(const std::filesystem::path& directory);
-
-// True when DOS sees the host file as read-only (no owner write permission).
-bool isReadOnlyFile(const std::filesystem::path& file);
 
 }  // namespace dwc_tool

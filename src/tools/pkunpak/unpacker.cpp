@@ -1,12 +1,11 @@
 #include "tools/pkunpak/unpacker.h"
 
-#include <sys/stat.h>
-
 #include <system_error>
 
 #include "archive/arc/discarding_sink.h"
 #include "dos/dos_name.h"
 #include "tools/common/file_stream.h"
+#include "tools/common/host_file.h"
 #include "tools/pkunpak/member_name.h"
 #include "tools/pkunpak/staged_file.h"
 
@@ -21,19 +20,6 @@ using archive::arc::EntryKind;
 using archive::arc::MemberResult;
 
 constexpr std::size_t kWriteBuffer = 1 << 18;
-
-// The DOS layer's attribute rules, which hold for root too: a host entry
-// without owner write permission is read-only, and such a directory takes no
-// new entries.
-bool hasOwnerWrite(const std::filesystem::path& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
-}
-
-bool sameFile(int fd, const std::filesystem::path& path) {
-    struct stat open {}, named {};
-    return fd >= 0 && fstat(fd, &open) == 0 && stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
 
 std::string upperAscii(std::string text) {
     for (char& c : text)
@@ -60,7 +46,9 @@ std::string shownMemberName(const Entry& entry) {
 }
 
 Unpacker::Unpacker(dos::Session& session, std::ostream& out, UnpackOptions options)
-    : session_(session), out_(out), options_(std::move(options)), directory_(session.hostCurrentDirectory()) {}
+    : session_(session), out_(out), options_(std::move(options)),
+      directory_(session.hostCurrentDirectory()),
+      archive_(tools::identityOf(options_.archiveFd)) {}
 
 int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) {
     archive::arc::ArchiveReader reader(archive);
@@ -123,10 +111,10 @@ bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& e
     if (!target) return fail(shownDosName, dos::describe(target.error) + ", not written");
     bool replacingOwn = written_.count(dosName) > 0;
     if (target.value.isDirectory || !target.value.deviceName.empty()) return fail(shownDosName, "a directory or device of that name exists, not written");
-    if (target.value.exists && sameFile(options_.archiveFd, target.value.hostPath)) return fail(shownDosName, "is the archive itself, not overwritten");
+    if (target.value.exists && archive_ && archive_ == tools::identityOf(target.value.hostPath)) return fail(shownDosName, "is the archive itself, not overwritten");
     if (target.value.exists && !replacingOwn && !options_.overwrite) return fail(shownDosName, "exists, not overwritten (use -o)");
-    if (target.value.exists && !hasOwnerWrite(target.value.hostPath)) return fail(shownDosName, "read-only file exists, not overwritten");
-    if (!hasOwnerWrite(directory_)) return fail(shownDosName, "access denied, not written");
+    if (target.value.exists && tools::isReadOnlyFile(target.value.hostPath)) return fail(shownDosName, "read-only file exists, not overwritten");
+    if (!tools::directoryTakesNewEntries(directory_)) return fail(shownDosName, "access denied, not written");
 
     try {
         StagedFile staged(directory_);

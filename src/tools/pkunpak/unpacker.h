@@ -5,6 +5,7 @@
 // out; otherwise the line says why and nothing is left behind.
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "archive/arc/archive_reader.h"
 #include "archive/common/byte_stream.h"
 #include "dos/session.h"
+#include "tools/common/host_file.h"
 
 namespace pkunpak {
 
@@ -45,6 +47,7 @@ private:
     std::ostream& out_;
     UnpackOptions options_;
     std::filesystem::path directory_;  // host path of the current DOS directory
+    std::optional<tools::FileIdentity> archive_;  // the archive being read
     std::set<std::string> written_;    // DOS names this run put in place
 };
 

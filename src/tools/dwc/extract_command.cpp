@@ -16,9 +16,9 @@
 #include "dos/dos_name.h"
 #include "tools/common/file_stream.h"
 #include "tools/common/host_file.h"
+#include "tools/common/staged_file.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
-#include "tools/dwc/replacement_file.h"
 
 namespace dwc_tool {
 
@@ -62,11 +62,6 @@ private:
     std::map<std::string, dos::DirectoryEntry> entries_;
 };
 
-void setModificationTime(int fd, std::int64_t unixTime) {
-    struct timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(unixTime), 0}};
-    if (futimens(fd, times) != 0) tools::throwErrno("set time");
-}
-
 // Extracts one member; returns "" or why it was not extracted.
 std::string extractMember(const archive::dwc::DwcReader& reader, const archive::dwc::MemberHeader& member, CurrentDirectory& directory,
                           bool overwrite) {
@@ -81,12 +76,11 @@ std::string extractMember(const archive::dwc::DwcReader& reader, const archive::
     }
     if (!tools::directoryTakesNewEntries(directory.hostPath())) return "not extracted: the directory takes no new files";
     std::filesystem::path target = directory.hostPathFor(dosName);
-    ReplacementFile output(target);
+    tools::StagedFile output(target);
     tools::FileSink sink(output.fd());
     reader.extract(member, sink);
     sink.flush();
-    setModificationTime(output.fd(), member.modified);
-    output.commit(overwrite);
+    output.commit({.modified = static_cast<std::time_t>(member.modified), .durable = true, .mayReplace = overwrite});
     directory.added(dosName);
     return "";
 }

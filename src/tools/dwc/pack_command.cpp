@@ -14,12 +14,12 @@
 
 #include "archive/dwc/dwc_writer.h"
 #include "tools/common/host_file.h"
+#include "tools/common/staged_file.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
 #include "tools/dwc/file_io.h"
 #include "tools/dwc/locations.h"
 #include "tools/dwc/parallel_packer.h"
-#include "tools/dwc/replacement_file.h"
 
 namespace dwc_tool {
 
@@ -65,7 +65,7 @@ int runPack(const CommandLine& line, dos::Session& session) {
     if (!tools::directoryTakesNewEntries(archive.hostPath.parent_path()))
         throw ToolError(archive.shownName + ": access denied (its directory takes no new files)");
 
-    ReplacementFile output(archive.hostPath);
+    tools::StagedFile output(archive.hostPath);
     FileArchiveSink sink(output.fd(), archive.shownName);
     archive::dwc::DwcWriter writer(sink);
     if (archive.exists) carryOver(archive, sources, writer);
@@ -80,7 +80,7 @@ int runPack(const CommandLine& line, dos::Session& session) {
     }
     writer.finish(static_cast<std::int64_t>(std::time(nullptr)));
     sink.flush();
-    output.commit(true);
+    output.commit({.modified = std::nullopt, .durable = true, .mayReplace = true});
 
     std::size_t count = writer.members().size();
     if (!moving) {

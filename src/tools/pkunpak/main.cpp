@@ -8,10 +8,10 @@
 
 #include "dos/session.h"
 #include "tools/common/file_stream.h"
+#include "tools/common/staged_file.h"
 #include "tools/pkunpak/archive_location.h"
 #include "tools/pkunpak/command_line.h"
 #include "tools/pkunpak/listing.h"
-#include "tools/pkunpak/staged_file.h"
 #include "tools/pkunpak/unpacker.h"
 
 namespace {
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         std::cout << "kavren-pkunpak (PKUNPAK) " << KAVREN_VERSION << '\n';
         return 0;
     }
-    pkunpak::StagedFile::removeOnTerminatingSignals();
+    tools::StagedFile::removeOnTerminatingSignals();
     try {
         int status = runCommand(line);
         std::cout.flush();

@@ -6,8 +6,8 @@
 #include "dos/dos_name.h"
 #include "tools/common/file_stream.h"
 #include "tools/common/host_file.h"
+#include "tools/common/staged_file.h"
 #include "tools/pkunpak/member_name.h"
-#include "tools/pkunpak/staged_file.h"
 
 namespace pkunpak {
 
@@ -117,12 +117,13 @@ bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& e
     if (!tools::directoryTakesNewEntries(directory_)) return fail(shownDosName, "access denied, not written");
 
     try {
-        StagedFile staged(directory_);
+        tools::StagedFile staged(target.value.hostPath);
         tools::FileSink sink(staged.fd(), kWriteBuffer);
         MemberResult result = reader.extract(sink);
         if (!result.ok()) return fail(shownDosName, describeFailure(result) + ", not written");
         sink.flush();
-        staged.commit(target.value.hostPath, modificationTime(entry));
+        // A file that appeared meanwhile under a name that was free is left alone.
+        staged.commit({.modified = modificationTime(entry), .durable = false, .mayReplace = replacingOwn || options_.overwrite});
     } catch (const std::system_error& error) {
         return fail(shownDosName, std::string(error.what()) + ", not written");
     }

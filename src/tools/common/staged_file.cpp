@@ -1,0 +1,131 @@
+#include "tools/common/staged_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "tools/common/host_file.h"
+
+namespace tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The temporary names of the open StagedFiles, for the signal handler, which
+// may only call async-signal-safe functions: no std::filesystem, no locks,
+// only lock-free atomics and unlink(). A file that finds no free slot is not
+// removed on a signal; a program has one or two open at a time.
+struct SignalSlot {
+    enum State : int { free, filling, armed };
+    std::atomic<int> state{free};
+    char path[PATH_MAX];
+};
+std::array<SignalSlot, 8> gSignalSlots;
+
+int armSignalSlot(const fs::path& temporary) {
+    for (std::size_t i = 0; i < gSignalSlots.size(); ++i) {
+        int expected = SignalSlot::free;
+        if (!gSignalSlots[i].state.compare_exchange_strong(expected, SignalSlot::filling)) continue;
+        std::strcpy(gSignalSlots[i].path, temporary.c_str());
+        gSignalSlots[i].state.store(SignalSlot::armed);
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void releaseSignalSlot(int& slot) {
+    if (slot >= 0) gSignalSlots[static_cast<std::size_t>(slot)].state.store(SignalSlot::free);
+    slot = -1;
+}
+
+void removeStagedFilesAndDie(int signal) {
+    for (SignalSlot& slot : gSignalSlots)
+        if (slot.state.load() == SignalSlot::armed) unlink(slot.path);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+fs::path directoryOf(const fs::path& target) { return target.has_parent_path() ? target.parent_path() : fs::path("."); }
+
+fs::path temporaryNameIn(const fs::path& directory) {
+    static std::atomic<unsigned> counter{0};
+    return directory / (".kavren-staged-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp");
+}
+
+void syncDirectory(const fs::path& directory) {
+    UniqueFd fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || fsync(fd.get()) != 0) throwErrno("cannot flush the directory " + directory.string());
+}
+
+// Renames without replacing anything; false when the target exists.
+bool renameNoReplace(const fs::path& from, const fs::path& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS) throwErrno("cannot rename into " + to.string());
+    // A file system without no-replace renames: a hard link refuses an existing name too.
+    if (link(from.c_str(), to.c_str()) != 0) {
+        if (errno == EEXIST) return false;
+        throwErrno("cannot rename into " + to.string());
+    }
+    unlink(from.c_str());
+    return true;
+}
+
+}  // namespace
+
+StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
+    const fs::path directory = directoryOf(target_);
+    // Root could create it anyway; DOS refuses, and so does every archiver.
+    if (!directoryTakesNewEntries(directory))
+        throw std::system_error(EACCES, std::generic_category(), "cannot create files in " + directory.string());
+    for (int attempt = 0; attempt < 100 && fd_.get() < 0; ++attempt) {
+        temporary_ = temporaryNameIn(directory);
+        if (temporary_.native().size() >= sizeof SignalSlot::path)
+            throw std::system_error(ENAMETOOLONG, std::generic_category(), "cannot create a temporary file in " + directory.string());
+        fd_.reset(open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd_.get() < 0 && errno != EEXIST) break;
+    }
+    if (fd_.get() < 0) throwErrno("cannot create a temporary file in " + directory.string());
+    signalSlot_ = armSignalSlot(temporary_);
+}
+
+StagedFile::~StagedFile() {
+    if (committed_) return;
+    releaseSignalSlot(signalSlot_);
+    fd_.reset();
+    unlink(temporary_.c_str());
+}
+
+void StagedFile::commit(const Placing& placing) {
+    if (placing.modified) {
+        const timespec times[2] = {{*placing.modified, 0}, {*placing.modified, 0}};
+        if (futimens(fd_.get(), times) != 0) throwErrno("cannot set the time of " + target_.string());
+    }
+    if (placing.durable && fsync(fd_.get()) != 0) throwErrno("cannot write " + target_.string());
+    if (close(fd_.release()) != 0) throwErrno("cannot write " + target_.string());
+    if (placing.mayReplace) {
+        if (rename(temporary_.c_str(), target_.c_str()) != 0) throwErrno("cannot rename into " + target_.string());
+    } else if (!renameNoReplace(temporary_, target_)) {
+        throw std::system_error(EEXIST, std::generic_category(), target_.string());
+    }
+    releaseSignalSlot(signalSlot_);
+    committed_ = true;
+    if (placing.durable) syncDirectory(directoryOf(target_));
+}
+
+void StagedFile::removeOnTerminatingSignals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, removeStagedFilesAndDie);
+}
+
+}  // namespace tools

@@ -1,0 +1,55 @@
+#pragma once
+// A file written under a hidden temporary name beside its target and put in
+// place by rename only once it is complete; on every other way out (an
+// exception, an early return, or, once removeOnTerminatingSignals() was
+// called, a signal that ends the program) the temporary file is removed.
+// Until the rename nothing exists under the target's name. The temporary name
+// is a host dot-file, which the DOS layer never lists, so it is never packed,
+// listed or matched by a DOS pattern ("DWC -M= FOO *.*" cannot take it).
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include "tools/common/unique_fd.h"
+
+namespace tools {
+
+class StagedFile {
+public:
+    // How commit() puts the file in place.
+    struct Placing {
+        std::optional<std::time_t> modified;  // the file's time (access and modification), when there is one
+        bool durable = false;                 // flushed to disk before the rename, and the directory after it
+        bool mayReplace = true;               // false: an entry that appeared under the target's name is left
+                                              // alone, and commit() throws std::system_error (EEXIST)
+    };
+
+    // Creates the temporary file in the target's directory. Throws
+    // std::system_error when it cannot be made, also (EACCES) when DOS would
+    // let no new file into that directory.
+    explicit StagedFile(std::filesystem::path target);
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    int fd() const { return fd_.get(); }
+    const std::filesystem::path& target() const { return target_; }
+
+    // Closes the file and renames it over the target. Throws std::system_error;
+    // the temporary file is then removed when the StagedFile goes.
+    void commit(const Placing& placing);
+
+    // From now on, SIGINT, SIGTERM and SIGHUP remove the temporary files of
+    // the StagedFiles open at that moment before they end the program.
+    static void removeOnTerminatingSignals();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    UniqueFd fd_;
+    int signalSlot_ = -1;   // where the signal handler finds the temporary name
+    bool committed_ = false;
+};
+
+}  // namespace tools

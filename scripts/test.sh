@@ -31,4 +31,4 @@ cmake --build "$build_dir" -j "$jobs" </dev/null
 scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
 
 # The test runner's summary is the last thing printed.
-ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" </dev/null
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs" </dev/null

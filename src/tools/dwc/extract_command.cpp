@@ -6,16 +6,13 @@
 // place after its CRC and size have checked out, so a damaged member never
 // leaves a file behind. An existing file is replaced only with the o option.
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <system_error>
 
-#include "dos/dos_name.h"
 #include "tools/common/file_stream.h"
 #include "tools/common/host_file.h"
+#include "tools/common/member_name.h"
 #include "tools/common/staged_file.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
@@ -23,14 +20,6 @@
 namespace dwc_tool {
 
 namespace {
-
-bool selected(const std::string& name, const std::vector<std::string>& patterns) {
-    if (patterns.empty()) return true;
-    for (const std::string& pattern : patterns) {
-        if (dos::NamePattern(pattern).matches(name)) return true;
-    }
-    return false;
-}
 
 // What the current directory holds, listed once: each member's target is
 // looked up here instead of by a search of the directory for every member.
@@ -65,10 +54,10 @@ private:
 // Extracts one member; returns "" or why it was not extracted.
 std::string extractMember(const archive::dwc::DwcReader& reader, const archive::dwc::MemberHeader& member, CurrentDirectory& directory,
                           bool overwrite) {
-    // A valid file name has no drive, separator, wildcard or "..", and is no device.
-    if (!dos::isValidFileName(member.name)) return "refused: not a plain DOS file name";
+    tools::NameCheck name = tools::checkMemberName(member.name);
+    if (!name.dosName) return "refused: " + name.reason;
     if (member.pathSize > 0) return "refused: stored with a directory path (" + reader.path(member) + ")";
-    std::string dosName = *dos::foldName(member.name);
+    const std::string& dosName = *name.dosName;
     if (const dos::DirectoryEntry* existing = directory.find(dosName)) {
         if (existing->isDirectory) return "not extracted: a directory of that name exists";
         if (!overwrite) return "not extracted: the file exists (the o option overwrites)";
@@ -92,14 +81,15 @@ int runExtract(const CommandLine& line, dos::Session& session) {
     ArchiveFile archive(locations.archive(line.archive));
     const archive::dwc::DwcReader& reader = archive.reader();
     CurrentDirectory directory(session);
+    const tools::MemberSelection selection(line.names);
     std::uint32_t failed = 0, extracted = 0;
     bool anySelected = false;
     for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
         std::string name, problem;
         try {
             archive::dwc::MemberHeader member = reader.member(i);
-            name = member.name;
-            if (!selected(member.name, line.names)) continue;
+            name = tools::printableName(member.name);
+            if (!selection.selects(member.name)) continue;
             anySelected = true;
             problem = extractMember(reader, member, directory, line.overwrite);
         } catch (const std::exception& error) {
@@ -110,11 +100,11 @@ int runExtract(const CommandLine& line, dos::Session& session) {
             ++extracted;
         } else {
             anySelected = true;
-            std::printf("Extracting %-12s  %s\n", name.c_str(), problem.c_str());
+            std::printf("Extracting %-12s  %s\n", name.c_str(), tools::printableName(problem).c_str());   // it may quote a stored name
             ++failed;
         }
     }
-    if (!anySelected && !line.names.empty()) throw ToolError(archive.name() + ": no members matched");
+    if (!anySelected && !selection.selectsAll()) throw ToolError(archive.name() + ": no members matched");
     if (failed > 0) {
         printError(archive.name() + ": " + std::to_string(failed) + " of " + std::to_string(failed + extracted) + " members not extracted");
         return kFailure;

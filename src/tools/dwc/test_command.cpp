@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/common/member_name.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
 
@@ -18,9 +19,9 @@ int runTest(const CommandLine& line, dos::Session& session) {
             archive::dwc::MemberHeader member = reader.member(i);
             NullSink nowhere;
             reader.extract(member, nowhere);
-            std::printf("  %-12s  OK\n", member.name.c_str());
+            std::printf("  %-12s  OK\n", tools::printableName(member.name).c_str());
         } catch (const archive::FormatError& error) {
-            std::printf("  %s\n", error.what());
+            std::printf("  %s\n", tools::printableName(error.what()).c_str());   // the message may quote a stored name
             ++failed;
         }
     }

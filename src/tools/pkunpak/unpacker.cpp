@@ -6,8 +6,8 @@
 #include "dos/dos_name.h"
 #include "tools/common/file_stream.h"
 #include "tools/common/host_file.h"
+#include "tools/common/member_name.h"
 #include "tools/common/staged_file.h"
-#include "tools/pkunpak/member_name.h"
 
 namespace pkunpak {
 
@@ -20,12 +20,6 @@ using archive::arc::EntryKind;
 using archive::arc::MemberResult;
 
 constexpr std::size_t kWriteBuffer = 1 << 18;
-
-std::string upperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 std::string describeFailure(const MemberResult& result) {
     std::string status = archive::arc::describe(result.status);
@@ -41,14 +35,15 @@ std::optional<std::time_t> modificationTime(const Entry& entry) {
 }  // namespace
 
 std::string shownMemberName(const Entry& entry) {
-    std::string name = printableName(entry.header.name);
-    return entry.directory.empty() ? name : printableName(entry.directory) + "\\" + name;
+    std::string name = tools::printableName(entry.header.name);
+    return entry.directory.empty() ? name : tools::printableName(entry.directory) + "\\" + name;
 }
 
 Unpacker::Unpacker(dos::Session& session, std::ostream& out, UnpackOptions options)
     : session_(session), out_(out), options_(std::move(options)),
       directory_(session.hostCurrentDirectory()),
-      archive_(tools::identityOf(options_.archiveFd)) {}
+      archive_(tools::identityOf(options_.archiveFd)),
+      selection_(options_.patterns) {}
 
 int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) {
     archive::arc::ArchiveReader reader(archive);
@@ -57,7 +52,7 @@ int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) 
     try {
         while (auto entry = reader.next()) {
             if (entry->kind == EntryKind::information || entry->kind == EntryKind::directory) continue;
-            if (!selected(*entry)) continue;
+            if (!selection_.selects(entry->header.name)) continue;
             ++selectedCount;
             bool ok = options_.testOnly ? testMember(reader, *entry) : extractMember(reader, *entry);
             allGood = allGood && ok;
@@ -68,18 +63,11 @@ int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) 
         allGood = false;
     }
     for (const std::string& note : reader.notes()) out_ << "Warning: " << archiveName << ": " << note << '\n';
-    if (selectedCount == 0 && !options_.patterns.empty()) {
+    if (selectedCount == 0 && !selection_.selectsAll()) {
         out_ << archiveName << ": no member matches\n";
         allGood = false;
     }
     return allGood ? 0 : 1;
-}
-
-bool Unpacker::selected(const Entry& entry) const {
-    if (options_.patterns.empty()) return true;
-    for (const std::string& pattern : options_.patterns)
-        if (dos::NamePattern(pattern).matches(upperAscii(entry.header.name))) return true;
-    return false;
 }
 
 bool Unpacker::fail(const std::string& shownName, const std::string& reason) {
@@ -102,10 +90,10 @@ bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& e
         return fail(shown, describeFailure(reader.extract(sink)) + ", not written");
     }
     if (!entry.directory.empty()) return fail(shown, "in a subdirectory of the archive, not written");
-    NameCheck name = checkMemberName(entry.header.name);
+    tools::NameCheck name = tools::checkMemberName(entry.header.name);
     if (!name.dosName) return fail(shown, "unsafe name (" + name.reason + "), not written");
     const std::string& dosName = *name.dosName;
-    const std::string shownDosName = printableName(dosName);  // CP437 letters escaped too
+    const std::string shownDosName = tools::printableName(dosName);  // CP437 letters escaped too
 
     auto target = session_.resolve(dosName);
     if (!target) return fail(shownDosName, dos::describe(target.error) + ", not written");

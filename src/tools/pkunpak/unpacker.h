@@ -15,6 +15,7 @@
 #include "archive/common/byte_stream.h"
 #include "dos/session.h"
 #include "tools/common/host_file.h"
+#include "tools/common/member_name.h"
 
 namespace pkunpak {
 
@@ -38,7 +39,6 @@ public:
     int run(archive::ByteSource& archive, const std::string& archiveName);
 
 private:
-    bool selected(const archive::arc::Entry& entry) const;
     bool testMember(archive::arc::ArchiveReader& reader, const archive::arc::Entry& entry);
     bool extractMember(archive::arc::ArchiveReader& reader, const archive::arc::Entry& entry);
     bool fail(const std::string& shownName, const std::string& reason);
@@ -48,6 +48,7 @@ private:
     UnpackOptions options_;
     std::filesystem::path directory_;  // host path of the current DOS directory
     std::optional<tools::FileIdentity> archive_;  // the archive being read
+    tools::MemberSelection selection_;
     std::set<std::string> written_;    // DOS names this run put in place
 };
 

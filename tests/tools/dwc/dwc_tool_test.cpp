@@ -255,10 +255,12 @@ TEST_F(DwcTool, ListShowsNameSizesMethodRatioDateAndTime) {
     EXPECT_NE(text.find("Total      2"), std::string::npos) << text;
 }
 
-// Names a hostile or foreign archive may hold: none of them is written.
+// Names a hostile or foreign archive may hold: none of them is written, and
+// the line says why without letting the name drive the terminal.
 struct UnsafeMember {
     const char* name;
     Member member;
+    const char* reason;
 };
 
 class DwcRefusesUnsafeNames : public testing::TestWithParam<UnsafeMember>, public DwcWorkspace {};
@@ -268,17 +270,23 @@ TEST_P(DwcRefusesUnsafeNames, WritesNothing) {
     fs::create_directory(path("OUT"));
     ProcessResult extracted = dwc({"x", "..\\EVIL"}, path("OUT"));
     EXPECT_EQ(extracted.status, 1);
-    EXPECT_NE(extracted.out.find("refused"), std::string::npos) << extracted.out;
+    EXPECT_NE(extracted.out.find(std::string("refused: ") + GetParam().reason), std::string::npos) << extracted.out;
+    EXPECT_EQ(extracted.out.find('\x1b'), std::string::npos) << "an escape byte reached the terminal";
     EXPECT_EQ(contents(path("OUT")), (std::map<std::string, std::string>{{"GOOD.TXT", fingerprint("fine")}}));
     EXPECT_EQ(contents(work()).size(), 2u) << "nothing written beside the archive either";
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DwcRefusesUnsafeNames,
-                         testing::Values(UnsafeMember{"parent", {"..\\EVIL.TXT", "x"}}, UnsafeMember{"dot_dot", {"..", "x"}},
-                                         UnsafeMember{"slash", {"A/B.TXT", "x"}}, UnsafeMember{"drive", {"C:EVIL.TXT", "x"}},
-                                         UnsafeMember{"device", {"CON", "x"}}, UnsafeMember{"device_with_extension", {"NUL.TXT", "x"}},
-                                         UnsafeMember{"too_long", {"LONGNAME1.TX", "x"}}, UnsafeMember{"wildcard", {"*.TXT", "x"}},
-                                         UnsafeMember{"with_path", {"SUB.TXT", "x", 5}}),
+                         testing::Values(UnsafeMember{"parent", {"..\\EVIL.TXT", "x"}, "holds a path"},
+                                         UnsafeMember{"dot_dot", {"..", "x"}, "names a parent directory"},
+                                         UnsafeMember{"slash", {"A/B.TXT", "x"}, "holds a path"},
+                                         UnsafeMember{"drive", {"C:EVIL.TXT", "x"}, "holds a drive"},
+                                         UnsafeMember{"device", {"CON", "x"}, "names a device"},
+                                         UnsafeMember{"device_with_extension", {"NUL.TXT", "x"}, "names a device"},
+                                         UnsafeMember{"escape_sequence", {"\x1b[2J.TXT", "x"}, "holds control characters"},
+                                         UnsafeMember{"too_long", {"LONGNAME1.TX", "x"}, "is no plain 8.3 DOS name"},
+                                         UnsafeMember{"wildcard", {"*.TXT", "x"}, "is no plain 8.3 DOS name"},
+                                         UnsafeMember{"with_path", {"SUB.TXT", "x", 5}, "stored with a directory path"}),
                          dwc_test::CaseName());
 
 TEST_F(DwcTool, ExtractOverwritesOnlyWithTheOption) {

@@ -1,8 +1,9 @@
-// Which stored member names the unpacker writes, and under which DOS name.
+// Which stored member names the archivers write, under which DOS name, how
+// messages show them, and which names the patterns of a command line select.
 
 #include <gtest/gtest.h>
 
-#include "tools/pkunpak/member_name.h"
+#include "tools/common/member_name.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ TEST(MemberName, OnlyPlainDosNamesAreWritten) {
         {"A+B.TXT", "", "8.3"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(pkunpak::printableName(c.stored));
-        auto check = pkunpak::checkMemberName(c.stored);
+        SCOPED_TRACE(tools::printableName(c.stored));
+        auto check = tools::checkMemberName(c.stored);
         if (c.dosName.empty()) {
             EXPECT_FALSE(check.dosName) << *check.dosName;
             EXPECT_NE(check.reason.find(c.reason), std::string::npos) << check.reason;
@@ -57,7 +58,32 @@ TEST(MemberName, OnlyPlainDosNamesAreWritten) {
 }
 
 TEST(MemberName, MessagesShowUnprintableBytesEscaped) {
-    EXPECT_EQ(pkunpak::printableName("A\x1b[2JB\xff"), "A\\x1B[2JB\\xFF");
+    EXPECT_EQ(tools::printableName("A\x1b[2JB\xff"), "A\\x1B[2JB\\xFF");
+}
+
+struct SelectionCase {
+    std::vector<std::string> patterns;
+    std::vector<std::string> selected;
+    std::vector<std::string> left;
+};
+
+TEST(MemberSelection, PatternsMatchStoredNamesInAnyCase) {
+    const SelectionCase cases[] = {
+        {{}, {"README.TXT", "readme.txt", "NOEXT", ""}, {}},
+        {{"*.TXT"}, {"README.TXT", "readme.txt", "A.TXT"}, {"README.DOC", "NOEXT", "TXT"}},
+        {{"*.txt"}, {"README.TXT", "readme.txt"}, {"README.DOC"}},
+        {{"*.DOC", "NOEXT"}, {"A.DOC", "NOEXT", "noext"}, {"A.TXT", "NOEXT.X"}},
+        {{"*"}, {"NOEXT"}, {"A.TXT"}},
+        {{"FILE?.TXT"}, {"FILE.TXT", "FILE1.TXT"}, {"FILE12.TXT"}},
+        {{"*.EXE"}, {}, {"A.TXT", "PROG.COM"}},
+    };
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.patterns));
+        const tools::MemberSelection selection(c.patterns);
+        EXPECT_EQ(selection.selectsAll(), c.patterns.empty());
+        for (const std::string& name : c.selected) EXPECT_TRUE(selection.selects(name)) << name;
+        for (const std::string& name : c.left) EXPECT_FALSE(selection.selects(name)) << name;
+    }
 }
 
 }  // namespace

@@ -1,13 +1,24 @@
-#include "tools/pkunpak/member_name.h"
+#include "tools/common/member_name.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "dos/dos_name.h"
+namespace tools {
 
-namespace pkunpak {
+namespace {
+
+std::string upperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+}  // namespace
 
 NameCheck checkMemberName(std::string_view stored) {
+    // The checks before the last one only name the reason better: a valid
+    // DOS file name passes none of them.
     auto refuse = [](std::string reason) { return NameCheck{std::nullopt, std::move(reason)}; };
     if (stored.empty()) return refuse("empty name");
     if (stored.find_first_of("/\\") != std::string_view::npos) return refuse("holds a path");
@@ -17,10 +28,7 @@ NameCheck checkMemberName(std::string_view stored) {
         return refuse("holds control characters");
     if (dos::isDeviceName(stored)) return refuse("names a device");
     if (!dos::isValidFileName(stored)) return refuse("is no plain 8.3 DOS name");
-    std::string upper(stored);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return {upper, ""};
+    return {upperAscii(stored), ""};
 }
 
 std::string printableName(std::string_view stored) {
@@ -38,4 +46,14 @@ std::string printableName(std::string_view stored) {
     return shown;
 }
 
-}  // namespace pkunpak
+MemberSelection::MemberSelection(const std::vector<std::string>& patterns) {
+    for (const std::string& pattern : patterns) patterns_.emplace_back(pattern);
+}
+
+bool MemberSelection::selects(std::string_view storedName) const {
+    if (patterns_.empty()) return true;
+    const std::string name = upperAscii(storedName);
+    return std::any_of(patterns_.begin(), patterns_.end(), [&](const dos::NamePattern& pattern) { return pattern.matches(name); });
+}
+
+}  // namespace tools

@@ -1,10 +1,5 @@
 #include "tools/dwc/archive_file.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace dwc_tool {
 
 namespace {
@@ -20,15 +15,8 @@ archive::dwc::DwcReader readerFor(const std::string& name, const archive::dwc::R
 
 }  // namespace
 
-int ArchiveFile::openForReading(const ArchiveLocation& location) {
-    if (!location.exists) throw ToolError(location.shownName + ": archive not found");
-    int fd = open(location.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw ToolError(location.shownName + ": " + std::strerror(errno));
-    return fd;
-}
-
-ArchiveFile::ArchiveFile(const ArchiveLocation& location)
-    : name_(location.shownName), fd_(openForReading(location)), source_(fd_.get()), reader_(readerFor(name_, source_)) {}
+ArchiveFile::ArchiveFile(const tools::ArchivePath& location)
+    : name_(location.name), fd_(tools::openArchive(location, name_)), source_(fd_.get()), reader_(readerFor(name_, source_)) {}
 
 std::string methodName(const archive::dwc::MemberHeader& member) {
     switch (static_cast<archive::dwc::Method>(member.method())) {

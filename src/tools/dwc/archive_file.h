@@ -13,15 +13,14 @@ namespace dwc_tool {
 
 class ArchiveFile {
 public:
-    // Opens the archive; throws ToolError when it is missing or unreadable,
-    // and FormatError (with the archive's name) when it is no DWC archive.
-    explicit ArchiveFile(const ArchiveLocation& location);
+    // Opens the archive; throws tools::ArchiveNotFound when it is missing or
+    // unreadable, and FormatError (with the archive's name) when it is no DWC archive.
+    explicit ArchiveFile(const tools::ArchivePath& location);
 
     const archive::dwc::DwcReader& reader() const { return reader_; }
     const std::string& name() const { return name_; }
 
 private:
-    static int openForReading(const ArchiveLocation& location);
     std::string name_;
     tools::UniqueFd fd_;
     FileRandomAccess source_;

@@ -1,6 +1,5 @@
 #include "tools/dwc/locations.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool hasExtension(const std::string& path) {
-    std::size_t nameStart = path.find_last_of("\\/:");
-    std::string name = path.substr(nameStart == std::string::npos ? 0 : nameStart + 1);
-    return name.find('.') != std::string::npos && name != "." && name != "..";
-}
-
 std::string reason(dos::DosError error) { return dos::describe(error); }
 
 // The DOS directory part of a pattern ("C:\ARCS\" of "C:\ARCS\*.ARC"), as a path the DOS layer resolves.
@@ -40,29 +33,8 @@ std::string joinDos(const std::string& directory, const std::string& name) {
 
 }  // namespace
 
-bool Locations::isHostPath(const std::string& argument) const {
-    if (!session_.beganRun()) return false;
-    struct stat info {};
-    return argument.find('/') != std::string::npos || (lstat(argument.c_str(), &info) == 0 && !S_ISDIR(info.st_mode));
-}
-
-ArchiveLocation Locations::archive(const std::string& name) const {
-    std::string withExtension = hasExtension(name) ? name : name + ".DWC";
-    ArchiveLocation location;
-    location.shownName = withExtension;
-    if (isHostPath(name)) {
-        location.hostPath = fs::absolute(withExtension);
-        struct stat info {};
-        location.exists = stat(location.hostPath.c_str(), &info) == 0;
-        if (location.exists && !S_ISREG(info.st_mode)) throw ToolError(withExtension + ": not an ordinary file");
-        return location;
-    }
-    auto resolved = session_.resolve(withExtension);
-    if (!resolved) throw ToolError(withExtension + ": " + reason(resolved.error));
-    if (!resolved.value.deviceName.empty() || resolved.value.isDirectory) throw ToolError(withExtension + ": not a file name for an archive");
-    location.hostPath = resolved.value.hostPath;
-    location.exists = resolved.value.exists;
-    return location;
+tools::ArchivePath Locations::archive(const std::string& name) const {
+    return tools::locateArchive(session_, name, {.defaultExtension = ".DWC", .hostFileAsGiven = false});
 }
 
 void Locations::addDosMatches(const std::string& pattern, std::vector<SourceFile>& found) const {
@@ -76,10 +48,10 @@ void Locations::addDosMatches(const std::string& pattern, std::vector<SourceFile
     }
 }
 
-std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patterns, const ArchiveLocation& archive) const {
+std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patterns, const tools::ArchivePath& archive) const {
     std::vector<SourceFile> matched;
     for (const std::string& pattern : patterns) {
-        if (isHostPath(pattern)) {
+        if (tools::isHostPath(session_, pattern)) {
             fs::path path = fs::absolute(pattern);
             struct stat info {};
             if (stat(path.c_str(), &info) != 0) throw ToolError(pattern + ": " + std::strerror(errno));

@@ -2,7 +2,7 @@
 // Where the archiver's arguments point. Inside a DOS run every argument is a
 // DOS path, resolved by the DOS layer (drive, current directory, case and
 // aliases, wildcards). Started from a host shell, an argument holding a '/',
-// or naming an existing host file, is a host path instead.
+// or naming an existing host file, is a host path instead (tools::isHostPath).
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos/session.h"
+#include "tools/common/archive_path.h"
 
 namespace dwc_tool {
 
@@ -18,12 +19,6 @@ namespace dwc_tool {
 class ToolError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-struct ArchiveLocation {
-    std::string shownName;               // as given, with the extension added: "FOO.DWC", "../foo.dwc"
-    std::filesystem::path hostPath;      // absolute
-    bool exists = false;
 };
 
 // A file to pack.
@@ -37,13 +32,14 @@ class Locations {
 public:
     explicit Locations(dos::Session& session) : session_(session) {}
 
-    // The archive NAME names, with ".DWC" added when it has no extension.
-    ArchiveLocation archive(const std::string& name) const;
+    // The archive NAME names, with ".DWC" added when it has no extension;
+    // messages show it by its `name`, as named.
+    tools::ArchivePath archive(const std::string& name) const;
 
     // The ordinary files the patterns match, without the archive itself, in
     // the order found, each once. Throws ToolError when nothing matches or two
     // files would be stored under the same name.
-    std::vector<SourceFile> sources(const std::vector<std::string>& patterns, const ArchiveLocation& archive) const;
+    std::vector<SourceFile> sources(const std::vector<std::string>& patterns, const tools::ArchivePath& archive) const;
 
     // Opens a source for reading; throws ToolError with the reason. Safe to
     // call from several threads.
@@ -54,7 +50,6 @@ public:
     std::string deleteSource(const SourceFile& source) const;
 
 private:
-    bool isHostPath(const std::string& argument) const;
     void addDosMatches(const std::string& pattern, std::vector<SourceFile>& found) const;
     dos::Session& session_;
 };

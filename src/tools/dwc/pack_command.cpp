@@ -35,7 +35,7 @@ void checkDeletable(const std::vector<SourceFile>& sources) {
 }
 
 // Members of the existing archive that no new file replaces go into the new one unchanged.
-void carryOver(const ArchiveLocation& location, const std::vector<SourceFile>& sources, archive::dwc::DwcWriter& writer) {
+void carryOver(const tools::ArchivePath& location, const std::vector<SourceFile>& sources, archive::dwc::DwcWriter& writer) {
     ArchiveFile existing(location);
     std::set<std::string> replaced;
     for (const SourceFile& source : sources) replaced.insert(source.memberName);
@@ -57,20 +57,20 @@ void printPacked(const archive::dwc::MemberHeader& member) {
 
 int runPack(const CommandLine& line, dos::Session& session) {
     Locations locations(session);
-    ArchiveLocation archive = locations.archive(line.archive);
+    tools::ArchivePath archive = locations.archive(line.archive);
     std::vector<SourceFile> sources = locations.sources(line.names, archive);
     bool moving = line.action == Action::move;
     if (moving) checkDeletable(sources);
-    if (archive.exists && tools::isReadOnlyFile(archive.hostPath)) throw ToolError(archive.shownName + " is read-only");
+    if (archive.exists && tools::isReadOnlyFile(archive.hostPath)) throw ToolError(archive.name + " is read-only");
     if (!tools::directoryTakesNewEntries(archive.hostPath.parent_path()))
-        throw ToolError(archive.shownName + ": access denied (its directory takes no new files)");
+        throw ToolError(archive.name + ": access denied (its directory takes no new files)");
 
     tools::StagedFile output(archive.hostPath);
-    FileArchiveSink sink(output.fd(), archive.shownName);
+    FileArchiveSink sink(output.fd(), archive.name);
     archive::dwc::DwcWriter writer(sink);
     if (archive.exists) carryOver(archive, sources, writer);
     {
-        ParallelPacker packer(locations, sources, archive.shownName, archive.hostPath.parent_path(), ParallelPacker::defaultThreads());
+        ParallelPacker packer(locations, sources, archive.name, archive.hostPath.parent_path(), ParallelPacker::defaultThreads());
         for (const SourceFile& source : sources) {
             PackedSource packed = packer.next();
             if (lseek(packed.data.get(), 0, SEEK_SET) < 0) tools::throwErrno("seek");
@@ -84,7 +84,7 @@ int runPack(const CommandLine& line, dos::Session& session) {
 
     std::size_t count = writer.members().size();
     if (!moving) {
-        std::printf("%s holds %zu member%s\n", archive.shownName.c_str(), count, count == 1 ? "" : "s");
+        std::printf("%s holds %zu member%s\n", archive.name.c_str(), count, count == 1 ? "" : "s");
         return kSuccess;
     }
     int status = kSuccess;
@@ -94,7 +94,7 @@ int runPack(const CommandLine& line, dos::Session& session) {
         printError(source.memberName + " was packed but could not be deleted: " + problem);
         status = kFailure;
     }
-    std::printf("Moved %zu file%s into %s\n", sources.size(), sources.size() == 1 ? "" : "s", archive.shownName.c_str());
+    std::printf("Moved %zu file%s into %s\n", sources.size(), sources.size() == 1 ? "" : "s", archive.name.c_str());
     return status;
 }
 

@@ -1,15 +1,13 @@
 // kavren-pkunpak: the ARC unpacker, PKUNPAK.EXE on the DOS PATH.
 
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "dos/session.h"
+#include "tools/common/archive_path.h"
 #include "tools/common/file_stream.h"
 #include "tools/common/staged_file.h"
-#include "tools/pkunpak/archive_location.h"
 #include "tools/pkunpak/command_line.h"
 #include "tools/pkunpak/listing.h"
 #include "tools/pkunpak/unpacker.h"
@@ -21,21 +19,23 @@ constexpr std::size_t kReadBuffer = 1 << 18;
 
 int runCommand(const pkunpak::CommandLine& line) {
     dos::Session session;
-    pkunpak::OpenArchive archive = pkunpak::openArchive(session, line.archive);
-    tools::FileSource source(archive.fd, kReadBuffer);
+    // From a host shell, "pkunpak /tmp/backup" may name an archive without extension.
+    const tools::ArchivePath archive = tools::locateArchive(session, line.archive, {.defaultExtension = ".ARC", .hostFileAsGiven = true});
+    const std::string& shownName = archive.canonicalName();
+    const tools::UniqueFd fd = tools::openArchive(archive, shownName);
+    tools::FileSource source(fd.get(), kReadBuffer);
     int status = 0;
     if (line.action == pkunpak::Action::list) {
-        status = pkunpak::listArchive(source, archive.shownName, std::cout);
+        status = pkunpak::listArchive(source, shownName, std::cout);
     } else {
         pkunpak::UnpackOptions options;
         options.testOnly = line.action == pkunpak::Action::test;
         options.overwrite = line.overwrite;
         options.patterns = line.patterns;
-        options.archiveFd = archive.fd;
+        options.archiveFd = fd.get();
         pkunpak::Unpacker unpacker(session, std::cout, options);
-        status = unpacker.run(source, archive.shownName);
+        status = unpacker.run(source, shownName);
     }
-    close(archive.fd);
     return status;
 }
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         int status = runCommand(line);
         std::cout.flush();
         return status;
-    } catch (const pkunpak::ArchiveNotFound& error) {
+    } catch (const tools::ArchiveNotFound& error) {
         std::cout.flush();
         std::cerr << "PKUNPAK: " << error.what() << '\n';
         return kCannotRead;

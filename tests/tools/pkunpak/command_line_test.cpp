@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tools/pkunpak/archive_location.h"
 #include "tools/pkunpak/command_line.h"
 
 namespace {
@@ -24,15 +23,6 @@ TEST(CommandLine, RefusesWhatItCannotDo) {
     EXPECT_THROW(pkunpak::parseCommandLine({"-o"}), pkunpak::UsageError);
     EXPECT_THROW(pkunpak::parseCommandLine({"-x", "FOO"}), pkunpak::UsageError);
     EXPECT_THROW(pkunpak::parseCommandLine({"-t", "-v", "FOO"}), pkunpak::UsageError);
-}
-
-TEST(ArchiveLocation, AddsArcWhenTheNameHasNoExtension) {
-    EXPECT_EQ(pkunpak::withDefaultExtension("FOO"), "FOO.ARC");
-    EXPECT_EQ(pkunpak::withDefaultExtension("A:\\ARCS\\FOO"), "A:\\ARCS\\FOO.ARC");
-    EXPECT_EQ(pkunpak::withDefaultExtension("A:FOO"), "A:FOO.ARC");
-    EXPECT_EQ(pkunpak::withDefaultExtension("FOO.PAK"), "FOO.PAK");
-    EXPECT_EQ(pkunpak::withDefaultExtension("..\\DIR.X\\FOO"), "..\\DIR.X\\FOO.ARC");
-    EXPECT_EQ(pkunpak::withDefaultExtension("FOO."), "FOO.");
 }
 
 }  // namespace

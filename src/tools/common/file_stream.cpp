@@ -9,6 +9,14 @@
 
 namespace tools {
 
+namespace {
+
+[[noreturn]] void throwErrnoFor(const std::string& label, const char* what) {
+    throw std::system_error(errno, std::generic_category(), label.empty() ? what : label + ": " + what);
+}
+
+}  // namespace
+
 std::size_t FileSource::read(std::span<std::uint8_t> out) {
     if (out.empty()) return 0;
     if (begin_ == end_) {
@@ -17,13 +25,13 @@ std::size_t FileSource::read(std::span<std::uint8_t> out) {
             for (;;) {
                 ssize_t count = ::read(fd_, out.data(), out.size());
                 if (count >= 0) return static_cast<std::size_t>(count);
-                if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "read");
+                if (errno != EINTR) throwErrnoFor(label_, "read");
             }
         }
         ssize_t count;
         do count = ::read(fd_, buffer_.data(), buffer_.size());
         while (count < 0 && errno == EINTR);
-        if (count < 0) throw std::system_error(errno, std::generic_category(), "read");
+        if (count < 0) throwErrnoFor(label_, "read");
         begin_ = 0;
         end_ = static_cast<std::size_t>(count);
         if (end_ == 0) return 0;
@@ -64,7 +72,7 @@ void FileSink::writeAll(const std::uint8_t* data, std::size_t size) {
         ssize_t count = ::write(fd_, data, size);
         if (count < 0) {
             if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "write");
+            throwErrnoFor(label_, "write");
         }
         data += count;
         size -= static_cast<std::size_t>(count);

@@ -19,6 +19,8 @@ std::uint64_t sizeOf(int fd) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+constexpr std::size_t kReadBuffer = 1 << 16;
+
 }  // namespace
 
 FileRandomAccess::FileRandomAccess(int fd) : fd_(fd), size_(sizeOf(fd)) {}
@@ -32,55 +34,22 @@ std::size_t FileRandomAccess::readAt(std::uint64_t offset, std::span<std::uint8_
 }
 
 void FileArchiveSink::write(std::span<const std::uint8_t> bytes) {
-    if (buffer_.size() + bytes.size() > kBufferSize) {
-        flush();
-        if (bytes.size() >= kBufferSize) {
-            writeAll(bytes);
-            flushed_ += bytes.size();
-            return;
-        }
-    }
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-}
-
-void FileArchiveSink::flush() {
-    writeAll(buffer_);
-    flushed_ += buffer_.size();
-    buffer_.clear();
-}
-
-void FileArchiveSink::writeAll(std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        ssize_t count = ::write(fd_, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            tools::throwErrno(label_ + ": write");
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(count));
-    }
+    sink_.write(bytes);
+    position_ += bytes.size();
 }
 
 void FileArchiveSink::truncate(std::uint64_t position) {
-    flush();
+    sink_.flush();
     if (ftruncate(fd_, static_cast<off_t>(position)) != 0) tools::throwErrno(label_ + ": truncate");
     if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) tools::throwErrno(label_ + ": seek");
-    flushed_ = position;
+    position_ = position;
 }
 
 FileMemberInput::FileMemberInput(int fd, std::string label) : fd_(fd), label_(std::move(label)), size_(sizeOf(fd)) {}
 
 archive::ByteSource& FileMemberInput::restart() {
     if (lseek(fd_, 0, SEEK_SET) < 0) tools::throwErrno(label_ + ": seek");
-    source_.emplace(fd_);
-    return *this;
-}
-
-std::size_t FileMemberInput::read(std::span<std::uint8_t> buffer) {
-    try {
-        return source_->read(buffer);
-    } catch (const std::system_error& error) {
-        throw std::system_error(error.code(), label_ + ": read");
-    }
+    return source_.emplace(fd_, kReadBuffer, label_);
 }
 
 tools::UniqueFd anonymousFileIn(const std::filesystem::path& directory) {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "archive/dwc/archive_sink.h"
 #include "archive/dwc/member_input.h"
@@ -32,31 +31,29 @@ private:
 // file. Errors name the archive (`label`).
 class FileArchiveSink : public archive::dwc::ArchiveSink {
 public:
-    FileArchiveSink(int fd, std::string label) : fd_(fd), label_(std::move(label)) { buffer_.reserve(kBufferSize); }
+    FileArchiveSink(int fd, std::string label) : fd_(fd), label_(label), sink_(fd, kBufferSize, std::move(label)) {}
     void write(std::span<const std::uint8_t> bytes) override;
-    std::uint64_t position() const override { return flushed_ + buffer_.size(); }
+    std::uint64_t position() const override { return position_; }
     void truncate(std::uint64_t position) override;
-    void flush();
+    void flush() { sink_.flush(); }
 
 private:
     static constexpr std::size_t kBufferSize = 1 << 16;
-    void writeAll(std::span<const std::uint8_t> bytes);
     int fd_;
     std::string label_;
-    std::vector<std::uint8_t> buffer_;
-    std::uint64_t flushed_ = 0;
+    tools::FileSink sink_;
+    std::uint64_t position_ = 0;
 };
 
 // A member read from an open file; restart() seeks back to its start. Read
 // errors name the file (`label`).
-class FileMemberInput : public archive::dwc::MemberInput, private archive::ByteSource {
+class FileMemberInput : public archive::dwc::MemberInput {
 public:
     FileMemberInput(int fd, std::string label);
     archive::ByteSource& restart() override;
     std::optional<std::uint64_t> expectedSize() const override { return size_; }
 
 private:
-    std::size_t read(std::span<std::uint8_t> buffer) override;
     int fd_;
     std::string label_;
     std::uint64_t size_;

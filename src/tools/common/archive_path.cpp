@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+
 #include "tools/common/host_file.h"
 
 namespace tools {
@@ -10,16 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 ArchivePath hostArchive(const std::string& argument, const ArchiveNaming& naming) {
     const std::string withExtension = withDefaultExtension(argument, naming.defaultExtension);
-    const std::string lowerCase = argument + lowerAscii(naming.defaultExtension);
+    std::string lowerCase = argument;
+    for (char c : naming.defaultExtension) lowerCase += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     struct stat info {};
     auto exists = [&info](const std::string& path) { return stat(path.c_str(), &info) == 0; };
     std::string chosen = withExtension;
@@ -30,9 +26,9 @@ ArchivePath hostArchive(const std::string& argument, const ArchiveNaming& naming
             chosen = lowerCase;
         }
     }
-    ArchivePath archive{chosen, "", fs::absolute(chosen), exists(chosen)};
-    if (archive.exists && !S_ISREG(info.st_mode)) throw ArchiveNotFound(chosen + ": not an ordinary file");
-    return archive;
+    const bool found = exists(chosen);
+    if (found && !S_ISREG(info.st_mode)) throw ArchiveNotFound(chosen + ": not an ordinary file");
+    return {chosen, "", fs::absolute(chosen), found};
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "archive/arc/discarding_sink.h"
-#include "dos/dos_name.h"
 #include "tools/common/file_stream.h"
 #include "tools/common/host_file.h"
 #include "tools/common/member_name.h"

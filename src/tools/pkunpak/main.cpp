@@ -19,7 +19,7 @@ constexpr std::size_t kReadBuffer = 1 << 18;
 
 int runCommand(const pkunpak::CommandLine& line) {
     dos::Session session;
-    // From a host shell, "pkunpak /tmp/backup" may name an archive without extension.
+    // From a host shell, "pkunpak ../backup" may name an archive without extension.
     const tools::ArchivePath archive = tools::locateArchive(session, line.archive, {.defaultExtension = ".ARC", .hostFileAsGiven = true});
     const std::string& shownName = archive.canonicalName();
     const tools::UniqueFd fd = tools::openArchive(archive, shownName);

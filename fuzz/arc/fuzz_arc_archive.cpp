@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "archive/arc/archive_reader.h"
-#include "archive/arc/discarding_sink.h"
+#include "archive/common/byte_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     archive::MemorySource source({data, size});
     archive::arc::ArchiveReader reader(source);
-    archive::arc::DiscardingSink sink;
+    archive::DiscardingSink sink;
     try {
         while (reader.next()) reader.extract(sink);
     } catch (const archive::arc::ArchiveError&) {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "archive/arc/discarding_sink.h"
+#include "archive/common/byte_stream.h"
 #include "archive/arc/member_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     header.method = static_cast<std::uint8_t>(1 + data[0] % 11);
     header.originalSize = (static_cast<std::uint32_t>(data[1]) | static_cast<std::uint32_t>(data[2]) << 8) * 1024u;
     archive::MemorySource compressed({data + 3, size - 3});
-    archive::arc::DiscardingSink sink;
+    archive::DiscardingSink sink;
     archive::arc::decodeMemberData(header, compressed, sink);
     return 0;
 }

@@ -21,11 +21,6 @@ namespace {
 constexpr std::uint64_t kMaxOutput = 1 << 22;
 constexpr std::uint32_t kMaxMembers = 256;
 
-class NullSink : public archive::ByteSink {
-public:
-    void write(std::span<const std::uint8_t>) override {}
-};
-
 void readArchive(std::span<const std::uint8_t> bytes) {
     try {
         archive::dwc::MemoryRandomAccess source(bytes);
@@ -36,7 +31,7 @@ void readArchive(std::span<const std::uint8_t> bytes) {
                 reader.path(member);
                 reader.comment(member);
                 if (member.originalSize > kMaxOutput) continue;
-                NullSink out;
+                archive::DiscardingSink out;
                 reader.extract(member, out);
             } catch (const archive::FormatError&) {
             }
@@ -50,7 +45,7 @@ void decodeRawLzw(std::span<const std::uint8_t> bytes) {
     std::uint64_t size = (std::uint64_t{bytes[0]} << 8 | bytes[1]) * 64;
     try {
         archive::MemorySource compressed(bytes.subspan(2));
-        NullSink out;
+        archive::DiscardingSink out;
         archive::dwc::decodeLzw(compressed, out, size);
     } catch (const archive::FormatError&) {
     }

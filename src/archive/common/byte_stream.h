@@ -52,6 +52,12 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// Keeps nothing: for testing a member's CRC and size without writing it.
+class DiscardingSink : public ByteSink {
+public:
+    void write(std::span<const std::uint8_t>) override {}
+};
+
 // Passes at most `limit` bytes of another source through, then reports the end.
 class LimitedSource : public ByteSource {
 public:

@@ -64,10 +64,4 @@ private:
 // the file system lacks it, a hidden name removed at once). Throws std::system_error.
 tools::UniqueFd anonymousFileIn(const std::filesystem::path& directory);
 
-// Swallows what it is given (testing an archive decodes into it).
-class NullSink : public archive::ByteSink {
-public:
-    void write(std::span<const std::uint8_t>) override {}
-};
-
 }  // namespace dwc_tool

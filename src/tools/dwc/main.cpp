@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/staged_file.h"
 #include "tools/dwc/command_line.h"
 #include "tools/dwc/commands.h"
 #include "tools/dwc/locations.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
         printError(std::string(error.what()) + " (DWC -? shows the commands)");
         return kUsageError;
     }
+    // An interrupted pack or extract leaves no hidden temporary file behind
+    // (one left in kavren's work directory would keep it from being removed).
+    tools::StagedFile::removeOnTerminatingSignals();
     int status;
     try {
         status = dispatch(line);

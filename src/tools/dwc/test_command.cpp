@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/common/byte_stream.h"
 #include "tools/common/member_name.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
@@ -17,7 +18,7 @@ int runTest(const CommandLine& line, dos::Session& session) {
     for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
         try {
             archive::dwc::MemberHeader member = reader.member(i);
-            NullSink nowhere;
+            archive::DiscardingSink nowhere;
             reader.extract(member, nowhere);
             std::printf("  %-12s  OK\n", tools::printableName(member.name).c_str());
         } catch (const archive::FormatError& error) {

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "archive/arc/discarding_sink.h"
+#include "archive/common/byte_stream.h"
 #include "tools/common/file_stream.h"
 #include "tools/common/host_file.h"
 #include "tools/common/member_name.h"
@@ -13,7 +13,7 @@ namespace pkunpak {
 namespace {
 
 using archive::arc::ArchiveError;
-using archive::arc::DiscardingSink;
+using archive::DiscardingSink;
 using archive::arc::Entry;
 using archive::arc::EntryKind;
 using archive::arc::MemberResult;

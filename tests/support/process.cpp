@@ -22,7 +22,11 @@ namespace testing_support {
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kavren-test-XXXXXX").string();
+    // A plain 8.3 name, so that a test working through Z: sees its directory
+    // under its own name. A long name would show as a hash alias, and the
+    // aliases of the temporary directories of tests running side by side can
+    // clash, which renames the later one while its test runs.
+    std::string pattern = (fs::temp_directory_path() / "ktXXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }

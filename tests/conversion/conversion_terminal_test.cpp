@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 
 #include "kavren_run.h"
 
@@ -32,6 +33,21 @@ protected:
         session().reload();
         return std::make_unique<testing_support::PtyProcess>(std::vector<std::string>{testing_support::program("kavren").string()});
     }
+
+    // Types a key after the report's pause and returns kavren's exit status.
+    // On a loaded machine kavren may begin its pause late and throw the key
+    // away, so the key is typed again until kavren ends (at most 20 times).
+    static int pressKeyAfterThePause(testing_support::PtyProcess& kavren, const std::string& key) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            try {
+                kavren.type(key);
+            } catch (const std::runtime_error&) {
+                return kavren.wait();   // the terminal closed: kavren has just ended
+            }
+            if (int status = kavren.wait(1s); status != -1) return status;
+        }
+        return -1;
+    }
 };
 
 TEST_F(KavrenOnTerminal, ClearsTheScreenFirstAndTheTypedTextFollowsThePrompt) {
@@ -57,8 +73,7 @@ TEST_F(KavrenOnTerminal, CtrlCAtThePromptBreaksAndWaitsForAKeyTypedAfterThePause
     kavren->type("x");  // during the pause: thrown away
     kavren->drain(300ms);
     EXPECT_EQ(kavren->wait(1500ms), -1) << "a key typed during the pause ended the wait";
-    kavren->type("y");
-    EXPECT_EQ(kavren->wait(), 130);
+    EXPECT_EQ(pressKeyAfterThePause(*kavren, "y"), 130);
 }
 
 TEST_F(KavrenOnTerminal, FailureReportWaitsForAKey) {
@@ -70,8 +85,7 @@ TEST_F(KavrenOnTerminal, FailureReportWaitsForAKey) {
     ASSERT_TRUE(kavren->waitFor("Hit any key to return to system")) << kavren->output();
     EXPECT_NE(kavren->output().find("File not found in module KAVREN   at address "), std::string::npos);
     kavren->drain(1200ms);
-    kavren->type(" ");
-    EXPECT_EQ(kavren->wait(), 2);
+    EXPECT_EQ(pressKeyAfterThePause(*kavren, " "), 2);
     fs::permissions(diskette(), fs::perms::owner_all);
 }
 

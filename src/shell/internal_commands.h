@@ -34,7 +34,7 @@ using InternalCommand = int (*)(CommandContext& context, std::string_view tail);
 struct InternalCommandEntry {
     std::string_view name;
     InternalCommand run;
-    bool checksDrives;  // "Invalid drive specification" for an unmapped drive argument, before the command runs
+    bool checksDrives;  // an unmapped drive argument is refused with the invalid-drive message before the command runs
 };
 
 // The entry for an upper-case command name, or nullptr.

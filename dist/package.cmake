@@ -1,9 +1,10 @@
-# The Debian package: `cpack -G DEB` in the build directory makes
-# kavren_VERSION_ARCH.deb of what `cmake --install` installs, under /usr.
+# The Debian package: `cpack -G DEB` (or plain `cpack`) in the build directory
+# makes kavren_VERSION_ARCH.deb of what `cmake --install` installs, under /usr.
 
 set(KAVREN_MAINTAINER "the kavren developers <kavren@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
 
+set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kavren)
 set(CPACK_PACKAGE_VENDOR "the kavren developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -48,9 +48,26 @@ check "Section" field_is Section utils
 check "Architecture" field_is Architecture "$(dpkg --print-architecture)"
 check "Maintainer" field_has Maintainer "<"
 check "Description" field_has Description "ARC archive"
+# Every package that Depends names is one this Debian has, in a version that
+# satisfies it: what apt needs to install the package on a clean machine.
+depends_satisfied_here() {
+    local -a entries
+    local entry installed
+    IFS=',' read -r -a entries <<<"$(dpkg-deb -f "$deb" Depends)"
+    for entry in "${entries[@]}"; do
+        [[ $entry =~ ^\ *([^ ]+)\ *(\(([<>=]+)\ *([^\)]+)\))? ]] || { echo "unreadable: $entry"; return 1; }
+        installed=$(dpkg-query -W -f='${Version}\n' "${BASH_REMATCH[1]}" 2>/dev/null | head -n 1)
+        [[ -n $installed ]] || { echo "no such package installed: ${BASH_REMATCH[1]}"; return 1; }
+        if [[ -n ${BASH_REMATCH[3]} ]] && ! dpkg --compare-versions "$installed" "${BASH_REMATCH[3]}" "${BASH_REMATCH[4]}"; then
+            echo "${BASH_REMATCH[1]} $installed is not ${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+            return 1
+        fi
+    done
+}
 if command -v dpkg-shlibdeps >/dev/null; then
     check "Depends names the C library" field_has Depends "libc6"
     check "Depends names the C++ library" field_has Depends "libstdc++6"
+    check "Depends can be met" depends_satisfied_here
 fi
 
 # What the package holds.

@@ -8,7 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${BUILD_DIR:-build}
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev arc nomarch unar clang libclang-rt-14-dev)
+# help2man makes the man pages, libedit-dev gives the prompt line editing and
+# dpkg-dev (dpkg-shlibdeps) the Debian package's Depends line.
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev arc nomarch unar clang libclang-rt-14-dev
+          help2man libedit-dev dpkg-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -15,15 +15,52 @@
 
 namespace {
 
+// Laid out for help2man too: the line after the usage names the program's job
+// (the man page's NAME), and "Options:", "Environment:", "Files:" and
+// "Examples:" start man page sections.
 constexpr std::string_view kUsage =
     "Usage: kavren [--drive X:=DIR]...\n"
-    "Converts every ARC archive of one directory into a DWC archive of the same\n"
-    "base name. kavren asks for the directory (a DOS path such as Z:\\HOME\\ANN\\ARCS\n"
-    "or A:) and leaves the ARC archives in place.\n"
+    "Convert every ARC archive of one directory into a DWC archive.\n"
     "\n"
-    "  --drive X:=DIR  makes host directory DIR drive X: for this run (repeatable)\n"
-    "  --help          shows this text\n"
-    "  --version       shows the version\n";
+    "kavren asks for the directory (a DOS path with its drive, such as\n"
+    "Z:\\HOME\\ANN\\ARCS, or A: for a diskette). For each ARC archive there it\n"
+    "unpacks the archive, packs its files into a DWC archive of the same base\n"
+    "name, tests that and checks it against the ARC, and copies it beside the\n"
+    "ARC. The ARC archives are left in place.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    every archive was converted\n"
+    "  1    the run completed, but some archives were not converted\n"
+    "  2    the run ended with a failure report, or C:\\ABCD1234 held files of an\n"
+    "       earlier run\n"
+    "  130  the run was broken off with Ctrl-C at the prompt\n"
+    "\n"
+    "Options:\n"
+    "  --drive X:=DIR  make host directory DIR drive X: for this run (repeatable)\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "\n"
+    "Environment:\n"
+    "  KAVREN_HOME     the DOS home, shared by kavren and its programs (by default\n"
+    "                  $XDG_DATA_HOME/kavren, else ~/.local/share/kavren); it is\n"
+    "                  made on first use\n"
+    "\n"
+    "Files:\n"
+    "  $KAVREN_HOME/dosdevices/\n"
+    "                    one symbolic link per drive, as in a Wine prefix: c: to\n"
+    "                    ../drive_c (kavren's own drive C:, where its work\n"
+    "                    directory C:\\ABCD1234 is made), z: to / (the whole host\n"
+    "                    file system); add a drive for good with\n"
+    "                    ln -s DIR $KAVREN_HOME/dosdevices/a:\n"
+    "  $KAVREN_HOME/drive_c/\n"
+    "                    drive C:; its COMMAND.COM, DOS\\PKUNPAK.EXE and\n"
+    "                    DOS\\DWC.EXE are links to kavren-command, kavren-pkunpak\n"
+    "                    and kavren-dwc beside kavren, renewed whenever they\n"
+    "                    point elsewhere\n"
+    "\n"
+    "Examples:\n"
+    "  $ kavren --drive A:=/media/floppy\n"
+    "  $ printf '%s\\n' 'Z:\\HOME\\ANN\\ARCS' | kavren\n";
 
 // "A:=/home/ann/disk" -> drive A over that directory.
 bool parseDrive(std::string_view text, dos::DriveMapping& mapping) {

@@ -50,11 +50,13 @@ void makeDirectories(const fs::path& directory) {
     }
 }
 
-// Makes or renews a symbolic link; a link made by someone else at the same
-// time is as good as ours.
+// Makes or renews a symbolic link: a new link under a temporary name, renamed
+// over the old one, so that a program started meanwhile finds the old link or
+// the new one, never none. The temporary name is a host dot-file, which DOS
+// does not see. A link made by someone else at the same time is as good as ours.
 void makeLink(const fs::path& target, const fs::path& link) {
-    fs::path temporary = link;
-    temporary += ".new." + std::to_string(getpid());
+    const fs::path temporary =
+        link.parent_path() / ("." + link.filename().string() + ".new." + std::to_string(getpid()));
     std::error_code error;
     fs::remove(temporary, error);
     fs::create_symlink(target, temporary, error);
@@ -66,10 +68,20 @@ void makeLink(const fs::path& target, const fs::path& link) {
     }
 }
 
-// True for a link whose target is gone (or a missing entry).
-bool pointsNowhere(const fs::path& link) {
+// A program link is kavren's own: it is made when missing or pointing nowhere,
+// and renewed when it points at another program (an installed kavren must not
+// run a build tree's archivers), but only when this run's program is there, so
+// a working link is never traded for one that points nowhere. Anything at that
+// place that is no link was put there by the user and is left alone.
+bool programLinkNeedsRenewal(const fs::path& link, const fs::path& ownProgram) {
     std::error_code error;
-    return !fs::exists(fs::status(link, error));
+    const fs::file_status entry = fs::symlink_status(link, error);
+    if (!fs::exists(entry)) return true;
+    if (!fs::is_symlink(entry)) return false;
+    if (!fs::exists(fs::status(link, error))) return true;
+    const fs::path target = fs::read_symlink(link, error);
+    if (error || target == ownProgram) return false;
+    return fs::exists(ownProgram, error);
 }
 
 bool isDriveLinkName(const std::string& name) {
@@ -104,7 +116,7 @@ DosHome DosHome::prepare(const fs::path& location, const fs::path& programDirect
     const fs::path programs = fs::absolute(programDirectory);
     for (const ProgramLink& link : kProgramLinks) {
         const fs::path where = driveC / link.linkInDriveC;
-        if (pointsNowhere(where)) makeLink(programs / link.program, where);
+        if (programLinkNeedsRenewal(where, programs / link.program)) makeLink(programs / link.program, where);
     }
     return DosHome(home);
 }

@@ -19,10 +19,12 @@ public:
     // $KAVREN_HOME, else $XDG_DATA_HOME/kavren, else ~/.local/share/kavren.
     static std::filesystem::path defaultLocation();
 
-    // Makes the home on first use and renews the program links that point
-    // nowhere (after a rebuild elsewhere). `programDirectory` holds the
-    // kavren-command, kavren-pkunpak and kavren-dwc executables; the links
-    // point at them by absolute path. The drive links c: and z: are made only
+    // Makes the home on first use and keeps its program links pointing at the
+    // programs of `programDirectory` (kavren-command, kavren-pkunpak and
+    // kavren-dwc, by absolute path): a link that is missing or points nowhere
+    // is made; one that points at another build's or installation's program is
+    // renewed by a rename over it, when the program here exists; a file at
+    // that place that is no link is the user's and stays. The drive links c: and z: are made only
     // with a new dosdevices/, so a drive the user removed stays removed.
     // Throws std::runtime_error with a clear message when the home cannot be made.
     static DosHome prepare(const std::filesystem::path& location, const std::filesystem::path& programDirectory);

@@ -11,6 +11,7 @@
 #include "shell/messages.h"
 #include "shell/redirection.h"
 #include "shell/stream_redirection.h"
+#include "shell/terminal_line_editor.h"
 
 namespace shell {
 
@@ -154,14 +155,17 @@ int Interpreter::runBatchLines(const BatchInvocation& batch) {
     return status;
 }
 
+// On a terminal the line editor shows the prompt and reads the line.
 int Interpreter::runInteractive(int inputFd) {
+    const std::unique_ptr<TerminalLineEditor> editor = openTerminalLineEditor(inputFd);
     int status = commandSucceeded;
     while (!state_.exitRequested) {
+        const std::string shownPrompt = state_.echoOn ? prompt() : std::string();
         if (state_.echoOn) {
             console_.out.line();
-            console_.out.write(prompt());
+            if (!editor) console_.out.write(shownPrompt);
         }
-        std::optional<std::string> line = readLine(inputFd);
+        std::optional<std::string> line = editor ? editor->readLine(shownPrompt) : readLine(inputFd);
         if (!line) {
             if (state_.echoOn) console_.out.line();
             break;

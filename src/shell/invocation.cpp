@@ -32,10 +32,12 @@ Invocation parseInvocation(const std::vector<std::string>& arguments) {
 
 std::string_view usageText() {
     return "Usage: kavren-command [/C command line]\n"
-           "\n"
            "The DOS command interpreter of kavren, seen from DOS as C:\\COMMAND.COM.\n"
+           "\n"
            "With /C it runs one command line and exits with that command's status;\n"
            "without it, it reads command lines at a prompt until EXIT or end of input.\n"
+           "On a terminal the line at the prompt can be edited, and the up and down\n"
+           "arrow keys recall the earlier lines of the session.\n"
            "\n"
            "Internal commands: CD CHDIR CLS COPY DEL DIR ECHO ERASE EXIT MD MKDIR PATH\n"
            "RD REM REN RENAME RMDIR SET TYPE VER, and X: to change drive. Other names\n"
@@ -45,6 +47,8 @@ std::string_view usageText() {
            "Drives are the links in $KAVREN_HOME/dosdevices (by default\n"
            "~/.local/share/kavren/dosdevices).\n"
            "\n"
+           "Options:\n"
+           "  /C LINE    run LINE and exit with its status\n"
            "  --help     show this text\n"
            "  --version  show the version\n";
 }

@@ -1,5 +1,5 @@
 // The DOS home: where it is, what a new one holds, the drives its links
-// define, and the renewal of program links that point nowhere.
+// define, and the renewal of program links that point nowhere or elsewhere.
 
 #include "dos/dos_home.h"
 
@@ -12,6 +12,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ScopedVariable;
+
+ino_t inodeOf(const fs::path& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
 
 class DosHomeTest : public ::testing::Test {
 protected:
@@ -54,20 +59,77 @@ TEST_F(DosHomeTest, DrivesComeFromTheDeviceLinks) {
     EXPECT_EQ(drives[2].hostRoot, fs::path("/"));
 }
 
-TEST_F(DosHomeTest, RenewsProgramLinksThatPointNowhere) {
-    DosHome::prepare(home(), programs());
-    test::writeFile(root() / "elsewhere" / "kavren-dwc");
-    fs::remove(home() / "drive_c" / "DOS" / "DWC.EXE");
-    fs::create_symlink(root() / "elsewhere" / "kavren-dwc", home() / "drive_c" / "DOS" / "DWC.EXE");
+// What a later use makes of each state of the link C:\DOS\DWC.EXE, when this
+// run's programs are in newbin/ (with or without kavren-dwc there).
+TEST_F(DosHomeTest, ProgramLinksAreRenewedWhenTheyPointAtOtherPrograms) {
+    enum class Before { missing, pointsNowhere, otherBuild, ownProgram, userFile, userDirectory };
+    enum class After { ownProgram, otherBuild, userFile, userDirectory };
+    const struct {
+        const char* name;
+        Before before;
+        bool ownProgramExists;
+        After after;
+    } cases[] = {
+        {"a missing link is made", Before::missing, true, After::ownProgram},
+        {"a link that points nowhere is renewed", Before::pointsNowhere, true, After::ownProgram},
+        {"it is renewed even when the new one points nowhere too", Before::pointsNowhere, false, After::ownProgram},
+        {"a link to another build's program is renewed", Before::otherBuild, true, After::ownProgram},
+        {"but not for a program that is not here", Before::otherBuild, false, After::otherBuild},
+        {"a link to the own program stays", Before::ownProgram, true, After::ownProgram},
+        {"a user's file that is no link stays", Before::userFile, true, After::userFile},
+        {"a user's directory stays", Before::userDirectory, true, After::userDirectory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryDirectory temp;
+        const fs::path homeDir = temp.path() / "home";
+        const fs::path link = homeDir / "drive_c" / "DOS" / "DWC.EXE";
+        const fs::path otherProgram = temp.path() / "otherbuild" / "kavren-dwc";
+        const fs::path newPrograms = temp.path() / "newbin";
+        test::writeFile(otherProgram);
+        if (c.ownProgramExists) test::writeFile(newPrograms / "kavren-dwc");
+        DosHome::prepare(homeDir, temp.path() / "oldbin");
+        fs::remove(link);
+        switch (c.before) {
+        case Before::missing: break;
+        case Before::pointsNowhere: fs::create_symlink(temp.path() / "gone" / "kavren-dwc", link); break;
+        case Before::otherBuild: fs::create_symlink(otherProgram, link); break;
+        case Before::ownProgram: fs::create_symlink(newPrograms / "kavren-dwc", link); break;
+        case Before::userFile: test::writeFile(link, "mine"); break;
+        case Before::userDirectory: fs::create_directory(link); break;
+        }
+        const ino_t inodeBefore = inodeOf(link);
 
-    const fs::path newPrograms = root() / "newbin";
-    test::writeFile(newPrograms / "kavren-command");
-    DosHome::prepare(home(), newPrograms);
-    // COMMAND.COM pointed nowhere and is renewed; PKUNPAK.EXE still points
-    // nowhere at the new place too, but is renewed; DWC.EXE works and stays.
-    EXPECT_EQ(fs::read_symlink(home() / "drive_c" / "COMMAND.COM"), newPrograms / "kavren-command");
-    EXPECT_EQ(fs::read_symlink(home() / "drive_c" / "DOS" / "PKUNPAK.EXE"), newPrograms / "kavren-pkunpak");
-    EXPECT_EQ(fs::read_symlink(home() / "drive_c" / "DOS" / "DWC.EXE"), root() / "elsewhere" / "kavren-dwc");
+        DosHome::prepare(homeDir, newPrograms);
+        if (c.before == Before::ownProgram) {
+            EXPECT_EQ(inodeOf(link), inodeBefore) << "a good link is not remade";
+        }
+        switch (c.after) {
+        case After::ownProgram: EXPECT_EQ(fs::read_symlink(link), newPrograms / "kavren-dwc"); break;
+        case After::otherBuild: EXPECT_EQ(fs::read_symlink(link), otherProgram); break;
+        case After::userFile:
+            EXPECT_FALSE(fs::is_symlink(link));
+            EXPECT_EQ(test::readFile(link), "mine");
+            break;
+        case After::userDirectory: EXPECT_TRUE(fs::is_directory(fs::symlink_status(link))); break;
+        }
+        // The renewal leaves no temporary link behind.
+        EXPECT_EQ(std::distance(fs::directory_iterator(link.parent_path()), fs::directory_iterator()), 2);
+    }
+}
+
+// Every program link follows the run's programs, not only the one above.
+TEST_F(DosHomeTest, AllThreeProgramLinksFollowTheProgramsOfTheRun) {
+    const fs::path otherBuild = root() / "otherbuild";
+    for (const char* program : {"kavren-command", "kavren-pkunpak", "kavren-dwc"}) {
+        test::writeFile(otherBuild / program);
+        test::writeFile(programs() / program);
+    }
+    DosHome::prepare(home(), otherBuild);
+    DosHome::prepare(home(), programs());
+    EXPECT_EQ(fs::read_symlink(home() / "drive_c" / "COMMAND.COM"), programs() / "kavren-command");
+    EXPECT_EQ(fs::read_symlink(home() / "drive_c" / "DOS" / "PKUNPAK.EXE"), programs() / "kavren-pkunpak");
+    EXPECT_EQ(fs::read_symlink(home() / "drive_c" / "DOS" / "DWC.EXE"), programs() / "kavren-dwc");
 }
 
 TEST_F(DosHomeTest, LaterUseLeavesTheUsersDrivesAlone) {

@@ -45,6 +45,7 @@ std::string usageText() {
     return "Usage: PKUNPAK [-t|-v] [-o] archive[.ARC] [member...]\n"
            "Extracts the members of an ARC archive into the current directory.\n"
            "\n"
+           "Options:\n"
            "  archive   a DOS path; .ARC is added when the name has no extension\n"
            "  member    DOS wildcard patterns of the members to take (default all)\n"
            "  -t        test every member's CRC and size, write nothing\n"

@@ -2,7 +2,7 @@
 // commit, only a hidden temporary file that DOS never lists, nothing left
 // behind on any other way out, signals included.
 
-#include "tools/common/staged_file.h"
+#include "dos/staged_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -45,7 +45,7 @@ private:
 };
 
 TEST_F(StagedFileTest, WhileBeingWrittenOnlyAHiddenFileExistsThatDosDoesNotList) {
-    tools::StagedFile staged(target());
+    dos::StagedFile staged(target());
     writeAll(staged.fd(), "half");
     ASSERT_EQ(entries().size(), 1u);
     const std::string temporary = *entries().begin();
@@ -61,7 +61,7 @@ class StagedFileCommit : public StagedFileTest, public testing::WithParamInterfa
 
 TEST_P(StagedFileCommit, PutsTheFileInPlaceWithItsTime) {
     {
-        tools::StagedFile staged(target());
+        dos::StagedFile staged(target());
         writeAll(staged.fd(), "complete");
         staged.commit({.modified = 631152000, .durable = GetParam(), .mayReplace = true});
     }
@@ -75,14 +75,14 @@ INSTANTIATE_TEST_SUITE_P(Durability, StagedFileCommit, testing::Bool(),
 
 TEST_F(StagedFileTest, WithoutATimeTheFileKeepsTheTimeOfWriting) {
     std::time_t before = std::time(nullptr);
-    tools::StagedFile staged(target());
+    dos::StagedFile staged(target());
     staged.commit({.modified = std::nullopt, .durable = false, .mayReplace = true});
     EXPECT_GE(modified(target()), before);
 }
 
 TEST_F(StagedFileTest, LeavesNothingWhenNotCommitted) {
     try {
-        tools::StagedFile staged(target());
+        dos::StagedFile staged(target());
         writeAll(staged.fd(), "damaged member");
         throw std::runtime_error("CRC error");
     } catch (const std::runtime_error&) {
@@ -95,7 +95,7 @@ TEST_F(StagedFileTest, ReplacesAnExistingFileOnlyWhenAllowed) {
         SCOPED_TRACE(mayReplace ? "may replace" : "may not replace");
         testing_support::writeFile(target(), "already here");
         {
-            tools::StagedFile staged(target());
+            dos::StagedFile staged(target());
             writeAll(staged.fd(), "new");
             if (mayReplace) {
                 staged.commit({.modified = std::nullopt, .durable = true, .mayReplace = true});
@@ -118,14 +118,14 @@ TEST_F(StagedFileTest, RefusesADirectoryThatTakesNoNewFiles) {
     fs::create_directory(directory() / "RO");
     chmod((directory() / "RO").c_str(), 0555);
     try {
-        tools::StagedFile staged(directory() / "RO" / "OUT.TXT");
+        dos::StagedFile staged(directory() / "RO" / "OUT.TXT");
         ADD_FAILURE() << "made a file in a read-only directory";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), EACCES);
     }
     chmod((directory() / "RO").c_str(), 0755);
     EXPECT_TRUE(fs::is_empty(directory() / "RO"));
-    EXPECT_THROW(tools::StagedFile(directory() / "MISSING" / "OUT.TXT"), std::system_error);
+    EXPECT_THROW(dos::StagedFile(directory() / "MISSING" / "OUT.TXT"), std::system_error);
 }
 
 // A program ended by a signal while writing: with the handlers in place its
@@ -145,9 +145,9 @@ TEST_P(StagedFileSignal, RemovesTheTemporaryFilesOnlyWithTheHandlers) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
-        if (GetParam().handlers) tools::StagedFile::removeOnTerminatingSignals();
-        tools::StagedFile first(target());
-        tools::StagedFile second(directory() / "OTHER.TXT");
+        if (GetParam().handlers) dos::StagedFile::removeOnTerminatingSignals();
+        dos::StagedFile first(target());
+        dos::StagedFile second(directory() / "OTHER.TXT");
         char byte = 'r';
         if (write(ready[1], &byte, 1) != 1) _exit(3);
         for (;;) pause();

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "dos/dos_error.h"
+#include "shell/messages.h"
+
 namespace shell {
 
 namespace {
@@ -50,6 +53,13 @@ void DosTextWriter::writeAll(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+std::string writeFailureMessage(int errorNumber) {
+    if (errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG) {
+        return std::string(message::insufficientDiskSpace);
+    }
+    return dos::describe(dos::fromErrno(errorNumber, dos::HostOperation::write));
 }
 
 }  // namespace shell

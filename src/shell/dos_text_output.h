@@ -30,6 +30,11 @@ private:
 // What DosTextWriter::write makes of one piece of text written on its own.
 std::string toDosText(std::string_view text);
 
+// The message for a file write that failed with `errorNumber`: "Insufficient
+// disk space" for a full disk or a file-size limit, as MS-DOS says when a
+// write falls short, else the DOS text of the error ("Write fault error").
+std::string writeFailureMessage(int errorNumber);
+
 // Standard output for listings and progress, standard error for messages.
 struct Console {
     DosTextWriter out{1};

@@ -1,6 +1,7 @@
 // COPY through the built kavren-command: the per-file echo and count line,
 // copies onto themselves refused, silent overwrite, kept modification times,
-// joining, and name templates.
+// joining, name templates, and destinations that must be directories. What a
+// failed or interrupted copy leaves is in copy_safety_test.cpp.
 
 #include "shell/shell_run.h"
 #include "shell/case_name.h"
@@ -151,6 +152,42 @@ TEST_F(CopyCommandTest, PlusJoinsIntoTheDestinationOrAppendsToTheFirst) {
     ProcessResult lost = command("COPY C.DAT+B.TXT B.TXT");
     EXPECT_EQ(lost.err, "Content of destination lost before copy\r\n");
     EXPECT_EQ(readFile(work() / "B.TXT"), "gamma");
+}
+
+// A destination ending in a backslash is a directory that must exist: the
+// copy lands there or nowhere.
+TEST_F(CopyCommandTest, TrailingBackslashCopiesIntoThatDirectory) {
+    fs::create_directories(driveD() / "SUB");
+    ProcessResult result = command("COPY *.TXT D:\\SUB\\");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "A.TXT\r\nB.TXT\r\n        2 File(s) copied\r\n");
+    EXPECT_EQ(readFile(driveD() / "SUB" / "A.TXT"), "alpha\r\n");
+    EXPECT_EQ(readFile(driveD() / "SUB" / "B.TXT"), "beta\r\n");
+}
+
+TEST_F(CopyCommandTest, TrailingBackslashOfNoDirectoryFailsAndMakesNothing) {
+    writeFile(driveD() / "PLAIN", "a file, no directory");
+    for (const char* line : {"COPY *.TXT D:\\NOSUCH\\", "COPY A.TXT D:\\NOSUCH\\", "COPY A.TXT+B.TXT D:\\NOSUCH\\",
+                             "COPY A.TXT D:\\PLAIN\\"}) {
+        SCOPED_TRACE(line);
+        ProcessResult result = command(line);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "        0 File(s) copied\r\n");
+        EXPECT_EQ(result.err, "Invalid directory\r\n");
+        EXPECT_EQ(readFile(driveD() / "PLAIN"), "a file, no directory");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(driveD())) names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"PLAIN"});
+    }
+}
+
+TEST_F(CopyCommandTest, BackslashAfterADriveNamesItsRootWhereverItsCurrentDirectoryIs) {
+    fs::create_directories(driveA() / "SUB");
+    ASSERT_EQ(session().changeDirectory("A:\\SUB"), dos::DosError::none);
+    ProcessResult result = command("COPY *.TXT A:\\");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(driveA() / "A.TXT"), "alpha\r\n");
+    EXPECT_FALSE(fs::exists(driveA() / "SUB" / "A.TXT"));
 }
 
 TEST_F(CopyCommandTest, TargetTemplateRenamesEachCopy) {

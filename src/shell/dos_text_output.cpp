@@ -43,12 +43,12 @@ void DosTextWriter::line(std::string_view text) {
 }
 
 void DosTextWriter::writeAll(std::string_view bytes) {
-    // A closed or full output loses the text, as it would under DOS; the
-    // command's own outcome is what the exit status reports.
     while (!bytes.empty()) {
         ssize_t written = ::write(fd_, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
+            ++failedWrites_;
+            lastWriteError_ = errno;
             return;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));

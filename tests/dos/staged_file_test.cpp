@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <system_error>
 
 #include "dos/directory_listing.h"
+#include "dos/session.h"
+#include "dos_test_support.h"
 #include "support/process.h"
 
 namespace {
@@ -168,5 +171,107 @@ INSTANTIATE_TEST_SUITE_P(Signals, StagedFileSignal,
                          testing::Values(SignalCase{SIGINT, true}, SignalCase{SIGTERM, true}, SignalCase{SIGHUP, true},
                                          SignalCase{SIGTERM, false}),
                          [](const auto& signalCase) { return std::string(sigabbrev_np(signalCase.param.signal)) + (signalCase.param.handlers ? "" : "_without_handlers"); });
+
+
+// Staging by DOS name through the Session: the DOS rules of creating a file,
+// the old file untouched until the commit, a link replaced, not written through.
+namespace session_staging {
+
+using dos::DosError;
+
+class SessionStagingTest : public dos::test::DosFixture {
+protected:
+    SessionStagingTest() {
+        dos::test::writeFile(d() / "OLD.DWC", "old archive");
+        dos::test::writeFile(d() / "lower.txt", "lower");
+        dos::test::writeFile(d() / "LOCKED.TXT", "keep");
+        dos::test::makeReadOnly(d() / "LOCKED.TXT");
+        dos::test::writeFile(d() / "SHUT" / "IN.TXT", "in");
+        dos::test::makeReadOnly(d() / "SHUT");
+        fs::create_directories(d() / "SUB");
+        mkfifo((d() / "PIPE").c_str(), 0600);
+        dos::test::writeFile(root() / "outside.txt", "outside");
+        fs::create_symlink(root() / "outside.txt", d() / "LINK.TXT");
+        session_ = std::make_unique<dos::Session>(std::vector<dos::DriveMapping>{{'D', d()}});
+    }
+    fs::path d() const { return root() / "d"; }
+    dos::Session& session() { return *session_; }
+
+    // Stages `path`, writes `bytes` and commits.
+    void replace(std::string_view path, const std::string& bytes) {
+        auto staged = session().stageFile(path);
+        ASSERT_TRUE(staged) << dos::describe(staged.error);
+        writeAll(staged.value->fd(), bytes);
+        staged.value->commit({.modified = std::nullopt, .durable = true, .mayReplace = true});
+    }
+
+private:
+    std::unique_ptr<dos::Session> session_;
+};
+
+TEST_F(SessionStagingTest, TheOldFileStaysAsItWasUntilTheCommit) {
+    auto staged = session().stageFile("D:\\OLD.DWC");
+    ASSERT_TRUE(staged) << dos::describe(staged.error);
+    writeAll(staged.value->fd(), "new archive, half written");
+    EXPECT_EQ(dos::test::readFile(d() / "OLD.DWC"), "old archive");
+    auto listed = session().find("D:\\*.DWC", false);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed.value.size(), 1u) << "DOS sees the old file only";
+    EXPECT_EQ(listed.value.front().size, std::string("old archive").size());
+    staged.value->commit({.modified = std::nullopt, .durable = true, .mayReplace = true});
+    EXPECT_EQ(dos::test::readFile(d() / "OLD.DWC"), "new archive, half written");
+}
+
+TEST_F(SessionStagingTest, NamesAreThoseOfDos) {
+    replace("d:new.txt", "new");
+    EXPECT_EQ(dos::test::readFile(d() / "NEW.TXT"), "new") << "a new file gets its DOS name";
+    replace("D:\\LOWER.TXT", "replaced");
+    EXPECT_EQ(dos::test::readFile(d() / "lower.txt"), "replaced") << "an existing file keeps its host name";
+    EXPECT_FALSE(fs::exists(d() / "LOWER.TXT"));
+}
+
+TEST_F(SessionStagingTest, ALinkOfTheNameIsReplacedNotWrittenThrough) {
+    replace("D:\\LINK.TXT", "copy");
+    EXPECT_EQ(dos::test::readFile(root() / "outside.txt"), "outside");
+    EXPECT_FALSE(fs::is_symlink(d() / "LINK.TXT"));
+    EXPECT_EQ(dos::test::readFile(d() / "LINK.TXT"), "copy");
+}
+
+TEST_F(SessionStagingTest, RefusesWhatDosWouldNotCreate) {
+    const struct {
+        const char* path;
+        DosError error;
+    } cases[] = {
+        {"D:\\LOCKED.TXT", DosError::accessDenied},   // read-only file
+        {"D:\\SHUT\\NEW.TXT", DosError::accessDenied},  // directory that takes no new files
+        {"D:\\SUB", DosError::accessDenied},          // a directory
+        {"D:\\PIPE", DosError::accessDenied},         // no ordinary file
+        {"NUL", DosError::accessDenied},              // devices are opened, not staged
+        {"D:\\NOSUCH\\NEW.TXT", DosError::pathNotFound},
+        {"Q:\\NEW.TXT", DosError::invalidDrive},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto staged = session().stageFile(c.path);
+        EXPECT_EQ(staged.error, c.error);
+        EXPECT_FALSE(staged.value);
+    }
+    EXPECT_EQ(dos::test::readFile(d() / "LOCKED.TXT"), "keep");
+    for (const char* directory : {"", "SHUT", "SUB"}) {
+        for (const auto& entry : fs::directory_iterator(d() / directory))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file was left: " << entry.path();
+    }
+}
+
+TEST_F(SessionStagingTest, SameFileUnderTwoNames) {
+    fs::create_hard_link(d() / "OLD.DWC", d() / "SUB" / "TWIN.DWC");
+    EXPECT_TRUE(session().isSameFile("D:\\OLD.DWC", "d:\\sub\\..\\old.dwc"));
+    EXPECT_TRUE(session().isSameFile("D:\\OLD.DWC", "D:\\SUB\\TWIN.DWC"));
+    EXPECT_FALSE(session().isSameFile("D:\\OLD.DWC", "D:\\LOWER.TXT"));
+    EXPECT_FALSE(session().isSameFile("D:\\OLD.DWC", "D:\\MISSING.DWC"));
+    EXPECT_FALSE(session().isSameFile("NUL", "NUL")) << "a device is no file";
+}
+
+}  // namespace session_staging
 
 }  // namespace

@@ -79,10 +79,13 @@ TEST_F(KavrenLinesTest, DriveChangeHoldsForTheParent) {
     EXPECT_EQ(session().currentDirectory('C'), "C:\\WORK");
     EXPECT_EQ(command("Z:").status, 0);
     EXPECT_EQ(session().currentDrive(), 'Z');
-    ProcessResult invalid = command("Q:");
-    EXPECT_EQ(invalid.status, 1);
-    EXPECT_EQ(invalid.err, "Invalid drive specification\r\n");
-    EXPECT_EQ(session().currentDrive(), 'Z');
+    for (const char* unmapped : {"Q:", "1:"}) {
+        SCOPED_TRACE(unmapped);
+        ProcessResult invalid = command(unmapped);
+        EXPECT_EQ(invalid.status, 1);
+        EXPECT_EQ(invalid.err, "Invalid drive specification\r\n");
+        EXPECT_EQ(session().currentDrive(), 'Z');
+    }
 }
 
 TEST_F(KavrenLinesTest, CdToTheRootChangesThatDriveOnly) {

@@ -113,7 +113,7 @@ TEST_F(KavrenLinesTest, CopyPutsEveryDwcArchiveIntoTheArchiveDirectory) {
     writeFile(driveC() / "WORK" / "BAR.DWC", "bar archive");
     writeFile(driveC() / "WORK" / "FOO.ARC", "not this one");
     fs::create_directories(driveA() / "ARCS");
-    ProcessResult result = command("COPY *.dwc A:\\ARCS");
+    ProcessResult result = command("COPY *.dwc A:\\ARCS\\");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "BAR.DWC\r\nFOO.DWC\r\n        2 File(s) copied\r\n");
     EXPECT_EQ(readFile(driveA() / "ARCS" / "FOO.DWC"), "foo archive");

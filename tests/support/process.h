@@ -72,6 +72,8 @@ public:
     // Waits for the program to end and returns its status (-1 on timeout).
     int wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     const std::string& output() const { return output_; }
+    // The program's pid, which is also its process group (a terminal's session leader).
+    pid_t pid() const { return child_; }
 
 private:
     bool readSome(std::chrono::milliseconds timeout);

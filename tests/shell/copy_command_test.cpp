@@ -56,8 +56,11 @@ TEST_P(CopyLandingTest, CopiesEveryFileIntoTheNamedDirectory) {
     const fs::path landsIn = driveA().parent_path() / GetParam().landsIn;
     EXPECT_EQ(readFile(landsIn / "A.TXT"), "alpha\r\n");
     EXPECT_EQ(readFile(landsIn / "B.TXT"), "beta\r\n");
-    for (const fs::path& other : {driveA(), driveA() / "ARCS", driveD() / "SUB"})
-        if (other != landsIn) EXPECT_FALSE(fs::exists(other / "A.TXT")) << other;
+    for (const fs::path& other : {driveA(), driveA() / "ARCS", driveD() / "SUB"}) {
+        if (other != landsIn) {
+            EXPECT_FALSE(fs::exists(other / "A.TXT")) << other;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

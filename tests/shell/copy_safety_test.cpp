@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "FOO.DWC\r\n        0 File(s) copied\r\n", "Insufficient disk space\r\n"},
         CopyFault{"append_to_the_destination", "COPY D:\\OUT\\FOO.DWC+FOO.DWC", CopyFault::Disk::fileSizeLimit,
                   "D:\\OUT\\FOO.DWC\r\nFOO.DWC\r\n        0 File(s) copied\r\n", "Insufficient disk space\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(CopySafetyTest, ALinkOfTheDestinationNameIsReplacedNotWrittenThrough) {
     writeFile(scratch() / "OUTSIDE.BIN", kOldBytes);
@@ -158,11 +158,13 @@ TEST_P(CopySignalTest, InTheMiddleOfTheCopyLeavesTheOldDestination) {
     session().reload();
     expectOldDestinationKept();
     // A SIGKILL cannot be caught: its temporary file may stay, hidden from DOS.
-    if (signal != SIGKILL) EXPECT_TRUE(testing_support::hiddenFiles(out()).empty()) << "a temporary file was left";
+    if (signal != SIGKILL) {
+        EXPECT_TRUE(testing_support::hiddenFiles(out()).empty()) << "a temporary file was left";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CopySignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& testCase) { return std::string(sigabbrev_np(testCase.param)); });
 
 }  // namespace
 }  // namespace shell::test

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailureCase{"dir_appended_over_a_file_size_limit", "DIR >>LIST.TXT", false},
                       WriteFailureCase{"type_over_a_file_size_limit", "TYPE LIST.TXT >>LIST.TXT", false},
                       WriteFailureCase{"dir_onto_a_full_disk", "DIR >D:LIST.TXT", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace shell::test

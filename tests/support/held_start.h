@@ -39,8 +39,8 @@ public:
     // Waits for the held program, releases it and lets it run one system call
     // at a time until `condition` holds at a stop; then sends `signal` to
     // `target` (0: the held program; a negative number: a process group) and
-    // lets the program go on, untraced. A program killed by SIGKILL is left
-    // for its parent to wait for.
+    // lets the program go on, untraced. SIGKILL ends it while it is still
+    // traced, so with SIGKILL the test must be its parent (and waits for it).
     [[nodiscard]] Outcome signalWhen(int signal, const std::function<bool()>& condition, pid_t target = 0);
 
 private:

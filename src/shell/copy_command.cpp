@@ -9,15 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <memory>
 #include <optional>
-#include <system_error>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
-#include "dos/staged_file.h"
 #include "shell/command_line.h"
+#include "shell/copy_target.h"
 #include "shell/dos_path_text.h"
 #include "shell/internal_commands.h"
 #include "shell/messages.h"
@@ -107,50 +104,6 @@ int copyBytes(int from, int to) {
 }
 
 bool endsInSeparator(std::string_view path) { return !path.empty() && (path.back() == '\\' || path.back() == '/'); }
-
-// One destination file. A device is written as it is; any other file is
-// staged, and its old content stays until finish() puts the new one in place
-// (a StagedFile that was not committed removes itself).
-class CopyTarget {
-public:
-    CopyTarget(dos::Session& session, const std::string& dosPath) {
-        dos::Result<dos::ResolvedPath> where = session.resolve(dosPath);
-        if (where && !where.value.deviceName.empty()) {
-            dos::Result<int> device = session.openFile(dosPath, dos::OpenMode::write);
-            error_ = device.error;
-            deviceFd_ = device ? device.value : -1;
-            return;
-        }
-        dos::Result<std::unique_ptr<dos::StagedFile>> file = session.stageFile(dosPath);
-        error_ = file.error;
-        staged_ = std::move(file.value);
-    }
-    ~CopyTarget() {
-        if (deviceFd_ >= 0) ::close(deviceFd_);
-    }
-    CopyTarget(const CopyTarget&) = delete;
-    CopyTarget& operator=(const CopyTarget&) = delete;
-
-    dos::DosError error() const { return error_; }
-    int fd() const { return staged_ ? staged_->fd() : deviceFd_; }
-
-    // Flushes the file and puts it in place with the given time (none: the
-    // time of writing); returns 0 or the errno of the failure.
-    [[nodiscard]] int finish(std::optional<std::time_t> modified) {
-        if (!staged_) return ::close(std::exchange(deviceFd_, -1)) == 0 ? 0 : errno;
-        try {
-            staged_->commit({.modified = modified, .durable = true, .mayReplace = true});
-        } catch (const std::system_error& failure) {
-            return failure.code().value();
-        }
-        return 0;
-    }
-
-private:
-    dos::DosError error_ = dos::DosError::none;
-    std::unique_ptr<dos::StagedFile> staged_;
-    int deviceFd_ = -1;
-};
 
 class FileCopier {
 public:

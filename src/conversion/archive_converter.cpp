@@ -52,7 +52,7 @@ void convertArchive(ConversionState& state) {
         {"UNarcing", "UNarcing " + name, "PKunpak " + state.target + "\\" + name},
         {"COMPRESSING", "COMPRESSING " + name, "DWC -M= " + name + " *.*"},
         {"CHECKING FILE INTEGRATY", "CHECKING FILE INTEGRATY", "DWC -T " + name},
-        {"COPYING", "COPYING " + name + ".DWC to Original Subdirectory", "COPY *.dwc " + state.target},
+        {"COPYING", "COPYING " + name + ".DWC to Original Subdirectory", "COPY *.dwc " + state.target + "\\"},
     };
     for (const Step& step : steps) {
         printLine("");

@@ -9,8 +9,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 #include "dos/session.h"
+#include "dos/staged_file.h"
+#include "host_attributes.h"
 #include "path_resolver.h"
 #include "session_state.h"
 
@@ -20,14 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isReadOnly(const fs::path& hostPath) {
-    struct stat info {};
-    return stat(hostPath.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
-}
+using detail::isReadOnly;
 
 // True when DOS may add entries to, or remove entries from, the directory that
 // holds `hostPath`.
-bool parentTakesChanges(const fs::path& hostPath) { return !isReadOnly(hostPath.parent_path()); }
+bool parentTakesChanges(const fs::path& hostPath) { return detail::takesNewEntries(hostPath.parent_path()); }
 
 bool isRoot(const ResolvedPath& path) { return path.dosPath.size() == 3; }  // "C:\"
 
@@ -154,6 +154,29 @@ Result<int> Session::openFile(std::string_view path, OpenMode mode) {
     }
     if (!parentTakesChanges(where.hostPath)) return DosError::accessDenied;
     return openOrdinaryFile(where.hostPath, writeFlags | O_CREAT | O_EXCL, HostOperation::create);
+}
+
+bool Session::isSameFile(std::string_view first, std::string_view second) const {
+    auto a = resolve(first);
+    auto b = resolve(second);
+    return a && b && a.value.exists && b.value.exists && a.value.deviceName.empty() && b.value.deviceName.empty() &&
+           sameHostEntry(a.value.hostPath, b.value.hostPath);
+}
+
+Result<std::unique_ptr<StagedFile>> Session::stageFile(std::string_view path) {
+    auto target = resolve(path);
+    if (!target) return target.error;
+    const ResolvedPath& where = target.value;
+    if (!where.deviceName.empty() || where.isDirectory) return DosError::accessDenied;
+    if (where.exists && (!detail::isOrdinaryFile(where.hostPath) || isReadOnly(where.hostPath))) {
+        return DosError::accessDenied;
+    }
+    if (!parentTakesChanges(where.hostPath)) return DosError::accessDenied;
+    try {
+        return std::make_unique<StagedFile>(where.hostPath);
+    } catch (const std::system_error& error) {
+        return fromErrno(error.code().value(), HostOperation::create);
+    }
 }
 
 }  // namespace dos

@@ -27,7 +27,9 @@ struct ParsedPath {
 ParsedPath parse(std::string_view path, char currentDrive) {
     ParsedPath parsed;
     parsed.drive = currentDrive;
-    if (path.size() >= 2 && path[1] == ':' && isAsciiLetter(path[0])) {
+    // As DOS reads a drive: any character before the colon ("1:" is a drive
+    // too, one that is never mapped).
+    if (path.size() >= 2 && path[1] == ':') {
         parsed.drive = toUpperAscii(path[0]);
         path.remove_prefix(2);
     }

@@ -43,6 +43,8 @@ struct ResolvedPath {
 
 enum class OpenMode { read, write, append };  // write creates or truncates
 
+class StagedFile;  // dos/staged_file.h
+
 class Session {
 public:
     // Joins the run's shared state, or starts a new run from the DOS home
@@ -114,6 +116,19 @@ public:
     // for a directory, anything but an ordinary file, writing a read-only file
     // or creating in a read-only directory.
     Result<int> openFile(std::string_view path, OpenMode mode);
+
+    // Begins a new content for the ordinary file `path` names, written under
+    // a hidden temporary name in its directory and put in place by the
+    // StagedFile's commit() (dos/staged_file.h); until then nothing under that
+    // name changes. The rules of openFile(write) apply: accessDenied for a
+    // device (open it with openFile), a directory, anything but an ordinary
+    // file, a read-only file, or a directory that takes no new entries. A
+    // symbolic link of that name is replaced by the file, never written through.
+    [[nodiscard]] Result<std::unique_ptr<StagedFile>> stageFile(std::string_view path);
+
+    // True when both paths name one existing file, under two names or
+    // through a link.
+    bool isSameFile(std::string_view first, std::string_view second) const;
 
     // Re-reads the shared state; call after a child process of the run ended.
     // A record that cannot be read leaves the copy as it was.

@@ -1,15 +1,20 @@
 // COPY: one file, a wildcard set into a directory or under a name template,
 // or several files joined into one ("A+B C", or a wildcard set onto a name
-// that is no directory).
+// that is no directory). A destination ending in a backslash is a directory
+// that must exist. Every destination file but a device is staged: written
+// under a hidden name in its directory and renamed over the old file only
+// when complete, so a copy that fails or is interrupted leaves the old file
+// as it was.
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <ctime>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
 #include "shell/command_line.h"
+#include "shell/copy_target.h"
 #include "shell/dos_path_text.h"
 #include "shell/internal_commands.h"
 #include "shell/messages.h"
@@ -32,19 +37,6 @@ struct SourceFile {
     std::string dosPath;
     dos::DirectoryEntry entry;
 };
-
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool exists = false;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identityOf(const std::filesystem::path& hostPath) {
-    struct stat info {};
-    if (hostPath.empty() || ::stat(hostPath.c_str(), &info) != 0) return {};
-    return {info.st_dev, info.st_ino, true};
-}
 
 std::string withDrive(std::string path, char currentDrive) {
     if (!path.empty() && (path.front() == '\\' || path.front() == '/')) path.insert(0, std::string{currentDrive, ':'});
@@ -111,6 +103,8 @@ int copyBytes(int from, int to) {
     }
 }
 
+bool endsInSeparator(std::string_view path) { return !path.empty() && (path.back() == '\\' || path.back() == '/'); }
+
 class FileCopier {
 public:
     explicit FileCopier(CommandContext& context) : session_(context.session), console_(context.console) {}
@@ -123,34 +117,18 @@ private:
     int join(const std::vector<SourceFile>& files, const std::string& target);
     bool copyFile(const SourceFile& file, const std::string& target);
     bool appendFile(const SourceFile& file, int target);
-    bool isSameFile(const SourceFile& file, const std::string& target) const;
     int finish(int status);
-    void reportFailure(int errorNumber);
 
     dos::Session& session_;
     Console& console_;
     std::size_t copied_ = 0;
 };
 
-bool FileCopier::isSameFile(const SourceFile& file, const std::string& target) const {
-    dos::Result<dos::ResolvedPath> resolved = session_.resolve(target);
-    FileIdentity source = identityOf(file.entry.hostPath);
-    return resolved && source.exists && identityOf(resolved.value.hostPath) == source;
-}
-
 int FileCopier::finish(int status) {
     char line[48];
     std::snprintf(line, sizeof line, "%9zu File(s) copied", copied_);
     console_.out.line(line);
     return status;
-}
-
-void FileCopier::reportFailure(int errorNumber) {
-    if (errorNumber == ENOSPC || errorNumber == EDQUOT) {
-        console_.err.line(message::insufficientDiskSpace);
-    } else {
-        console_.err.line(dos::describe(dos::fromErrno(errorNumber, dos::HostOperation::write)));
-    }
 }
 
 int FileCopier::run(const CopyArguments& arguments) {
@@ -174,7 +152,8 @@ int FileCopier::run(const CopyArguments& arguments) {
     dos::Result<dos::ResolvedPath> destination = session_.resolve(asDirectory(destinationText));
     bool toDirectory = destination && destination.value.exists && destination.value.isDirectory;
     bool toTemplate = !toDirectory && hasWildcards(splitLastElement(destinationText).last);
-    if (!destination && !toTemplate) {
+    bool missingDirectory = endsInSeparator(destinationText) && !toDirectory;
+    if ((!destination && !toTemplate) || missingDirectory) {
         console_.err.line(destination.error == dos::DosError::invalidDrive ? message::invalidDrive
                                                                            : message::invalidDirectory);
         return finish(commandFailed);
@@ -200,7 +179,7 @@ int FileCopier::copyEach(const std::vector<SourceFile>& files, const dos::Resolv
             target = destination.dosPath;
         }
         if (showNames) console_.out.line(file.dosPath);
-        if (isSameFile(file, target)) {
+        if (session_.isSameFile(file.dosPath, target)) {
             console_.err.line(message::copiedOntoItself);
             return finish(commandFailed);
         }
@@ -210,28 +189,29 @@ int FileCopier::copyEach(const std::vector<SourceFile>& files, const dos::Resolv
 }
 
 // Joins the files into one target, which gets the current date and time. A
-// target that is also the first source is appended to; one that is a later
-// source has already been overwritten when its turn comes.
+// target that is also the first source keeps its content first ("COPY A+B"
+// appends B to A); one that is a later source has lost its content, as far as
+// DOS is concerned, when its turn comes, and is left out.
 int FileCopier::join(const std::vector<SourceFile>& files, const std::string& target) {
-    dos::Result<dos::ResolvedPath> resolvedTarget = session_.resolve(target);
-    FileIdentity targetIdentity = resolvedTarget ? identityOf(resolvedTarget.value.hostPath) : FileIdentity{};
-    bool appendToFirst = targetIdentity.exists && identityOf(files.front().entry.hostPath) == targetIdentity;
-    dos::Result<int> output = session_.openFile(target, appendToFirst ? dos::OpenMode::append : dos::OpenMode::write);
-    if (!output) {
+    CopyTarget output(session_, target);
+    if (output.error() != dos::DosError::none) {
         console_.err.line(message::fileCreationError);
         return finish(commandFailed);
     }
-    int status = commandSucceeded;
-    for (std::size_t i = 0; i < files.size() && status == commandSucceeded; ++i) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
         console_.out.line(files[i].dosPath);
-        if (targetIdentity.exists && identityOf(files[i].entry.hostPath) == targetIdentity) {
-            if (i > 0) console_.err.line(message::destinationLost);
+        if (i > 0 && session_.isSameFile(files[i].dosPath, target)) {
+            console_.err.line(message::destinationLost);
             continue;
         }
-        if (!appendFile(files[i], output.value)) status = commandFailed;
+        if (!appendFile(files[i], output.fd())) return finish(commandFailed);
     }
-    if (::close(output.value) == 0 && status == commandSucceeded) ++copied_;
-    return finish(status);
+    if (int failure = output.finish(std::nullopt); failure != 0) {
+        console_.err.line(writeFailureMessage(failure));
+        return finish(commandFailed);
+    }
+    ++copied_;
+    return finish(commandSucceeded);
 }
 
 bool FileCopier::appendFile(const SourceFile& file, int target) {
@@ -242,35 +222,20 @@ bool FileCopier::appendFile(const SourceFile& file, int target) {
     }
     int failure = copyBytes(input.value, target);
     ::close(input.value);
-    if (failure != 0) reportFailure(failure);
+    if (failure != 0) console_.err.line(writeFailureMessage(failure));
     return failure == 0;
 }
 
-// Copies one file and gives the copy the source's modification time. A copy
-// that could not be completed is removed.
+// Copies one file, which gets the source's date and time.
 bool FileCopier::copyFile(const SourceFile& file, const std::string& target) {
-    dos::Result<int> input = session_.openFile(file.dosPath, dos::OpenMode::read);
-    if (!input) {
-        console_.err.line(dos::describe(input.error));
-        return false;
-    }
-    dos::Result<int> output = session_.openFile(target, dos::OpenMode::write);
-    if (!output) {
-        ::close(input.value);
+    CopyTarget output(session_, target);
+    if (output.error() != dos::DosError::none) {
         console_.err.line(message::fileCreationError);
         return false;
     }
-    int failure = copyBytes(input.value, output.value);
-    struct stat sourceInfo {};
-    if (failure == 0 && ::fstat(input.value, &sourceInfo) == 0) {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
-        if (::futimens(output.value, times) != 0) failure = errno;
-    }
-    ::close(input.value);
-    if (::close(output.value) != 0 && failure == 0) failure = errno;
-    if (failure != 0) {
-        session_.deleteFile(target);
-        reportFailure(failure);
+    if (!appendFile(file, output.fd())) return false;
+    if (int failure = output.finish(static_cast<std::time_t>(file.entry.modified)); failure != 0) {
+        console_.err.line(writeFailureMessage(failure));
         return false;
     }
     ++copied_;

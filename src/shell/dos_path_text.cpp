@@ -19,7 +19,7 @@ std::string upperCase(std::string_view text) {
 bool isBareDrive(std::string_view path) { return path.size() == 2 && explicitDrive(path) != 0; }
 
 char explicitDrive(std::string_view path) {
-    if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) return 0;
+    if (path.size() < 2 || path[1] != ':' || isPathSeparator(path[0]) || path[0] == '\0') return 0;
     return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
 }
 

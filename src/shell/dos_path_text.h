@@ -12,7 +12,9 @@ std::string upperCase(std::string_view text);
 // "A:" and nothing else.
 bool isBareDrive(std::string_view path);
 
-// The drive letter a path names explicitly ("a:\x" -> 'A'), or 0.
+// The drive a path names explicitly ("a:\x" -> 'A'), or 0. As DOS reads it,
+// any character before the colon names a drive: "1:" names drive '1', which
+// is never mapped (an invalid drive).
 char explicitDrive(std::string_view path);
 
 // A path that names a directory: "" means the current directory, a bare

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "dos/dos_error.h"
+#include "shell/messages.h"
+
 namespace shell {
 
 namespace {
@@ -40,16 +43,23 @@ void DosTextWriter::line(std::string_view text) {
 }
 
 void DosTextWriter::writeAll(std::string_view bytes) {
-    // A closed or full output loses the text, as it would under DOS; the
-    // command's own outcome is what the exit status reports.
     while (!bytes.empty()) {
         ssize_t written = ::write(fd_, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
+            ++failedWrites_;
+            lastWriteError_ = errno;
             return;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+std::string writeFailureMessage(int errorNumber) {
+    if (errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG) {
+        return std::string(message::insufficientDiskSpace);
+    }
+    return dos::describe(dos::fromErrno(errorNumber, dos::HostOperation::write));
 }
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 // points those descriptors elsewhere) applies to internal and external
 // commands alike, and nothing is left in a buffer when a child starts.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,14 +22,27 @@ public:
 
     int fd() const { return fd_; }
 
+    // How many writes have failed so far, and the errno of the last one.
+    // Text that could not be written is lost, as under DOS; the caller
+    // decides whether that fails the command.
+    std::size_t failedWrites() const { return failedWrites_; }
+    int lastWriteError() const { return lastWriteError_; }
+
 private:
     void writeAll(std::string_view bytes);
     int fd_;
     bool afterCarriageReturn_ = false;
+    std::size_t failedWrites_ = 0;
+    int lastWriteError_ = 0;
 };
 
 // What DosTextWriter::write makes of one piece of text written on its own.
 std::string toDosText(std::string_view text);
+
+// The message for a file write that failed with `errorNumber`: "Insufficient
+// disk space" for a full disk or a file-size limit, as MS-DOS says when a
+// write falls short, else the DOS text of the error ("Write fault error").
+std::string writeFailureMessage(int errorNumber);
 
 // Standard output for listings and progress, standard error for messages.
 struct Console {

@@ -1,6 +1,7 @@
 #include "shell/external_program.h"
 
 #include <cerrno>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -51,9 +52,19 @@ int runExternalProgram(dos::Session& session, const FoundProgram& program, const
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    // The interpreter ignores SIGXFSZ for its own writes; a program gets the
+    // usual disposition.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    int error = ::posix_spawn(&child, program.hostPath.c_str(), &actions, nullptr, argv.data(), environ);
+    int error = ::posix_spawn(&child, program.hostPath.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         console.err.line(startFailureMessage(error));
         return commandFailed;

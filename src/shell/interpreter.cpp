@@ -55,7 +55,9 @@ int Interpreter::runPipeline(const std::vector<std::string>& stages) {
     return status;
 }
 
-// A redirection written in the stage itself wins over the pipe.
+// A redirection written in the stage itself wins over the pipe. Output that
+// went to a file and could not be written there (a full disk, a file-size
+// limit, an I/O error) fails the command: a listing cut short is no listing.
 int Interpreter::runStage(std::string_view text, int pipeInput, int pipeOutput) {
     RedirectedCommand command = extractRedirections(text);
     if (command.syntaxError) {
@@ -66,7 +68,12 @@ int Interpreter::runStage(std::string_view text, int pipeInput, int pipeOutput) 
     if (pipeInput >= 0) streams.replace(0, ::dup(pipeInput));
     if (pipeOutput >= 0) streams.replace(1, ::dup(pipeOutput));
     if (!applyRedirections(session_, command.redirections, console_, streams)) return commandFailed;
-    return runCommand(command.command);
+    bool outputRedirected = pipeOutput >= 0 || command.redirections.output.has_value();
+    std::size_t failedBefore = console_.out.failedWrites();
+    int status = runCommand(command.command);
+    if (!outputRedirected || console_.out.failedWrites() == failedBefore) return status;
+    console_.err.line(writeFailureMessage(console_.out.lastWriteError()));
+    return commandFailed;
 }
 
 // A bare drive changes drive; an internal command comes first; then the

@@ -1,11 +1,13 @@
 // kavren-command: the command interpreter, seen from DOS as C:\COMMAND.COM.
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "dos/session.h"
+#include "dos/staged_file.h"
 #include "shell/interpreter.h"
 #include "shell/invocation.h"
 
@@ -19,6 +21,11 @@ int main(int argc, char** argv) {
         std::puts("kavren-command " KAVREN_VERSION);
         return 0;
     }
+    // COPY stages its destination files: Ctrl-C, SIGTERM or SIGHUP removes the
+    // one being written, and a file-size limit is a write error that COPY
+    // cleans up after and reports, not a signal that ends the interpreter.
+    dos::StagedFile::removeOnTerminatingSignals();
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         dos::Session session;
         shell::Console console;

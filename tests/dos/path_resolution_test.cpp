@@ -104,6 +104,9 @@ TEST_F(PathResolutionTest, ResolvesEveryPathForm) {
         // unmapped drives
         {"Q:\\X.TXT", DosError::invalidDrive, "", "", false, false, ""},
         {"q:", DosError::invalidDrive, "", "", false, false, ""},
+        // any character before a colon names a drive, as DOS reads it
+        {"1:", DosError::invalidDrive, "", "", false, false, ""},
+        {"1:\\X.TXT", DosError::invalidDrive, "", "", false, false, ""},
     };
     fs::create_directories(root() / "d" / ".hidden");
     for (const ResolveCase& c : cases) {

@@ -1,6 +1,7 @@
 // COPY through the built kavren-command: the per-file echo and count line,
 // copies onto themselves refused, silent overwrite, kept modification times,
-// joining, and name templates.
+// joining, name templates, and destinations that must be directories. What a
+// failed or interrupted copy leaves is in copy_safety_test.cpp.
 
 #include "shell/shell_run.h"
 #include "shell/case_name.h"
@@ -30,16 +31,46 @@ TEST_F(CopyCommandTest, NamedFileIsNotEchoed) {
     EXPECT_EQ(readFile(driveD() / "COPY.TXT"), "alpha\r\n");
 }
 
-TEST_F(CopyCommandTest, WildcardSourceEchoesEachNameAsTyped) {
+// Where a wildcard copy lands. A:'s current directory is A:\ARCS and the copy
+// runs from `start`. A destination ending in a backslash is a directory that
+// must exist (the ones that do not are below): the copy lands there or nowhere.
+struct LandingCase {
+    const char* line;
+    const char* start;
+    const char* out;
+    const char* landsIn;  // host directory below the test's temporary directory
+};
+
+void PrintTo(const LandingCase& c, std::ostream* out) { test::printCaseName(c.line, out); }
+
+class CopyLandingTest : public CopyCommandTest, public ::testing::WithParamInterface<LandingCase> {};
+
+TEST_P(CopyLandingTest, CopiesEveryFileIntoTheNamedDirectory) {
     fs::create_directories(driveA() / "ARCS");
+    fs::create_directories(driveD() / "SUB");
     ASSERT_EQ(session().changeDirectory("A:\\ARCS"), dos::DosError::none);
-    goTo("D:\\");
-    ProcessResult result = command("COPY C:\\WORK\\*.TXT A:");
+    goTo(GetParam().start);
+    ProcessResult result = command(GetParam().line);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "C:\\WORK\\A.TXT\r\nC:\\WORK\\B.TXT\r\n        2 File(s) copied\r\n");
-    EXPECT_EQ(readFile(driveA() / "ARCS" / "A.TXT"), "alpha\r\n");
-    EXPECT_EQ(readFile(driveA() / "ARCS" / "B.TXT"), "beta\r\n");
+    EXPECT_EQ(result.out, GetParam().out);
+    const fs::path landsIn = driveA().parent_path() / GetParam().landsIn;
+    EXPECT_EQ(readFile(landsIn / "A.TXT"), "alpha\r\n");
+    EXPECT_EQ(readFile(landsIn / "B.TXT"), "beta\r\n");
+    for (const fs::path& other : {driveA(), driveA() / "ARCS", driveD() / "SUB"}) {
+        if (other != landsIn) {
+            EXPECT_FALSE(fs::exists(other / "A.TXT")) << other;
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CopyLandingTest,
+    ::testing::Values(
+        // the per-file echo shows each name as typed
+        LandingCase{"COPY C:\\WORK\\*.TXT A:", "D:\\", "C:\\WORK\\A.TXT\r\nC:\\WORK\\B.TXT\r\n        2 File(s) copied\r\n", "a/ARCS"},
+        LandingCase{"COPY *.TXT D:\\SUB\\", "C:\\WORK", "A.TXT\r\nB.TXT\r\n        2 File(s) copied\r\n", "d/SUB"},
+        // a backslash after a drive names its root, wherever its current directory is
+        LandingCase{"COPY *.TXT A:\\", "C:\\WORK", "A.TXT\r\nB.TXT\r\n        2 File(s) copied\r\n", "a"}));
 
 TEST_F(CopyCommandTest, CopiesKeepTheSourceModificationTime) {
     EXPECT_EQ(command("COPY A.TXT D:\\").status, 0);
@@ -151,6 +182,22 @@ TEST_F(CopyCommandTest, PlusJoinsIntoTheDestinationOrAppendsToTheFirst) {
     ProcessResult lost = command("COPY C.DAT+B.TXT B.TXT");
     EXPECT_EQ(lost.err, "Content of destination lost before copy\r\n");
     EXPECT_EQ(readFile(work() / "B.TXT"), "gamma");
+}
+
+TEST_F(CopyCommandTest, TrailingBackslashOfNoDirectoryFailsAndMakesNothing) {
+    writeFile(driveD() / "PLAIN", "a file, no directory");
+    for (const char* line : {"COPY *.TXT D:\\NOSUCH\\", "COPY A.TXT D:\\NOSUCH\\", "COPY A.TXT+B.TXT D:\\NOSUCH\\",
+                             "COPY A.TXT D:\\PLAIN\\"}) {
+        SCOPED_TRACE(line);
+        ProcessResult result = command(line);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "        0 File(s) copied\r\n");
+        EXPECT_EQ(result.err, "Invalid directory\r\n");
+        EXPECT_EQ(readFile(driveD() / "PLAIN"), "a file, no directory");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(driveD())) names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"PLAIN"});
+    }
 }
 
 TEST_F(CopyCommandTest, TargetTemplateRenamesEachCopy) {

@@ -133,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
         DirErrorCase{"DIR A:", "\r\n Volume in drive A has no label\r\n Directory of  A:\\\r\n\r\n", "File not found\r\n"},
         DirErrorCase{"DIR D:\\NOSUCH\\X", "\r\n Volume in drive D has no label\r\n", "Invalid directory\r\n"},
         DirErrorCase{"DIR Q:", "", "Invalid drive specification\r\n"},
-        DirErrorCase{"DIR q:\\X\\*.*", "", "Invalid drive specification\r\n"}));
+        DirErrorCase{"DIR q:\\X\\*.*", "", "Invalid drive specification\r\n"},
+        // Any character before a colon names a drive, as in DOS; a digit never a mapped one.
+        DirErrorCase{"DIR 1:", "", "Invalid drive specification\r\n"},
+        DirErrorCase{"DIR 1:\\X\\*.*", "", "Invalid drive specification\r\n"}));
 
 }  // namespace
 }  // namespace shell::test

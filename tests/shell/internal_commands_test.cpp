@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CdCase{"CD D:..", "", "", "C:\\WORK", "D:\\"},
                       CdCase{"CD NOSUCH", "", "Invalid directory\r\n", "C:\\WORK", "D:\\X"},
                       CdCase{"CD Q:\\", "", "Invalid drive specification\r\n", "C:\\WORK", "D:\\X"},
-                      CdCase{"CD Q:", "", "Invalid drive specification\r\n", "C:\\WORK", "D:\\X"}));
+                      CdCase{"CD Q:", "", "Invalid drive specification\r\n", "C:\\WORK", "D:\\X"},
+                      CdCase{"CD 1:", "", "Invalid drive specification\r\n", "C:\\WORK", "D:\\X"}));
 
 TEST_F(InternalCommandsTest, MdAndRdReportEveryRefusal) {
     EXPECT_EQ(command("MD NEW").status, 0);

@@ -79,10 +79,13 @@ TEST_F(KavrenLinesTest, DriveChangeHoldsForTheParent) {
     EXPECT_EQ(session().currentDirectory('C'), "C:\\WORK");
     EXPECT_EQ(command("Z:").status, 0);
     EXPECT_EQ(session().currentDrive(), 'Z');
-    ProcessResult invalid = command("Q:");
-    EXPECT_EQ(invalid.status, 1);
-    EXPECT_EQ(invalid.err, "Invalid drive specification\r\n");
-    EXPECT_EQ(session().currentDrive(), 'Z');
+    for (const char* unmapped : {"Q:", "1:"}) {
+        SCOPED_TRACE(unmapped);
+        ProcessResult invalid = command(unmapped);
+        EXPECT_EQ(invalid.status, 1);
+        EXPECT_EQ(invalid.err, "Invalid drive specification\r\n");
+        EXPECT_EQ(session().currentDrive(), 'Z');
+    }
 }
 
 TEST_F(KavrenLinesTest, CdToTheRootChangesThatDriveOnly) {
@@ -110,7 +113,7 @@ TEST_F(KavrenLinesTest, CopyPutsEveryDwcArchiveIntoTheArchiveDirectory) {
     writeFile(driveC() / "WORK" / "BAR.DWC", "bar archive");
     writeFile(driveC() / "WORK" / "FOO.ARC", "not this one");
     fs::create_directories(driveA() / "ARCS");
-    ProcessResult result = command("COPY *.dwc A:\\ARCS");
+    ProcessResult result = command("COPY *.dwc A:\\ARCS\\");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "BAR.DWC\r\nFOO.DWC\r\n        2 File(s) copied\r\n");
     EXPECT_EQ(readFile(driveA() / "ARCS" / "FOO.DWC"), "foo archive");

@@ -3,6 +3,9 @@
 
 #include "shell/shell_run.h"
 #include "shell/case_name.h"
+#include "support/small_disk.h"
+
+#include <memory>
 
 namespace shell::test {
 namespace {
@@ -100,6 +103,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, RedirectionFailureTest,
                                            FailureCase{"ECHO x >Q:F.TXT", "File creation error\r\n"},
                                            FailureCase{"ECHO x >", "Syntax error\r\n"},
                                            FailureCase{"ECHO x ||READ", "Syntax error\r\n"}));
+
+// Output redirected to a file that cannot take it all: the command fails
+// with the MS-DOS message, so a listing cut short never passes for a listing.
+struct WriteFailureCase {
+    const char* name;
+    const char* line;
+    bool smallDisk;  // D:\X is a full disk; otherwise a file-size limit holds
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class RedirectedWriteFailureTest : public RedirectionRunTest, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(RedirectedWriteFailureTest, FailsTheCommandWithInsufficientDiskSpace) {
+    std::unique_ptr<testing_support::SmallDisk> disk;
+    testing_support::ProcessOptions options;
+    if (GetParam().smallDisk) {
+        disk = std::make_unique<testing_support::SmallDisk>(driveD() / "X", 4096);
+        if (!disk->mounted()) GTEST_SKIP() << "only root can mount the small disk";
+    } else {
+        options.fileSizeLimit = 100;
+    }
+    for (int i = 0; i < 200; ++i) writeFile(work() / ("FILE" + std::to_string(i) + ".TXT"), "some text");
+    writeFile(work() / "LIST.TXT", std::string(80, 'x'));
+
+    ProcessResult result = command(GetParam().line, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Insufficient disk space\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RedirectedWriteFailureTest,
+    ::testing::Values(WriteFailureCase{"dir_over_a_file_size_limit", "DIR >NEW.TXT", false},
+                      WriteFailureCase{"dir_appended_over_a_file_size_limit", "DIR >>LIST.TXT", false},
+                      WriteFailureCase{"type_over_a_file_size_limit", "TYPE LIST.TXT >>LIST.TXT", false},
+                      WriteFailureCase{"dir_onto_a_full_disk", "DIR >D:LIST.TXT", true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace shell::test

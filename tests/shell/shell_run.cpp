@@ -50,6 +50,10 @@ void ShellRun::setVariable(const std::string& name, const std::optional<std::str
 ProcessResult ShellRun::command(const std::string& line, std::optional<std::string> input) {
     testing_support::ProcessOptions options;
     options.input = std::move(input);
+    return command(line, options);
+}
+
+ProcessResult ShellRun::command(const std::string& line, const testing_support::ProcessOptions& options) {
     ProcessResult result = testing_support::run({testing_support::program("kavren-command").string(), "/C " + line}, options);
     session_->reload();
     return result;

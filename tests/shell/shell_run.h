@@ -30,6 +30,8 @@ protected:
     // Runs kavren-command with "/C line" as its one argument, then re-reads the
     // shared DOS state. `input` is its standard input (none: /dev/null).
     ProcessResult command(const std::string& line, std::optional<std::string> input = std::nullopt);
+    // The same with the options of the child process (a file-size limit, ...).
+    ProcessResult command(const std::string& line, const testing_support::ProcessOptions& options);
 
     // The same line through the interactive prompt: lines on standard input.
     ProcessResult interactive(const std::string& lines);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,24 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
+std::vector<fs::path> hiddenFiles(const fs::path& directory) {
+    std::vector<fs::path> hidden;
+    std::error_code error;
+    for (auto it = fs::directory_iterator(directory, error); !error && it != fs::directory_iterator(); it.increment(error))
+        if (it->path().filename().string().front() == '.') hidden.push_back(it->path());
+    return hidden;
+}
+
+std::uintmax_t biggestHiddenFile(const fs::path& directory) {
+    std::uintmax_t biggest = 0;
+    for (const fs::path& file : hiddenFiles(directory)) {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(file, error);
+        if (!error && size > biggest) biggest = size;
+    }
+    return biggest;
+}
+
 namespace {
 
 std::vector<std::string> environmentFor(const ProcessOptions& options) {
@@ -82,6 +101,10 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 // In the child: working directory, then exec; never returns.
 [[noreturn]] void execChild(const std::vector<std::string>& argv, const ProcessOptions& options) {
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
+    if (options.fileSizeLimit) {
+        const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     std::vector<std::string> args = argv;
     std::vector<std::string> env = environmentFor(options);
     auto argp = pointers(args);

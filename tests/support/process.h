@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -32,6 +33,12 @@ std::filesystem::path program(const std::string& name);  // binDir() / name
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string readFile(const std::filesystem::path& path);
 
+// The host dot-files in `directory`: what DOS never lists, the hidden
+// temporaries of staged files among them.
+std::vector<std::filesystem::path> hiddenFiles(const std::filesystem::path& directory);
+// The size of the biggest of them (0 when there is none).
+std::uintmax_t biggestHiddenFile(const std::filesystem::path& directory);
+
 struct ProcessResult {
     int status = -1;        // exit status, or 128 + signal
     std::string out;
@@ -43,6 +50,7 @@ struct ProcessOptions {
     std::map<std::string, std::string> setEnv;       // added to (or replacing in) the environment
     std::vector<std::string> unsetEnv;
     std::optional<std::string> input;                // standard input; none: /dev/null
+    std::optional<std::uint64_t> fileSizeLimit;      // RLIMIT_FSIZE in bytes, as "ulimit -f" sets it
 };
 
 // Runs argv[0] (a host path) with the arguments, waits, and collects its output.
@@ -64,6 +72,8 @@ public:
     // Waits for the program to end and returns its status (-1 on timeout).
     int wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     const std::string& output() const { return output_; }
+    // The program's pid, which is also its process group (a terminal's session leader).
+    pid_t pid() const { return child_; }
 
 private:
     bool readSome(std::chrono::milliseconds timeout);

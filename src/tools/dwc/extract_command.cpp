@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <map>
 
+#include "dos/staged_file.h"
 #include "tools/common/file_stream.h"
 #include "tools/common/host_file.h"
 #include "tools/common/member_name.h"
-#include "tools/common/staged_file.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
 
@@ -65,7 +65,7 @@ std::string extractMember(const archive::dwc::DwcReader& reader, const archive::
     }
     if (!tools::directoryTakesNewEntries(directory.hostPath())) return "not extracted: the directory takes no new files";
     std::filesystem::path target = directory.hostPathFor(dosName);
-    tools::StagedFile output(target);
+    dos::StagedFile output(target);
     tools::FileSink sink(output.fd());
     reader.extract(member, sink);
     sink.flush();

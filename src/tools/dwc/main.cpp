@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/staged_file.h"
+#include "dos/staged_file.h"
 #include "tools/dwc/command_line.h"
 #include "tools/dwc/commands.h"
 #include "tools/dwc/locations.h"
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     }
     // An interrupted pack or extract leaves no hidden temporary file behind
     // (one left in kavren's work directory would keep it from being removed).
-    tools::StagedFile::removeOnTerminatingSignals();
+    dos::StagedFile::removeOnTerminatingSignals();
     int status;
     try {
         status = dispatch(line);

@@ -13,8 +13,8 @@
 #include <set>
 
 #include "archive/dwc/dwc_writer.h"
+#include "dos/staged_file.h"
 #include "tools/common/host_file.h"
-#include "tools/common/staged_file.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
 #include "tools/dwc/file_io.h"
@@ -65,7 +65,7 @@ int runPack(const CommandLine& line, dos::Session& session) {
     if (!tools::directoryTakesNewEntries(archive.hostPath.parent_path()))
         throw ToolError(archive.name + ": access denied (its directory takes no new files)");
 
-    tools::StagedFile output(archive.hostPath);
+    dos::StagedFile output(archive.hostPath);
     FileArchiveSink sink(output.fd(), archive.name);
     archive::dwc::DwcWriter writer(sink);
     if (archive.exists) carryOver(archive, sources, writer);

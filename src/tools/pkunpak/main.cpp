@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "dos/session.h"
+#include "dos/staged_file.h"
 #include "tools/common/archive_path.h"
 #include "tools/common/file_stream.h"
-#include "tools/common/staged_file.h"
 #include "tools/pkunpak/command_line.h"
 #include "tools/pkunpak/listing.h"
 #include "tools/pkunpak/unpacker.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         std::cout << "kavren-pkunpak (PKUNPAK) " << KAVREN_VERSION << '\n';
         return 0;
     }
-    tools::StagedFile::removeOnTerminatingSignals();
+    dos::StagedFile::removeOnTerminatingSignals();
     try {
         int status = runCommand(line);
         std::cout.flush();

@@ -3,10 +3,10 @@
 #include <system_error>
 
 #include "archive/common/byte_stream.h"
+#include "dos/staged_file.h"
 #include "tools/common/file_stream.h"
 #include "tools/common/host_file.h"
 #include "tools/common/member_name.h"
-#include "tools/common/staged_file.h"
 
 namespace pkunpak {
 
@@ -104,7 +104,7 @@ bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& e
     if (!tools::directoryTakesNewEntries(directory_)) return fail(shownDosName, "access denied, not written");
 
     try {
-        tools::StagedFile staged(target.value.hostPath);
+        dos::StagedFile staged(target.value.hostPath);
         tools::FileSink sink(staged.fd(), kWriteBuffer);
         MemberResult result = reader.extract(sink);
         if (!result.ok()) return fail(shownDosName, describeFailure(result) + ", not written");

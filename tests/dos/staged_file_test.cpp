@@ -2,11 +2,12 @@
 // commit, only a hidden temporary file that DOS never lists, nothing left
 // behind on any other way out, signals included.
 
-#include "tools/common/staged_file.h"
+#include "dos/staged_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <system_error>
 
 #include "dos/directory_listing.h"
+#include "dos/session.h"
+#include "dos_test_support.h"
 #include "support/process.h"
 
 namespace {
@@ -45,7 +48,7 @@ private:
 };
 
 TEST_F(StagedFileTest, WhileBeingWrittenOnlyAHiddenFileExistsThatDosDoesNotList) {
-    tools::StagedFile staged(target());
+    dos::StagedFile staged(target());
     writeAll(staged.fd(), "half");
     ASSERT_EQ(entries().size(), 1u);
     const std::string temporary = *entries().begin();
@@ -61,7 +64,7 @@ class StagedFileCommit : public StagedFileTest, public testing::WithParamInterfa
 
 TEST_P(StagedFileCommit, PutsTheFileInPlaceWithItsTime) {
     {
-        tools::StagedFile staged(target());
+        dos::StagedFile staged(target());
         writeAll(staged.fd(), "complete");
         staged.commit({.modified = 631152000, .durable = GetParam(), .mayReplace = true});
     }
@@ -75,14 +78,14 @@ INSTANTIATE_TEST_SUITE_P(Durability, StagedFileCommit, testing::Bool(),
 
 TEST_F(StagedFileTest, WithoutATimeTheFileKeepsTheTimeOfWriting) {
     std::time_t before = std::time(nullptr);
-    tools::StagedFile staged(target());
+    dos::StagedFile staged(target());
     staged.commit({.modified = std::nullopt, .durable = false, .mayReplace = true});
     EXPECT_GE(modified(target()), before);
 }
 
 TEST_F(StagedFileTest, LeavesNothingWhenNotCommitted) {
     try {
-        tools::StagedFile staged(target());
+        dos::StagedFile staged(target());
         writeAll(staged.fd(), "damaged member");
         throw std::runtime_error("CRC error");
     } catch (const std::runtime_error&) {
@@ -95,7 +98,7 @@ TEST_F(StagedFileTest, ReplacesAnExistingFileOnlyWhenAllowed) {
         SCOPED_TRACE(mayReplace ? "may replace" : "may not replace");
         testing_support::writeFile(target(), "already here");
         {
-            tools::StagedFile staged(target());
+            dos::StagedFile staged(target());
             writeAll(staged.fd(), "new");
             if (mayReplace) {
                 staged.commit({.modified = std::nullopt, .durable = true, .mayReplace = true});
@@ -118,14 +121,14 @@ TEST_F(StagedFileTest, RefusesADirectoryThatTakesNoNewFiles) {
     fs::create_directory(directory() / "RO");
     chmod((directory() / "RO").c_str(), 0555);
     try {
-        tools::StagedFile staged(directory() / "RO" / "OUT.TXT");
+        dos::StagedFile staged(directory() / "RO" / "OUT.TXT");
         ADD_FAILURE() << "made a file in a read-only directory";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), EACCES);
     }
     chmod((directory() / "RO").c_str(), 0755);
     EXPECT_TRUE(fs::is_empty(directory() / "RO"));
-    EXPECT_THROW(tools::StagedFile(directory() / "MISSING" / "OUT.TXT"), std::system_error);
+    EXPECT_THROW(dos::StagedFile(directory() / "MISSING" / "OUT.TXT"), std::system_error);
 }
 
 // A program ended by a signal while writing: with the handlers in place its
@@ -145,9 +148,9 @@ TEST_P(StagedFileSignal, RemovesTheTemporaryFilesOnlyWithTheHandlers) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
-        if (GetParam().handlers) tools::StagedFile::removeOnTerminatingSignals();
-        tools::StagedFile first(target());
-        tools::StagedFile second(directory() / "OTHER.TXT");
+        if (GetParam().handlers) dos::StagedFile::removeOnTerminatingSignals();
+        dos::StagedFile first(target());
+        dos::StagedFile second(directory() / "OTHER.TXT");
         char byte = 'r';
         if (write(ready[1], &byte, 1) != 1) _exit(3);
         for (;;) pause();
@@ -168,5 +171,107 @@ INSTANTIATE_TEST_SUITE_P(Signals, StagedFileSignal,
                          testing::Values(SignalCase{SIGINT, true}, SignalCase{SIGTERM, true}, SignalCase{SIGHUP, true},
                                          SignalCase{SIGTERM, false}),
                          [](const auto& signalCase) { return std::string(sigabbrev_np(signalCase.param.signal)) + (signalCase.param.handlers ? "" : "_without_handlers"); });
+
+
+// Staging by DOS name through the Session: the DOS rules of creating a file,
+// the old file untouched until the commit, a link replaced, not written through.
+namespace session_staging {
+
+using dos::DosError;
+
+class SessionStagingTest : public dos::test::DosFixture {
+protected:
+    SessionStagingTest() {
+        dos::test::writeFile(d() / "OLD.DWC", "old archive");
+        dos::test::writeFile(d() / "lower.txt", "lower");
+        dos::test::writeFile(d() / "LOCKED.TXT", "keep");
+        dos::test::makeReadOnly(d() / "LOCKED.TXT");
+        dos::test::writeFile(d() / "SHUT" / "IN.TXT", "in");
+        dos::test::makeReadOnly(d() / "SHUT");
+        fs::create_directories(d() / "SUB");
+        mkfifo((d() / "PIPE").c_str(), 0600);
+        dos::test::writeFile(root() / "outside.txt", "outside");
+        fs::create_symlink(root() / "outside.txt", d() / "LINK.TXT");
+        session_ = std::make_unique<dos::Session>(std::vector<dos::DriveMapping>{{'D', d()}});
+    }
+    fs::path d() const { return root() / "d"; }
+    dos::Session& session() { return *session_; }
+
+    // Stages `path`, writes `bytes` and commits.
+    void replace(std::string_view path, const std::string& bytes) {
+        auto staged = session().stageFile(path);
+        ASSERT_TRUE(staged) << dos::describe(staged.error);
+        writeAll(staged.value->fd(), bytes);
+        staged.value->commit({.modified = std::nullopt, .durable = true, .mayReplace = true});
+    }
+
+private:
+    std::unique_ptr<dos::Session> session_;
+};
+
+TEST_F(SessionStagingTest, TheOldFileStaysAsItWasUntilTheCommit) {
+    auto staged = session().stageFile("D:\\OLD.DWC");
+    ASSERT_TRUE(staged) << dos::describe(staged.error);
+    writeAll(staged.value->fd(), "new archive, half written");
+    EXPECT_EQ(dos::test::readFile(d() / "OLD.DWC"), "old archive");
+    auto listed = session().find("D:\\*.DWC", false);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed.value.size(), 1u) << "DOS sees the old file only";
+    EXPECT_EQ(listed.value.front().size, std::string("old archive").size());
+    staged.value->commit({.modified = std::nullopt, .durable = true, .mayReplace = true});
+    EXPECT_EQ(dos::test::readFile(d() / "OLD.DWC"), "new archive, half written");
+}
+
+TEST_F(SessionStagingTest, NamesAreThoseOfDos) {
+    replace("d:new.txt", "new");
+    EXPECT_EQ(dos::test::readFile(d() / "NEW.TXT"), "new") << "a new file gets its DOS name";
+    replace("D:\\LOWER.TXT", "replaced");
+    EXPECT_EQ(dos::test::readFile(d() / "lower.txt"), "replaced") << "an existing file keeps its host name";
+    EXPECT_FALSE(fs::exists(d() / "LOWER.TXT"));
+}
+
+TEST_F(SessionStagingTest, ALinkOfTheNameIsReplacedNotWrittenThrough) {
+    replace("D:\\LINK.TXT", "copy");
+    EXPECT_EQ(dos::test::readFile(root() / "outside.txt"), "outside");
+    EXPECT_FALSE(fs::is_symlink(d() / "LINK.TXT"));
+    EXPECT_EQ(dos::test::readFile(d() / "LINK.TXT"), "copy");
+}
+
+TEST_F(SessionStagingTest, RefusesWhatDosWouldNotCreate) {
+    const struct {
+        const char* path;
+        DosError error;
+    } cases[] = {
+        {"D:\\LOCKED.TXT", DosError::accessDenied},   // read-only file
+        {"D:\\SHUT\\NEW.TXT", DosError::accessDenied},  // directory that takes no new files
+        {"D:\\SUB", DosError::accessDenied},          // a directory
+        {"D:\\PIPE", DosError::accessDenied},         // no ordinary file
+        {"NUL", DosError::accessDenied},              // devices are opened, not staged
+        {"D:\\NOSUCH\\NEW.TXT", DosError::pathNotFound},
+        {"Q:\\NEW.TXT", DosError::invalidDrive},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto staged = session().stageFile(c.path);
+        EXPECT_EQ(staged.error, c.error);
+        EXPECT_FALSE(staged.value);
+    }
+    EXPECT_EQ(dos::test::readFile(d() / "LOCKED.TXT"), "keep");
+    for (const char* directory : {"", "SHUT", "SUB"}) {
+        for (const auto& entry : fs::directory_iterator(d() / directory))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file was left: " << entry.path();
+    }
+}
+
+TEST_F(SessionStagingTest, SameFileUnderTwoNames) {
+    fs::create_hard_link(d() / "OLD.DWC", d() / "SUB" / "TWIN.DWC");
+    EXPECT_TRUE(session().isSameFile("D:\\OLD.DWC", "d:\\sub\\..\\old.dwc"));
+    EXPECT_TRUE(session().isSameFile("D:\\OLD.DWC", "D:\\SUB\\TWIN.DWC"));
+    EXPECT_FALSE(session().isSameFile("D:\\OLD.DWC", "D:\\LOWER.TXT"));
+    EXPECT_FALSE(session().isSameFile("D:\\OLD.DWC", "D:\\MISSING.DWC"));
+    EXPECT_FALSE(session().isSameFile("NUL", "NUL")) << "a device is no file";
+}
+
+}  // namespace session_staging
 
 }  // namespace

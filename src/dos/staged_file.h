@@ -3,17 +3,20 @@
 // place by rename only once it is complete; on every other way out (an
 // exception, an early return, or, once removeOnTerminatingSignals() was
 // called, a signal that ends the program) the temporary file is removed.
-// Until the rename nothing exists under the target's name. The temporary name
-// is a host dot-file, which the DOS layer never lists, so it is never packed,
-// listed or matched by a DOS pattern ("DWC -M= FOO *.*" cannot take it).
+// Until the rename nothing exists under the target's name, and an old file of
+// that name stays as it was; the rename replaces a symbolic link of that name
+// and never writes through it. The temporary name is a host dot-file, which
+// the DOS layer never lists, so it is never packed, listed or matched by a DOS
+// pattern ("DWC -M= FOO *.*" cannot take it).
+//
+// A DOS program stages a file by its DOS name through Session::stageFile();
+// the archivers, which also write long host names, give the host path.
 
 #include <ctime>
 #include <filesystem>
 #include <optional>
 
-#include "tools/common/unique_fd.h"
-
-namespace tools {
+namespace dos {
 
 class StagedFile {
 public:
@@ -25,19 +28,21 @@ public:
                                               // alone, and commit() throws std::system_error (EEXIST)
     };
 
-    // Creates the temporary file in the target's directory. Throws
-    // std::system_error when it cannot be made, also (EACCES) when DOS would
-    // let no new file into that directory.
+    // Creates the temporary file in the directory of the host path `target`.
+    // Throws std::system_error when it cannot be made, also (EACCES) when DOS
+    // would let no new file into that directory.
     explicit StagedFile(std::filesystem::path target);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    int fd() const { return fd_.get(); }
+    // The temporary file, open for reading and writing; the StagedFile owns it.
+    int fd() const { return fd_; }
     const std::filesystem::path& target() const { return target_; }
 
-    // Closes the file and renames it over the target. Throws std::system_error;
-    // the temporary file is then removed when the StagedFile goes.
+    // Closes the file and renames it over the target. Throws std::system_error
+    // (its code is the errno: ENOSPC, EIO, ...); the temporary file is then
+    // removed when the StagedFile goes.
     void commit(const Placing& placing);
 
     // From now on, SIGINT, SIGTERM and SIGHUP remove the temporary files of
@@ -47,9 +52,9 @@ public:
 private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
-    UniqueFd fd_;
+    int fd_ = -1;
     int signalSlot_ = -1;   // where the signal handler finds the temporary name
     bool committed_ = false;
 };
 
-}  // namespace tools
+}  // namespace dos

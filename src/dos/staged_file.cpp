@@ -1,4 +1,4 @@
-#include "tools/common/staged_file.h"
+#include "dos/staged_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -13,10 +13,11 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
 
-#include "tools/common/host_file.h"
+#include "host_attributes.h"
 
-namespace tools {
+namespace dos {
 
 namespace fs = std::filesystem;
 
@@ -63,9 +64,16 @@ fs::path temporaryNameIn(const fs::path& directory) {
     return directory / (".kavren-staged-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp");
 }
 
+[[noreturn]] void throwErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
+
 void syncDirectory(const fs::path& directory) {
-    UniqueFd fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || fsync(fd.get()) != 0) throwErrno("cannot flush the directory " + directory.string());
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throwErrno("cannot flush the directory " + directory.string());
+    const bool synced = fsync(fd) == 0;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    if (!synced) throwErrno("cannot flush the directory " + directory.string());
 }
 
 // Renames without replacing anything; false when the target exists.
@@ -87,33 +95,34 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
 StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
     const fs::path directory = directoryOf(target_);
     // Root could create it anyway; DOS refuses, and so does every archiver.
-    if (!directoryTakesNewEntries(directory))
+    if (!detail::takesNewEntries(directory))
         throw std::system_error(EACCES, std::generic_category(), "cannot create files in " + directory.string());
-    for (int attempt = 0; attempt < 100 && fd_.get() < 0; ++attempt) {
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = temporaryNameIn(directory);
         if (temporary_.native().size() >= sizeof SignalSlot::path)
             throw std::system_error(ENAMETOOLONG, std::generic_category(), "cannot create a temporary file in " + directory.string());
-        fd_.reset(open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd_.get() < 0 && errno != EEXIST) break;
+        fd_ = open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_.get() < 0) throwErrno("cannot create a temporary file in " + directory.string());
+    if (fd_ < 0) throwErrno("cannot create a temporary file in " + directory.string());
     signalSlot_ = armSignalSlot(temporary_);
 }
 
 StagedFile::~StagedFile() {
     if (committed_) return;
     releaseSignalSlot(signalSlot_);
-    fd_.reset();
+    if (fd_ >= 0) close(fd_);
     unlink(temporary_.c_str());
 }
 
 void StagedFile::commit(const Placing& placing) {
     if (placing.modified) {
         const timespec times[2] = {{*placing.modified, 0}, {*placing.modified, 0}};
-        if (futimens(fd_.get(), times) != 0) throwErrno("cannot set the time of " + target_.string());
+        if (futimens(fd_, times) != 0) throwErrno("cannot set the time of " + target_.string());
     }
-    if (placing.durable && fsync(fd_.get()) != 0) throwErrno("cannot write " + target_.string());
-    if (close(fd_.release()) != 0) throwErrno("cannot write " + target_.string());
+    if (placing.durable && fsync(fd_) != 0) throwErrno("cannot write " + target_.string());
+    const int fd = std::exchange(fd_, -1);
+    if (close(fd) != 0) throwErrno("cannot write " + target_.string());
     if (placing.mayReplace) {
         if (rename(temporary_.c_str(), target_.c_str()) != 0) throwErrno("cannot rename into " + target_.string());
     } else if (!renameNoReplace(temporary_, target_)) {
@@ -128,4 +137,4 @@ void StagedFile::removeOnTerminatingSignals() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, removeStagedFilesAndDie);
 }
 
-}  // namespace tools
+}  // namespace dos

@@ -52,6 +52,10 @@ FatEntry decodeSlot(SlotBytes slot) {
 StoredName storedName(const std::string& foldedName) {
     StoredName stored;
     stored.fill(' ');
+    if (foldedName == "." || foldedName == "..") {
+        std::copy(foldedName.begin(), foldedName.end(), stored.begin());
+        return stored;
+    }
     const std::size_t dot = foldedName.find('.');
     const std::string base = foldedName.substr(0, std::min<std::size_t>(dot, 8));
     std::copy(base.begin(), base.end(), stored.begin());

@@ -36,7 +36,7 @@ FatEntry decodeSlot(SlotBytes slot);
 std::string nameOf(SlotBytes slot);
 
 // The 11 stored bytes of a folded 8.3 name ("NAME.EXT"), blank padded, with a
-// first byte E5h stored as 05h.
+// first byte E5h stored as 05h; "." and ".." as a directory's first entries.
 StoredName storedName(const std::string& foldedName);
 
 // A new slot as DOS writes it: the reserved bytes zero.

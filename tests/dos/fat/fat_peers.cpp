@@ -133,6 +133,11 @@ std::string mcopyOut(const fs::path& image, const std::string& dosPath) {
     return runChecked("mcopy", {"-n", "-i", image.string(), dosTarget(dosPath), "-"}, image).out;
 }
 
+void mcopyTree(const fs::path& image, const fs::path& hostDirectory) {
+    fs::create_directories(hostDirectory);
+    runChecked("mcopy", {"-s", "-n", "-m", "-i", image.string(), "::/*", hostDirectory.string() + "/"}, image);
+}
+
 std::set<std::string> mdirPaths(const fs::path& image) {
     std::set<std::string> paths;
     for (const std::string& line : lines(runChecked("mdir", {"-/", "-a", "-b", "-i", image.string(), "::/"}, image).out)) {

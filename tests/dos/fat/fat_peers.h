@@ -48,6 +48,7 @@ void mcopyIn(const fs::path& image, const fs::path& hostFile, const std::string&
 void mmd(const fs::path& image, const std::string& dosPath);
 void mattrib(const fs::path& image, const std::string& flags, const std::string& dosPath);  // "+r", "+h" ...
 std::string mcopyOut(const fs::path& image, const std::string& dosPath);                   // the file's bytes
+void mcopyTree(const fs::path& image, const fs::path& hostDirectory);                        // everything, hidden too
 
 // Every file and directory of the image as mdir shows them ("SUB/", "SUB/X.TXT";
 // long names where there are any).

@@ -137,7 +137,9 @@ std::uint64_t VolumeGeometry::dataOffset() const {
 }
 
 GeometryReading readGeometry(std::span<const std::uint8_t> head, std::uint64_t imageSize) {
-    if (head.size() < 512 || imageSize < 512) return refuse("too short for a boot sector");
+    if (head.size() < 512 || imageSize < 512) {
+        return refuse("not a FAT12 or FAT16 image: too short for a boot sector");
+    }
     GeometryReading reading = fromBpb(bpbOf(head), imageSize);
     if (reading.geometry) return reading;
     if (auto old = oldDiskette(head, imageSize)) return {old, {}};

@@ -49,8 +49,35 @@ std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<std::uint8_t> fixtureImage(const std::string& name) {
+    return fileBytes(std::filesystem::path(KAVREN_FIXTURES_DIR) / "fat" / name);
+}
+
+std::size_t walkEverything(FatVolume& volume, const FatPath& directory, unsigned depth) {
+    auto listed = volume.list(directory);
+    if (!listed) return 0;
+    std::size_t met = 0;
+    for (const FatEntry& entry : listed.value) {
+        if (entry.name == "." || entry.name == ".." || entry.name.empty()) continue;
+        ++met;
+        FatPath inner = directory;
+        inner.push_back(entry.name);
+        (void)volume.stat(inner);
+        if (entry.isDirectory()) {
+            if (depth > 0) met += walkEverything(volume, inner, depth - 1);
+        } else {
+            (void)readWhole(volume, inner, 1000);
+        }
+    }
+    return met;
+}
+
 dos::Result<std::string> readWhole(FatVolume& volume, const std::string& path, std::size_t chunk) {
-    auto reader = volume.openForReading(pathOf(path));
+    return readWhole(volume, pathOf(path), chunk);
+}
+
+dos::Result<std::string> readWhole(FatVolume& volume, const FatPath& path, std::size_t chunk) {
+    auto reader = volume.openForReading(path);
     if (!reader) return reader.error;
     std::string bytes;
     std::vector<std::uint8_t> buffer(chunk);

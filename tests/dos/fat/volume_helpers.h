@@ -35,9 +35,21 @@ struct MemoryVolume {
 MemoryVolume openBytes(std::vector<std::uint8_t> bytes, bool writable = true);
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path);
 
+// The bytes of an image of tests/fixtures/fat ("fat12-basic.img").
+std::vector<std::uint8_t> fixtureImage(const std::string& name);
+
+// Every file and directory below `directory`, depth first, at most `depth`
+// levels down (a hostile image's directories may contain themselves), each
+// file read to its end; the number of entries met. Stops at nothing: errors
+// are what a damaged image gives, and this only shows that every walk ends.
+std::size_t walkEverything(dos::fat::FatVolume& volume, const dos::fat::FatPath& directory = {},
+                           unsigned depth = 6);
+
 // Reads a whole file in chunks of `chunk` bytes; the error of the open or of
 // the first read that fails.
 dos::Result<std::string> readWhole(dos::fat::FatVolume& volume, const std::string& path, std::size_t chunk = 4096);
+dos::Result<std::string> readWhole(dos::fat::FatVolume& volume, const dos::fat::FatPath& path,
+                                   std::size_t chunk = 4096);
 
 // Creates (or truncates) a file and writes `bytes` in chunks of `chunk`; the
 // first error, of a write or of the close.

@@ -66,21 +66,22 @@ std::optional<std::uint32_t> FatTable::successor(std::uint32_t cluster) const {
 
 Result<std::uint32_t> FatTable::walk(std::uint32_t first, std::uint64_t limit,
                                      const std::function<DosError(std::uint32_t)>& visit) const {
-    if (first == 0) return 0u;
+    if (first == 0 || limit == 0) return 0u;
     if (!isDataCluster(first)) return DosError::dataError;
     std::vector<bool> passed(std::size_t{lastCluster_} + 1, false);
     std::uint32_t count = 0;
-    for (std::uint32_t cluster = first; cluster != 0 && count < limit; ++count) {
+    for (std::uint32_t cluster = first;;) {
         if (passed[cluster]) return DosError::dataError;
         passed[cluster] = true;
         if (visit) {
             if (const DosError error = visit(cluster); error != DosError::none) return error;
         }
+        if (++count == limit) return count;  // what lies beyond is not asked for
         const auto next = successor(cluster);
         if (!next) return DosError::dataError;
+        if (*next == 0) return count;
         cluster = *next;
     }
-    return count;
 }
 
 std::optional<std::uint32_t> FatTable::allocate(std::uint32_t previous) {

@@ -34,9 +34,9 @@ public:
 
     // Follows the chain from `first` (0: an empty chain) for at most `limit`
     // clusters and calls `visit` with each; stops at the first error `visit`
-    // returns. dataError when `first` is no data cluster, when a link is no
-    // link, or when the chain comes back to a cluster it passed (a loop).
-    // Returns the number of clusters visited.
+    // returns. dataError when `first` is no data cluster, when a link within
+    // the limit is no link, or when the chain comes back to a cluster it
+    // passed (a loop). Returns the number of clusters visited.
     [[nodiscard]] Result<std::uint32_t> walk(std::uint32_t first, std::uint64_t limit,
                                              const std::function<DosError(std::uint32_t)>& visit = {}) const;
 

@@ -14,9 +14,10 @@ namespace dos::fat {
 class FileBlockStore : public BlockStore {
 public:
     // Opens an ordinary file (symbolic links followed), for reading and
-    // writing or, with writable false, for reading only. fileNotFound or
-    // pathNotFound when it is missing, accessDenied for anything that is no
-    // ordinary file or may not be opened so.
+    // writing or, with writable false, for reading only. Host errors as the
+    // DOS layer maps them (fromErrno): fileNotFound when it is missing,
+    // pathNotFound when a component is no directory; accessDenied for
+    // anything that is no ordinary file or may not be opened so.
     [[nodiscard]] static Result<std::unique_ptr<FileBlockStore>> open(const std::filesystem::path& image,
                                                                       bool writable);
     ~FileBlockStore() override;

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${BUILD_DIR:-build}
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev arc nomarch unar clang libclang-rt-14-dev)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev arc nomarch unar clang libclang-rt-14-dev mtools dosfstools)
 
 missing=()
 for package in "${packages[@]}"; do

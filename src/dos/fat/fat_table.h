@@ -49,9 +49,6 @@ public:
     // nothing freed, when the chain is damaged.
     [[nodiscard]] DosError freeChain(std::uint32_t first);
 
-    // Ends the chain at `cluster` (its successors stay as they were).
-    void endChainAt(std::uint32_t cluster) { setEntry(cluster, endMark_); }
-
     std::uint32_t freeCount() const;
 
     bool hasChanges() const;

@@ -36,9 +36,10 @@
 // cannot grow) and a device name, sharingViolation for a file that an open
 // reader or writer holds, writeProtected for a store opened read-only.
 //
-// Readers and writers hold a reference to their volume and must be gone before
-// it. A file being written is held exclusively; files being read can be read
-// by others too but not changed.
+// A volume is used by one thread at a time. Readers and writers hold a
+// reference to their volume and must be gone before it. A file being written
+// is held exclusively; a file being read can be read by others too but not
+// changed.
 
 #include <cstdint>
 #include <functional>

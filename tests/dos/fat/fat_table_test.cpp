@@ -73,13 +73,14 @@ TEST(Fat12Table, EntriesStraddleTheSectorBoundary) {
     EXPECT_EQ(bytes[start + 511], 0x61);  // its high nibble 1, and entry 341 = 342 (156h): low nibble 6
     EXPECT_EQ(bytes[start + 512], 0x15);  // entry 341's high byte, in the second sector
     EXPECT_EQ(fat.entry(341), 342u);
-    // A change of that entry alone rewrites both sectors, in both copies.
-    fat.endChainAt(341);
+    // Freeing the chain from that entry on rewrites both sectors, in both
+    // copies, and leaves its neighbour in the first sector as it was.
+    ASSERT_EQ(fat.freeChain(341), DosError::none);
     ASSERT_EQ(fat.commit(store), DosError::none);
     for (std::uint32_t copy = 0; copy < 2; ++copy) {
         EXPECT_EQ(entryAt(bytes, geometry.fatOffset(copy), FatType::fat12, 340), 341u);
-        EXPECT_EQ(entryAt(bytes, geometry.fatOffset(copy), FatType::fat12, 341), 0xFFFu);
-        EXPECT_EQ(entryAt(bytes, geometry.fatOffset(copy), FatType::fat12, 342), 343u);
+        EXPECT_EQ(entryAt(bytes, geometry.fatOffset(copy), FatType::fat12, 341), 0u);
+        EXPECT_EQ(entryAt(bytes, geometry.fatOffset(copy), FatType::fat12, 342), 0u);
     }
 }
 

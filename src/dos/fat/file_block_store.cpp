@@ -1,6 +1,7 @@
 #include "dos/fat/file_block_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,13 @@ Result<std::unique_ptr<FileBlockStore>> FileBlockStore::open(const std::filesyst
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return DosError::accessDenied;
+    }
+    // One writer or any number of readers: two runs writing one image at
+    // once would each trust a FAT the other is changing.
+    if (flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? DosError::sharingViolation : fromErrno(error, HostOperation::open);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::unique_ptr<FileBlockStore>(new FileBlockStore(fd, static_cast<std::uint64_t>(info.st_size), writable));

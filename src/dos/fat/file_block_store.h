@@ -17,7 +17,9 @@ public:
     // writing or, with writable false, for reading only. Host errors as the
     // DOS layer maps them (fromErrno): fileNotFound when it is missing,
     // pathNotFound when a component is no directory; accessDenied for
-    // anything that is no ordinary file or may not be opened so.
+    // anything that is no ordinary file or may not be opened so. The file is
+    // locked (flock) while the store lives: shared for reading, exclusive for
+    // writing; sharingViolation when another store holds it against that.
     [[nodiscard]] static Result<std::unique_ptr<FileBlockStore>> open(const std::filesystem::path& image,
                                                                       bool writable);
     ~FileBlockStore() override;

@@ -49,6 +49,21 @@ TEST_F(FileBlockStoreTest, AReadOnlyStoreIsWriteProtected) {
     EXPECT_EQ(back[0], 'a');
 }
 
+TEST_F(FileBlockStoreTest, OneWriterOrManyReadersAtOnce) {
+    {
+        auto writer = FileBlockStore::open(image_, true);
+        ASSERT_TRUE(writer.ok());
+        EXPECT_EQ(FileBlockStore::open(image_, true).error, DosError::sharingViolation);
+        EXPECT_EQ(FileBlockStore::open(image_, false).error, DosError::sharingViolation);
+    }
+    auto reader = FileBlockStore::open(image_, false);
+    ASSERT_TRUE(reader.ok());
+    EXPECT_TRUE(FileBlockStore::open(image_, false).ok());
+    EXPECT_EQ(FileBlockStore::open(image_, true).error, DosError::sharingViolation);
+    reader.value.reset();
+    EXPECT_TRUE(FileBlockStore::open(image_, true).ok());
+}
+
 TEST_F(FileBlockStoreTest, WhatIsNoOrdinaryFileIsRefused) {
     std::filesystem::create_directory(temp_.path() / "dir");
     ASSERT_EQ(mkfifo((temp_.path() / "fifo").c_str(), 0600), 0);

@@ -324,8 +324,11 @@ const Sequence kSequences[] = {
      {{Op::makeDir, "MANY"}, {Op::writeMany, "MANY", "", 150}, {Op::remove, "MANY/F3.TXT"},
       {Op::remove, "MANY/F140.TXT"}, {Op::write, "MANY/AGAIN.TXT", "", 10}, {Op::makeDir, "MANY/SUB"},
       {Op::rename, "MANY/F7.TXT", "F7.TXT"}}},
+    // After the disk was full, the clusters a directory grows into held file
+    // data: they must be zeroed, or their bytes would show as entries.
     {"DiskFull",
      {{Op::makeDir, "FILL"}, {Op::fillDisk, "FILL", "", 150000}, {Op::remove, "FILL/FILL0.BIN"},
+      {Op::remove, "FILL/FILL1.BIN"}, {Op::makeDir, "MANY"}, {Op::writeMany, "MANY", "", 70},
       {Op::write, "AFTER.BIN", "", 20000}}},
     {"RootFull", {{Op::fillRoot, ""}, {Op::remove, "R0"}, {Op::write, "LAST.TXT", "", 10}}},
     {"ReadOnly",

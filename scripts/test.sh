@@ -13,6 +13,8 @@ build_dir=${BUILD_DIR:-build}
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev arc nomarch unar clang libclang-rt-14-dev
           help2man libedit-dev dpkg-dev)
 
+# The FAT image tests check the library against mkfs.fat, fsck.fat and mtools.
+packages+=(mtools dosfstools)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

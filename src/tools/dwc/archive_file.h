@@ -23,7 +23,7 @@ public:
 private:
     std::string name_;
     tools::UniqueFd fd_;
-    FileRandomAccess source_;
+    archive::FileRandomAccess source_;
     archive::dwc::DwcReader reader_;
 };
 

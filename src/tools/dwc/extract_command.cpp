@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "tools/common/file_stream.h"
+#include "archive/io/file_stream.h"
 #include "tools/common/host_file.h"
 #include "tools/common/member_name.h"
 #include "tools/common/staged_file.h"
@@ -66,7 +66,7 @@ std::string extractMember(const archive::dwc::DwcReader& reader, const archive::
     if (!tools::directoryTakesNewEntries(directory.hostPath())) return "not extracted: the directory takes no new files";
     std::filesystem::path target = directory.hostPathFor(dosName);
     tools::StagedFile output(target);
-    tools::FileSink sink(output.fd());
+    archive::FileSink sink(output.fd());
     reader.extract(member, sink);
     sink.flush();
     output.commit({.modified = static_cast<std::time_t>(member.modified), .durable = true, .mayReplace = overwrite});

@@ -23,16 +23,6 @@ constexpr std::size_t kReadBuffer = 1 << 16;
 
 }  // namespace
 
-FileRandomAccess::FileRandomAccess(int fd) : fd_(fd), size_(sizeOf(fd)) {}
-
-std::size_t FileRandomAccess::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
-    for (;;) {
-        ssize_t count = pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
-        if (count >= 0) return static_cast<std::size_t>(count);
-        if (errno != EINTR) tools::throwErrno("read");
-    }
-}
-
 void FileArchiveSink::write(std::span<const std::uint8_t> bytes) {
     sink_.write(bytes);
     position_ += bytes.size();

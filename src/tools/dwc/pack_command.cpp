@@ -74,7 +74,7 @@ int runPack(const CommandLine& line, dos::Session& session) {
         for (const SourceFile& source : sources) {
             PackedSource packed = packer.next();
             if (lseek(packed.data.get(), 0, SEEK_SET) < 0) tools::throwErrno("seek");
-            tools::FileSource data(packed.data.get());
+            archive::FileSource data(packed.data.get());
             printPacked(writer.addPacked(source.memberName, packed.modified, packed.packed, data));
         }
     }

@@ -6,7 +6,7 @@
 
 #include "dos/session.h"
 #include "tools/common/archive_path.h"
-#include "tools/common/file_stream.h"
+#include "archive/io/file_stream.h"
 #include "tools/common/staged_file.h"
 #include "tools/pkunpak/command_line.h"
 #include "tools/pkunpak/listing.h"
@@ -23,7 +23,7 @@ int runCommand(const pkunpak::CommandLine& line) {
     const tools::ArchivePath archive = tools::locateArchive(session, line.archive, {.defaultExtension = ".ARC", .hostFileAsGiven = true});
     const std::string& shownName = archive.canonicalName();
     const tools::UniqueFd fd = tools::openArchive(archive, shownName);
-    tools::FileSource source(fd.get(), kReadBuffer);
+    archive::FileSource source(fd.get(), kReadBuffer);
     int status = 0;
     if (line.action == pkunpak::Action::list) {
         status = pkunpak::listArchive(source, shownName, std::cout);

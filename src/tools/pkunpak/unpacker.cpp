@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "archive/common/byte_stream.h"
-#include "tools/common/file_stream.h"
+#include "archive/io/file_stream.h"
 #include "tools/common/host_file.h"
 #include "tools/common/member_name.h"
 #include "tools/common/staged_file.h"
@@ -105,7 +105,7 @@ bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& e
 
     try {
         tools::StagedFile staged(target.value.hostPath);
-        tools::FileSink sink(staged.fd(), kWriteBuffer);
+        archive::FileSink sink(staged.fd(), kWriteBuffer);
         MemberResult result = reader.extract(sink);
         if (!result.ok()) return fail(shownDosName, describeFailure(result) + ", not written");
         sink.flush();

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "archive/io/file_stream.h"
+#include "dos/member_name_rule.h"
 #include "tools/common/host_file.h"
 #include "tools/common/member_name.h"
 #include "tools/common/staged_file.h"
@@ -54,7 +55,7 @@ private:
 // Extracts one member; returns "" or why it was not extracted.
 std::string extractMember(const archive::dwc::DwcReader& reader, const archive::dwc::MemberHeader& member, CurrentDirectory& directory,
                           bool overwrite) {
-    tools::NameCheck name = tools::checkMemberName(member.name);
+    dos::NameCheck name = dos::checkMemberName(member.name);
     if (!name.dosName) return "refused: " + name.reason;
     if (member.pathSize > 0) return "refused: stored with a directory path (" + reader.path(member) + ")";
     const std::string& dosName = *name.dosName;

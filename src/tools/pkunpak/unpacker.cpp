@@ -4,6 +4,7 @@
 
 #include "archive/common/byte_stream.h"
 #include "archive/io/file_stream.h"
+#include "dos/member_name_rule.h"
 #include "tools/common/host_file.h"
 #include "tools/common/member_name.h"
 #include "tools/common/staged_file.h"
@@ -89,7 +90,7 @@ bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& e
         return fail(shown, describeFailure(reader.extract(sink)) + ", not written");
     }
     if (!entry.directory.empty()) return fail(shown, "in a subdirectory of the archive, not written");
-    tools::NameCheck name = tools::checkMemberName(entry.header.name);
+    dos::NameCheck name = dos::checkMemberName(entry.header.name);
     if (!name.dosName) return fail(shown, "unsafe name (" + name.reason + "), not written");
     const std::string& dosName = *name.dosName;
     const std::string shownDosName = tools::printableName(dosName);  // CP437 letters escaped too

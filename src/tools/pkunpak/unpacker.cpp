@@ -8,6 +8,7 @@
 #include "tools/common/host_file.h"
 #include "tools/common/member_name.h"
 #include "tools/common/staged_file.h"
+#include "tools/common/write_refusal.h"
 
 namespace pkunpak {
 
@@ -97,12 +98,15 @@ bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& e
 
     auto target = session_.resolve(dosName);
     if (!target) return fail(shownDosName, dos::describe(target.error) + ", not written");
-    bool replacingOwn = written_.count(dosName) > 0;
-    if (target.value.isDirectory || !target.value.deviceName.empty()) return fail(shownDosName, "a directory or device of that name exists, not written");
-    if (target.value.exists && archive_ && archive_ == tools::identityOf(target.value.hostPath)) return fail(shownDosName, "is the archive itself, not overwritten");
-    if (target.value.exists && !replacingOwn && !options_.overwrite) return fail(shownDosName, "exists, not overwritten (use -o)");
-    if (target.value.exists && tools::isReadOnlyFile(target.value.hostPath)) return fail(shownDosName, "read-only file exists, not overwritten");
-    if (!tools::directoryTakesNewEntries(directory_)) return fail(shownDosName, "access denied, not written");
+    const bool replacingOwn = written_.count(dosName) > 0;
+    const tools::WriteTarget there{.exists = target.value.exists,
+                                   .isDirectoryOrDevice = target.value.isDirectory || !target.value.deviceName.empty(),
+                                   .readOnly = target.value.exists && tools::isReadOnlyFile(target.value.hostPath),
+                                   .identity = target.value.exists ? tools::identityOf(target.value.hostPath) : std::nullopt,
+                                   .writtenThisRun = replacingOwn};
+    const tools::WriteContext context{.archive = archive_, .overwrite = options_.overwrite,
+                                      .directoryTakesNewEntries = tools::directoryTakesNewEntries(directory_)};
+    if (auto refusal = tools::refusalToWrite(there, context)) return fail(shownDosName, *refusal);
 
     try {
         tools::StagedFile staged(target.value.hostPath);

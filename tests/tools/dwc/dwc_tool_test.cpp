@@ -300,6 +300,29 @@ TEST_F(DwcTool, ExtractOverwritesOnlyWithTheOption) {
     EXPECT_EQ(testing_support::readFile(path("A.TXT")), "from the archive");
 }
 
+// An archive holding a member named like itself: even with the overwrite
+// option the member never replaces the archive being read.
+TEST_F(DwcTool, ExtractNeverOverwritesTheArchiveItReads) {
+    writeArchive(path("FOO.DWC"), {{"A.TXT", "a"}, {"FOO.DWC", "not the archive"}, {"B.TXT", "b"}});
+    const std::string archive = testing_support::readFile(path("FOO.DWC"));
+    ProcessResult extracted = dwc({"x", "-o", "FOO.DWC"});
+    EXPECT_EQ(extracted.status, 1);
+    EXPECT_NE(extracted.out.find("FOO.DWC       is the archive itself, not overwritten"), std::string::npos) << extracted.out;
+    EXPECT_EQ(testing_support::readFile(path("FOO.DWC")), archive);
+    EXPECT_EQ(testing_support::readFile(path("A.TXT")), "a");
+    EXPECT_EQ(testing_support::readFile(path("B.TXT")), "b");
+}
+
+// Two members of one name: the later replaces the earlier without the
+// overwrite option, as with the unpacker, since both were written by this run.
+TEST_F(DwcTool, ALaterMemberOfTheSameNameReplacesTheEarlierOne) {
+    writeArchive(path("TWICE.DWC"), {{"A.TXT", "first"}, {"A.TXT", "second"}});
+    fs::create_directory(path("OUT"));
+    ProcessResult extracted = dwc({"x", "..\\TWICE"}, path("OUT"));
+    EXPECT_EQ(extracted.status, 0) << extracted.out << extracted.err;
+    EXPECT_EQ(testing_support::readFile(path("OUT/A.TXT")), "second");
+}
+
 TEST_F(DwcTool, ADamagedMemberLeavesNoFileAndTheRestComesOut) {
     write("A.TXT", textOf(8000));
     write("B.TXT", textOf(500));

@@ -1,5 +1,6 @@
 // kavren-pkunpak: the ARC unpacker, PKUNPAK.EXE on the DOS PATH.
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     tools::StagedFile::removeOnTerminatingSignals();
+    // A file-size limit (ulimit -f) makes a write fail, which leaves no file
+    // behind, instead of killing the unpacker with its staged file in place.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         int status = runCommand(line);
         std::cout.flush();

@@ -198,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "", "RO\\FOO.DWC: access denied", "RO\\FOO"},
         // 90 blocks of 512 bytes: room for any one file, not for the archive.
-        FailedMove{"disk_full", [](DwcWorkspace&) {}, "ulimit -f 90; trap '' XFSZ", "FOO.DWC: write: File too large"},
+        // The archiver itself ignores the SIGXFSZ that the limit raises.
+        FailedMove{"disk_full", [](DwcWorkspace&) {}, "ulimit -f 90", "FOO.DWC: write: File too large"},
         // A file that opens but cannot be read, for root too: reading a
         // process's memory at address 0 fails with an I/O error.
         FailedMove{"unreadable_source", [](DwcWorkspace& w) { fs::create_symlink("/proc/self/mem", w.path("MEM.BIN")); }, "",

@@ -48,6 +48,12 @@ void carryOver(const tools::ArchivePath& location, const std::vector<SourceFile>
     }
 }
 
+std::string joined(const std::vector<std::string>& patterns) {
+    std::string text;
+    for (const std::string& pattern : patterns) text += (text.empty() ? "" : " ") + pattern;
+    return text;
+}
+
 void printPacked(const archive::dwc::MemberHeader& member) {
     std::printf("Adding   %-12s  %10u -> %10u  %-6s %3d%%\n", member.name.c_str(), member.originalSize, member.compressedSize,
                 methodName(member).c_str(), savedPercent(member.originalSize, member.compressedSize));
@@ -64,6 +70,8 @@ int runPack(const CommandLine& line, dos::Session& session) {
     if (archive.exists && tools::isReadOnlyFile(archive.hostPath)) throw ToolError(archive.name + " is read-only");
     if (!tools::directoryTakesNewEntries(archive.hostPath.parent_path()))
         throw ToolError(archive.name + ": access denied (its directory takes no new files)");
+
+    if (sources.empty()) std::printf("No files match %s: no members added to %s\n", joined(line.names).c_str(), archive.name.c_str());
 
     tools::StagedFile output(archive.hostPath);
     FileArchiveSink sink(output.fd(), archive.name);

@@ -142,6 +142,26 @@ TEST_F(DwcTool, MovesAndTestsWhenRunByTheInterpreter) {
     EXPECT_EQ(memberNames(path("FOO.DWC")), (std::vector<std::string>{"DATA.BIN", "README.TXT"}));
 }
 
+// "DWC -M= FOO *.*" in the work directory of an empty ARC: wildcards that
+// match nothing make a valid archive without members, which the other
+// commands read.
+TEST_F(DwcTool, WildcardsThatMatchNothingMakeAnEmptyArchive) {
+    ProcessResult moved = dwc({"-M=", "FOO", "*.*"});
+    ASSERT_EQ(moved.status, 0) << moved.out << moved.err;
+    EXPECT_NE(moved.out.find("No files match *.*: no members added to FOO.DWC"), std::string::npos) << moved.out;
+    EXPECT_EQ(fs::file_size(path("FOO.DWC")), archive::dwc::kTrailerSize);
+    EXPECT_TRUE(memberNames(path("FOO.DWC")).empty());
+    EXPECT_EQ(contents(work()).size(), 1u) << "no temporary file";
+
+    ProcessResult tested = dwc({"-T", "FOO"});
+    EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
+    EXPECT_NE(tested.out.find("No errors detected in 0 members"), std::string::npos) << tested.out;
+    EXPECT_EQ(dwc({"l", "FOO"}).status, 0);
+    fs::create_directory(path("OUT"));
+    EXPECT_EQ(dwc({"x", "..\\FOO"}, path("OUT")).status, 0);
+    EXPECT_TRUE(fs::is_empty(path("OUT")));
+}
+
 TEST_F(DwcTool, AddReplacesMembersOfTheSameNameAndKeepsTheOthers) {
     write("A.TXT", "old a");
     write("B.TXT", "old b");
@@ -372,7 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, DwcCommandFailure,
     testing::Values(CommandFailure{"missing_archive", {"-T", "NONE"}, 1, "NONE.DWC: archive not found"},
                     CommandFailure{"not_a_dwc_file", {"t", "JUNK"}, 1, "JUNK.DWC: not a DWC archive"},
-                    CommandFailure{"nothing_matched", {"a", "FOO", "*.EXE"}, 1, "no files matched"},
+                    CommandFailure{"named_file_missing", {"a", "FOO", "MISSING.TXT"}, 1, "MISSING.TXT: file not found"},
+                    CommandFailure{"one_named_file_missing", {"-M=", "FOO", "A.TXT", "MISSING.TXT"}, 1, "MISSING.TXT: file not found"},
                     CommandFailure{"unknown_command", {"q", "FOO"}, 2, "unknown command: q"},
                     CommandFailure{"no_archive", {"t"}, 2, "no archive named"},
                     CommandFailure{"no_command", {}, 2, "no command given"},

@@ -1,6 +1,7 @@
 #include "dos/member_name_rule.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "ascii.h"
 #include "dos/dos_name.h"
@@ -20,6 +21,21 @@ NameCheck checkMemberName(std::string_view stored) {
     if (isDeviceName(stored)) return refuse("names a device");
     if (!isValidFileName(stored)) return refuse("is no plain 8.3 DOS name");
     return {detail::toUpperAscii(stored), ""};
+}
+
+std::string printableName(std::string_view stored) {
+    std::string shown;
+    for (char c : stored) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        }
+    }
+    return shown;
 }
 
 }  // namespace dos

@@ -6,7 +6,8 @@
 // archive can put a file nowhere but in the current directory and under no
 // name DOS could not show: no drive, no path separator, no "..", no device
 // name, no wildcard, only DOS name characters. Everything else is refused
-// with the reason.
+// with the reason. A stored name, which may hold any bytes, is shown in
+// messages escaped.
 
 #include <optional>
 #include <string>
@@ -20,5 +21,9 @@ struct NameCheck {
 };
 
 NameCheck checkMemberName(std::string_view stored);
+
+// The stored name fit for a message: bytes outside printable ASCII as \xNN,
+// so that a hostile name cannot drive the terminal.
+std::string printableName(std::string_view stored);
 
 }  // namespace dos

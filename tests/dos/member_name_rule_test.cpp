@@ -1,4 +1,5 @@
-// Which stored member names the archivers write, and under which DOS name.
+// Which stored member names the archivers write, under which DOS name, and
+// how messages show them.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,10 @@ TEST(MemberName, OnlyPlainDosNamesAreWritten) {
             EXPECT_EQ(*check.dosName, c.dosName);
         }
     }
+}
+
+TEST(MemberName, MessagesShowUnprintableBytesEscaped) {
+    EXPECT_EQ(dos::printableName("A\x1b[2JB\xff"), "A\\x1B[2JB\\xFF");
 }
 
 }  // namespace

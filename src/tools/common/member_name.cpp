@@ -1,7 +1,6 @@
 #include "tools/common/member_name.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tools {
 
@@ -15,21 +14,6 @@ std::string upperAscii(std::string_view text) {
 }
 
 }  // namespace
-
-std::string printableName(std::string_view stored) {
-    std::string shown;
-    for (char c : stored) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        }
-    }
-    return shown;
-}
 
 MemberSelection::MemberSelection(const std::vector<std::string>& patterns) {
     for (const std::string& pattern : patterns) patterns_.emplace_back(pattern);

@@ -1,8 +1,8 @@
 #pragma once
-// How a stored member name, which may hold any bytes, is shown in a message,
-// and which names a pattern of the command line selects. Which names the
-// archivers write is the DOS layer's rule (dos/member_name_rule.h), which the
-// conversion's archive check shares.
+// Which member names a pattern of the command line selects. Which names the
+// archivers write, and how a stored name is shown in a message, are the DOS
+// layer's rules (dos/member_name_rule.h), which the conversion's archive
+// check shares.
 
 #include <string>
 #include <string_view>
@@ -11,10 +11,6 @@
 #include "dos/dos_name.h"
 
 namespace tools {
-
-// The stored name fit for a message: bytes outside printable ASCII as \xNN,
-// so that a hostile name cannot drive the terminal.
-std::string printableName(std::string_view stored);
 
 // The members a command line asks for: DOS wildcard patterns ("*.TXT",
 // "README.?"), matched against stored names in any case; none means all.

@@ -108,7 +108,7 @@ int runExtract(const CommandLine& line, dos::Session& session) {
         std::string name, problem;
         try {
             archive::dwc::MemberHeader member = reader.member(i);
-            name = tools::printableName(member.name);
+            name = dos::printableName(member.name);
             if (!selection.selects(member.name)) continue;
             anySelected = true;
             problem = extractMember(archive, member, directory, line.overwrite);
@@ -120,7 +120,7 @@ int runExtract(const CommandLine& line, dos::Session& session) {
             ++extracted;
         } else {
             anySelected = true;
-            std::printf("Extracting %-12s  %s\n", name.c_str(), tools::printableName(problem).c_str());   // it may quote a stored name
+            std::printf("Extracting %-12s  %s\n", name.c_str(), dos::printableName(problem).c_str());   // it may quote a stored name
             ++failed;
         }
     }

@@ -28,16 +28,11 @@ std::string describeFailure(const MemberResult& result) {
     return status + " (" + result.message + ")";
 }
 
-std::optional<std::time_t> modificationTime(const Entry& entry) {
-    if (entry.header.stamp.date == 0) return std::nullopt;  // "no date"
-    return archive::toUnixTime(entry.header.stamp);
-}
-
 }  // namespace
 
 std::string shownMemberName(const Entry& entry) {
-    std::string name = tools::printableName(entry.header.name);
-    return entry.directory.empty() ? name : tools::printableName(entry.directory) + "\\" + name;
+    std::string name = dos::printableName(entry.header.name);
+    return entry.directory.empty() ? name : dos::printableName(entry.directory) + "\\" + name;
 }
 
 Unpacker::Unpacker(dos::Session& session, std::ostream& out, UnpackOptions options)
@@ -94,7 +89,7 @@ bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& e
     dos::NameCheck name = dos::checkMemberName(entry.header.name);
     if (!name.dosName) return fail(shown, "unsafe name (" + name.reason + "), not written");
     const std::string& dosName = *name.dosName;
-    const std::string shownDosName = tools::printableName(dosName);  // CP437 letters escaped too
+    const std::string shownDosName = dos::printableName(dosName);  // CP437 letters escaped too
 
     auto target = session_.resolve(dosName);
     if (!target) return fail(shownDosName, dos::describe(target.error) + ", not written");
@@ -115,7 +110,7 @@ bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& e
         if (!result.ok()) return fail(shownDosName, describeFailure(result) + ", not written");
         sink.flush();
         // A file that appeared meanwhile under a name that was free is left alone.
-        staged.commit({.modified = modificationTime(entry), .durable = false, .mayReplace = replacingOwn || options_.overwrite});
+        staged.commit({.modified = archive::arc::unpackedTime(entry.header), .durable = false, .mayReplace = replacingOwn || options_.overwrite});
     } catch (const std::system_error& error) {
         return fail(shownDosName, std::string(error.what()) + ", not written");
     }

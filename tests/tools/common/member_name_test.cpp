@@ -1,15 +1,10 @@
-// How messages show stored member names, and which names the patterns of a
-// command line select.
+// Which stored member names the patterns of a command line select.
 
 #include <gtest/gtest.h>
 
 #include "tools/common/member_name.h"
 
 namespace {
-
-TEST(MemberName, MessagesShowUnprintableBytesEscaped) {
-    EXPECT_EQ(tools::printableName("A\x1b[2JB\xff"), "A\\x1B[2JB\\xFF");
-}
 
 struct SelectionCase {
     std::vector<std::string> patterns;

@@ -29,24 +29,26 @@ void catchBreak() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-// While the prompt waits on a terminal: the terminal does not echo "^C", so
-// "*Break*" can follow the typed text directly.
+// While the prompt waits: the terminal (the input's, else the screen's when
+// only the input is redirected) does not echo "^C", so "*Break*" can follow
+// the typed text directly.
 class PromptTerminal {
 public:
-    PromptTerminal() {
-        if (tcgetattr(STDIN_FILENO, &saved_) == 0) {
+    PromptTerminal() : fd_(isatty(STDIN_FILENO) == 1 ? STDIN_FILENO : STDOUT_FILENO) {
+        if (tcgetattr(fd_, &saved_) == 0) {
             termios quiet = saved_;
             quiet.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
-            restore_ = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+            restore_ = tcsetattr(fd_, TCSANOW, &quiet) == 0;
         }
     }
     ~PromptTerminal() {
-        if (restore_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+        if (restore_) tcsetattr(fd_, TCSANOW, &saved_);
     }
     PromptTerminal(const PromptTerminal&) = delete;
     PromptTerminal& operator=(const PromptTerminal&) = delete;
 
 private:
+    int fd_;
     termios saved_{};
     bool restore_ = false;
 };
@@ -122,9 +124,7 @@ std::string promptLine(std::string_view prompt, std::source_location where) {
     clearBreak();
     std::string line;
     ReadOutcome outcome;
-    if (consoleModes().inputRedirected) {
-        outcome = readLineFromStdin(line);
-    } else {
+    {
         PromptTerminal terminal;
         outcome = readLineFromStdin(line);
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "dos/session.h"
+
 namespace dwc_tool {
 
 namespace {
@@ -47,7 +49,9 @@ tools::UniqueFd anonymousFileIn(const std::filesystem::path& directory) {
     if (fd.get() >= 0) return fd;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) tools::throwErrno("temporary file in " + directory.string());
     static std::atomic<unsigned> counter{0};
-    std::filesystem::path name = directory / (".kavren-dwc-spill-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    // Hidden from DOS, and counted among the run's own temporary files should a kill leave it.
+    std::filesystem::path name = directory / (std::string(dos::kTemporaryFilePrefix) + "dwc-spill-" + std::to_string(getpid()) + "-" +
+                                              std::to_string(counter++));
     fd = tools::UniqueFd(open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0) tools::throwErrno("temporary file in " + directory.string());
     unlink(name.c_str());

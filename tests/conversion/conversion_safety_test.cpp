@@ -30,14 +30,7 @@ using Members = std::map<std::string, std::string>;  // DOS name -> bytes
 
 const std::string kPrompt = "Form = c:\\XXXX\\XXX or A: or d:\\xxx - ";
 
-arc_test::RawMember stored(const std::string& name, const std::string& bytes) {
-    arc_test::RawMember member;
-    member.name = name;
-    member.data = arc_test::bytesOf(bytes);
-    member.originalSize = static_cast<std::uint32_t>(member.data.size());
-    member.crc = arc_test::crcOf(member.data);
-    return member;
-}
+using arc_test::storedMember;
 
 // An ARC of stored members, in the order given (names may repeat).
 void writeArc(const fs::path& file, const std::vector<arc_test::RawMember>& members) {
@@ -49,7 +42,7 @@ void writeArc(const fs::path& file, const std::vector<arc_test::RawMember>& memb
 
 void writeArc(const fs::path& file, const Members& members) {
     std::vector<arc_test::RawMember> raw;
-    for (const auto& [name, bytes] : members) raw.push_back(stored(name, bytes));
+    for (const auto& [name, bytes] : members) raw.push_back(storedMember(name, bytes));
     writeArc(file, raw);
 }
 
@@ -171,11 +164,11 @@ TEST_F(ConversionSafety, ADwcThatDoesNotMatchItsArcIsNeverCopied) {
                                  reference.string() + "' DATA.TXT; fi\nexec '" + testing_support::program("kavren-dwc").string() +
                                  "' \"$@\"\n";
     const Case cases[] = {
-        {"a member named like the new archive", "NESTED", {stored("A.TXT", "a"), stored("NESTED.DWC", nested)}, "",
+        {"a member named like the new archive", "NESTED", {storedMember("A.TXT", "a"), storedMember("NESTED.DWC", nested)}, "",
          "    member NESTED.DWC of the ARC bears the name of the new archive"},
-        {"two members of one name", "TWICE", {stored("SAME.TXT", "the first"), stored("OTHER.TXT", "o"), stored("same.txt", "the later")},
+        {"two members of one name", "TWICE", {storedMember("SAME.TXT", "the first"), storedMember("OTHER.TXT", "o"), storedMember("same.txt", "the later")},
          "", "    member SAME.TXT appears twice in the ARC"},
-        {"contents changed before packing", "CHANGED", {stored("DATA.TXT", "the original data"), stored("KEPT.TXT", "k")}, changing,
+        {"contents changed before packing", "CHANGED", {storedMember("DATA.TXT", "the original data"), storedMember("KEPT.TXT", "k")}, changing,
          "    member DATA.TXT of the DWC holds other bytes than the ARC's (CRC "},
     };
     const std::string dwcLink = fs::read_symlink(dwcProgram());
@@ -219,10 +212,10 @@ TEST_F(ConversionSafety, AnEmptyArcBecomesAnEmptyDwc) {
 
 // A member dated in the hour that summer time skips converts like any other.
 TEST_F(ConversionSafety, AMemberDatedInTheSkippedHourOfSummerTimeConverts) {
-    arc_test::RawMember spring = stored("SPRING.TXT", "the clocks go forward");
+    arc_test::RawMember spring = storedMember("SPRING.TXT", "the clocks go forward");
     spring.date = static_cast<std::uint16_t>((41 << 9) | (3 << 5) | 28);  // 2021-03-28
     spring.time = static_cast<std::uint16_t>((2 << 11) | (30 << 5));      // 02:30:00, which CET never shows
-    writeArc(diskette() / "SPRING.ARC", std::vector<arc_test::RawMember>{spring, stored("OTHER.TXT", "o")});
+    writeArc(diskette() / "SPRING.ARC", std::vector<arc_test::RawMember>{spring, storedMember("OTHER.TXT", "o")});
     RunOptions berlin;
     berlin.setEnv = {{"TZ", "CET-1CEST,M3.5.0,M10.5.0/3"}};
     testing_support::ProcessResult result = kavren("A:\n", berlin);

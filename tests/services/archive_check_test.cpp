@@ -56,11 +56,7 @@ struct Member {
 Bytes arcOf(const std::vector<Member>& members) {
     arc_test::ArchiveBuilder builder;
     for (const Member& member : members) {
-        arc_test::RawMember raw;
-        raw.name = member.name;
-        raw.data = bytesOf(member.bytes);
-        raw.originalSize = static_cast<std::uint32_t>(raw.data.size());
-        raw.crc = arc_test::crcOf(raw.data);
+        arc_test::RawMember raw = arc_test::storedMember(member.name, member.bytes);
         raw.date = member.stamp.date;
         raw.time = member.stamp.time;
         builder.addRaw(raw);

@@ -12,7 +12,6 @@
 
 #include "dos/home_lock.h"
 #include "dos/session.h"
-#include "dos/shared_state.h"
 #include "dos_test_support.h"
 
 extern char** environ;

@@ -1,9 +1,13 @@
 #include "conversion/archive_converter.h"
 
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "conversion/work_area.h"
 #include "dos/dos_name.h"
+#include "services/archive_check.h"
 #include "services/command_runner.h"
 #include "services/console.h"
 #include "services/directory_ops.h"
@@ -40,6 +44,22 @@ void emptyWorkDirectory() {
     if (services::anyMatching("*.*")) services::deleteMatching("*.*");
 }
 
+// The new archive holds exactly the members of its ARC; otherwise the archive
+// is not converted, with what differs on an indented line.
+bool matchesItsArc(ConversionState& state) {
+    const std::string arc = state.target + "\\" + state.baseName + ".ARC";
+    const std::string dwc = std::string(kWorkDirectory) + "\\" + state.baseName + ".DWC";
+    const std::optional<std::string> difference = services::differenceFromArc(arc, dwc);
+    if (!difference) return true;
+    emptyWorkDirectory();
+    reportNotConverted(state, "VERIFYING failed");
+    printLine("    " + *difference);
+    return false;
+}
+
+// The step before which the new archive is checked against its ARC.
+constexpr std::size_t kCopyStep = 3;
+
 }  // namespace
 
 void convertArchive(ConversionState& state) {
@@ -51,10 +71,13 @@ void convertArchive(ConversionState& state) {
     const Step steps[] = {
         {"UNarcing", "UNarcing " + name, "PKunpak " + state.target + "\\" + name},
         {"COMPRESSING", "COMPRESSING " + name, "DWC -M= " + name + " *.*"},
+        // "INTEGRATY": misspelt on purpose, as the classic program printed it.
         {"CHECKING FILE INTEGRATY", "CHECKING FILE INTEGRATY", "DWC -T " + name},
         {"COPYING", "COPYING " + name + ".DWC to Original Subdirectory", "COPY *.dwc " + state.target + "\\"},
     };
-    for (const Step& step : steps) {
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        if (i == kCopyStep && !matchesItsArc(state)) return;
         printLine("");
         printLine(step.message);
         if (services::runCommand(step.commandLine) != 0) {

@@ -27,12 +27,15 @@ struct ConversionState {
     std::string nameField;       // the name columns of the listing line being converted
     std::string baseName;        // nameField cut at its first blank
     std::string startDrive;      // the first two characters of startLocation
+    bool listed = false;         // the listing command succeeded, so the listing is whole
     std::vector<std::string> notConverted;  // base names of the archives that failed
 };
 
 // Runs the whole conversion once and returns the exit status: 0 when every
-// archive was converted, 1 when some were not, 2 when the work directory
-// holds files of an earlier run. A RunError passes through to the caller.
+// archive was converted, 1 when some were not or the target could not be
+// listed, 2 when the run refused to start (another run holds the DOS home,
+// the start directory holds a TEMP.$$$ of the user's, the work directory
+// holds files of an earlier run). A RunError passes through to the caller.
 int runConversion();
 
 }  // namespace conversion

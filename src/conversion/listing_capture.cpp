@@ -10,10 +10,26 @@
 
 namespace conversion {
 
+namespace {
+
+// Runs the list command; true when it listed the whole target. DIR fails of
+// a directory that holds nothing at all (an empty root: "File not found"),
+// which is listed all the same. A command too long to run is a target too
+// long to list.
+bool listTarget(const ConversionState& state) {
+    const std::string pattern = state.target + "\\*.*";
+    const std::string listCommand = "DIR " + pattern + " >" + std::string(kScratchFile);
+    if (listCommand.size() > services::kLongestCommandLine) return false;
+    return services::runCommand(listCommand) == 0 || services::findsNothing(pattern);
+}
+
+}  // namespace
+
 void captureListing(ConversionState& state) {
-    std::string listCommand = "DIR " + state.target + "\\*.* >" + std::string(kScratchFile);
     services::printLine("Making Temporary FILE listing - File name " + std::string(kScratchFile));
-    services::runCommand(listCommand);
+    state.listed = listTarget(state);
+    // What a failed listing wrote (the interpreter's complaint) is still shown.
+    if (!state.listed && !services::anyMatching(kScratchFile)) return;
 
     services::openInput(kScratchFile);
     while (!services::atEnd()) {

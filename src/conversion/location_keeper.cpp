@@ -13,6 +13,13 @@ namespace conversion {
 using services::printLine;
 using services::runCommand;
 
+bool scratchFileIsFree() {
+    if (!services::anyMatching(kScratchFile)) return true;
+    printLine("");
+    printLine("OOPS - " + std::string(kScratchFile) + " already exists in the current directory - move it and try again");
+    return false;
+}
+
 void rememberLocation(ConversionState& state) {
     runCommand("CD >" + std::string(kScratchFile));
     services::openInput(kScratchFile);
@@ -25,9 +32,10 @@ bool createWorkArea() {
     printLine("");
     printLine("Making Temporary SUBDIRECTORY " + std::string(kWorkDirectory));
     runCommand("MD " + std::string(kWorkDirectory));
-    if (services::anyMatching(std::string(kWorkDirectory) + "\\*.*")) {
+    if (services::anyMatching(std::string(kWorkDirectory) + "\\*.*") || services::holdsHiddenTemporaries(kWorkDirectory)) {
         printLine("");
         printLine("OOPS - " + std::string(kWorkDirectory) + " holds files from an earlier run - remove them and try again");
+        printLine("    " + services::hostFolder(kWorkDirectory));
         return false;
     }
     return true;

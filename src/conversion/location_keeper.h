@@ -7,9 +7,15 @@
 
 namespace conversion {
 
+// False, after a notice, when the start directory holds a TEMP.$$$ of the
+// user's, which the run would overwrite and delete; checked before the first
+// command.
+bool scratchFileIsFree();
 void rememberLocation(ConversionState& state);
-// Announces and makes the work directory. False when it already holds files
-// (of an earlier, broken-off run), which would be packed into a new archive.
+// Announces and makes the work directory. False, after a notice naming its
+// host folder, when it already holds files (of an earlier, broken-off run),
+// which would be packed into a new archive: files DOS lists, or the hidden
+// temporary files a program killed there left.
 bool createWorkArea();
 void enterWorkArea();
 void restoreLocation(ConversionState& state);

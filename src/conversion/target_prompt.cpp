@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "dos/dos_name.h"
 #include "services/console.h"
 
 namespace conversion {
@@ -10,12 +11,26 @@ namespace {
 
 using services::printLine;
 
-// Characters that would turn the command lines the target is pasted into
-// (DIR, COPY, PKUNPAK) into redirections or pipes.
-bool changesCommandLine(std::string_view text) {
-    for (unsigned char c : text)
-        if (c == '<' || c == '>' || c == '|' || c < 32 || c == 127) return true;
-    return false;
+// The target is pasted into the command lines (DIR, PKUNPAK, COPY), where the
+// interpreter splits at blanks, tabs, commas, semicolons and equals signs,
+// COPY reads '+' as joining files, '<', '>' and '|' redirect, wildcards and
+// device names stand for something else. So only a drive letter, a colon and
+// a path of valid DOS names (and "." or "..") separated by single
+// backslashes is taken, none of which any of that can hold. Its length is
+// left to the listing, which fails for a path DOS cannot hold.
+bool isPlainDosPath(std::string_view text) {
+    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (text.size() < 2 || !isLetter(text[0]) || text[1] != ':') return false;
+    std::string_view path = text.substr(2);
+    if (path.starts_with('\\')) path.remove_prefix(1);
+    if (path.empty()) return true;  // "A:" or "A:\"
+    for (std::size_t start = 0;;) {
+        const std::size_t end = path.find('\\', start);
+        const std::string_view element = path.substr(start, end == std::string_view::npos ? end : end - start);
+        if (element != "." && element != ".." && !dos::isValidFileName(element)) return false;
+        if (end == std::string_view::npos) return true;
+        start = end + 1;
+    }
 }
 
 void notice(std::string_view text) {
@@ -34,9 +49,9 @@ void askTarget(ConversionState& state) {
         if (!typed.empty() && typed.back() == '\\') {
             notice("OOPS - Retry WITHOUT `\\' on the end!");
         } else if (typed.size() < 2 || typed[1] != ':') {
-            notice("OOPS - Retry - MUST have Drive desigator - A:, C: or D:");
-        } else if (changesCommandLine(typed)) {
-            notice("OOPS - Retry - no < > or | allowed in the name!");
+            notice("OOPS - Retry - MUST have Drive desigator - A:, C: or D:");  // "desigator": misspelt on purpose, as the classic program printed it
+        } else if (!isPlainDosPath(typed)) {
+            notice("OOPS - Retry - not a plain DOS path - no blanks , ; = + * ? or devices!");
         } else {
             state.target = typed;
             return;

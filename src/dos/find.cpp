@@ -1,4 +1,5 @@
-// Session::find: DOS's find-first/find-next over a host directory.
+// Session::find: DOS's find-first/find-next over a host directory, and the
+// count of what it never finds, the programs' own temporary files.
 
 #include <sys/stat.h>
 
@@ -49,6 +50,19 @@ Result<std::vector<DirectoryEntry>> Session::find(std::string_view pattern, bool
     }
     if (found.empty()) return DosError::noMoreFiles;
     return found;
+}
+
+Result<std::size_t> Session::countTemporaryFiles(std::string_view directory) const {
+    auto place = detail::PathResolver(state_->shared).resolve(directory);
+    if (!place) return place.error == DosError::fileNotFound ? DosError::pathNotFound : place.error;
+    if (!place.value.exists || !place.value.isDirectory) return DosError::pathNotFound;
+    std::error_code error;
+    std::size_t count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(place.value.hostPath, error)) {
+        if (entry.path().filename().native().starts_with(kTemporaryFilePrefix)) ++count;
+    }
+    if (error) return fromErrno(error.value(), HostOperation::find);
+    return count;
 }
 
 }  // namespace dos

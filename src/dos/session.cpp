@@ -93,6 +93,7 @@ Session::Session(const std::vector<DriveMapping>& extraDrives) {
 
     const DosHome home = DosHome::prepare(DosHome::defaultLocation(), programDirectory());
     detail::SharedState shared;
+    shared.home = home.location();
     shared.drives = driveTable(home.drives(), extraDrives);
     if (shared.drives.empty()) {
         throw std::runtime_error("no DOS drives: " + (home.location() / "dosdevices").string() + " maps none");

@@ -44,6 +44,9 @@ struct ResolvedPath {
 enum class OpenMode { read, write, append };  // write creates or truncates
 
 class StagedFile;  // dos/staged_file.h
+// How the host names of the programs' temporary files begin (".kavren-staged-",
+// ".kavren-dwc-spill-"): a dot-file, hidden from DOS.
+inline constexpr std::string_view kTemporaryFilePrefix = ".kavren-";
 
 class Session {
 public:
@@ -86,6 +89,13 @@ public:
     // of it. Devices are never found. pathNotFound when the directory is
     // missing, noMoreFiles when nothing matches.
     Result<std::vector<DirectoryEntry>> find(std::string_view pattern, bool includeDirectories) const;
+
+    // How many of the programs' own temporary files lie in a directory: host
+    // dot-files whose name begins with kTemporaryFilePrefix, which staged
+    // files and spill files bear while they are written. DOS never lists
+    // them, so those left by a program that a signal it could not catch ended
+    // are seen only here. pathNotFound when the directory is missing.
+    Result<std::size_t> countTemporaryFiles(std::string_view directory) const;
 
     // The changes below honour DOS attributes themselves, so the answers are
     // the same for root: a host entry without owner write permission is

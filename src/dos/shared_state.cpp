@@ -1,9 +1,11 @@
 #include "shared_state.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -14,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kMagic = "kavren-dos-state 1";
+constexpr std::string_view kMagic = "kavren-dos-state 2";
+constexpr std::string_view kRecordPrefix = "kavren-dos-";
 
 bool isDriveLetter(std::string_view field) { return field.size() == 1 && field[0] >= 'A' && field[0] <= 'Z'; }
 
@@ -66,6 +69,7 @@ std::string encodeState(const SharedState& state) {
         text += '\0';
     };
     field(kMagic);
+    field(state.home.native());
     field(std::string(1, state.currentDrive));
     for (const DriveState& drive : state.drives) {
         field(std::string(1, drive.letter));
@@ -77,12 +81,13 @@ std::string encodeState(const SharedState& state) {
 
 std::optional<SharedState> decodeState(std::string_view text) {
     const std::vector<std::string_view> fields = splitFields(text);
-    if (fields.size() < 2 || fields[0] != kMagic || !isDriveLetter(fields[1]) || (fields.size() - 2) % 3 != 0) {
+    if (fields.size() < 3 || fields[0] != kMagic || !isDriveLetter(fields[2]) || (fields.size() - 3) % 3 != 0) {
         return std::nullopt;
     }
     SharedState state;
-    state.currentDrive = fields[1][0];
-    for (std::size_t i = 2; i < fields.size(); i += 3) {
+    state.home = fs::path(std::string(fields[1]));
+    state.currentDrive = fields[2][0];
+    for (std::size_t i = 3; i < fields.size(); i += 3) {
         if (!isDriveLetter(fields[i]) || fields[i + 1].empty() || fields[i + 2].empty() || fields[i + 2][0] != '\\') {
             return std::nullopt;
         }
@@ -92,7 +97,7 @@ std::optional<SharedState> decodeState(std::string_view text) {
 }
 
 StateFile StateFile::create() {
-    std::string name = (temporaryDirectory() / "kavren-dos-XXXXXX").native();
+    std::string name = (temporaryDirectory() / (std::string(kRecordPrefix) + std::to_string(getpid()) + "-XXXXXX")).native();
     const int fd = mkstemp(name.data());
     if (fd < 0) throw std::runtime_error("cannot make the DOS state file " + name + ": " + std::strerror(errno));
     close(fd);
@@ -136,5 +141,49 @@ DosError StateFile::write(const SharedState& state) const {
 }
 
 void StateFile::remove() const { unlink(path_.c_str()); }
+
+namespace {
+
+// The process that made the record named `name` ("kavren-dos-PID-XXXXXX",
+// with ".YYYYYY" for a temporary), or nothing for a name of another kind.
+std::optional<pid_t> makerOf(std::string_view name) {
+    if (!name.starts_with(kRecordPrefix)) return std::nullopt;
+    name.remove_prefix(kRecordPrefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc() || end == name.data() || *end != '-' || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+// A process that exists, even one this user may not signal.
+bool isAlive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+bool sameDirectory(const fs::path& a, const fs::path& b) {
+    std::error_code ignored;
+    return fs::weakly_canonical(a, ignored) == fs::weakly_canonical(b, ignored);
+}
+
+}  // namespace
+
+void removeRecordsOfKilledRuns(const fs::path& home) {
+    std::vector<fs::path> temporaries;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temporaryDirectory(), error)) {
+        const std::string name = entry.path().filename().string();
+        const std::optional<pid_t> maker = makerOf(name);
+        if (!maker || isAlive(*maker)) continue;
+        if (name.find('.') != std::string::npos) {
+            temporaries.push_back(entry.path());  // decided once the records are done
+            continue;
+        }
+        const std::optional<SharedState> state = StateFile(entry.path()).read();
+        if (state && sameDirectory(state->home, home)) unlink(entry.path().c_str());
+    }
+    // A temporary outlives its record only when a killed process was writing it.
+    for (const fs::path& temporary : temporaries) {
+        const fs::path record = temporary.parent_path() / temporary.stem();
+        if (!fs::exists(record, error)) unlink(temporary.c_str());
+    }
+}
 
 }  // namespace dos::detail

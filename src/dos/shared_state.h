@@ -20,6 +20,7 @@ struct DriveState {
 };
 
 struct SharedState {
+    std::filesystem::path home;      // the DOS home the run began in, absolute
     char currentDrive = 'C';
     std::vector<DriveState> drives;  // sorted by letter, one per letter
 
@@ -32,11 +33,14 @@ std::string encodeState(const SharedState& state);
 std::optional<SharedState> decodeState(std::string_view text);
 
 // The state record of a run on disk. Writes go to a temporary file that is
-// renamed over the record, so a reader never sees half of one.
+// renamed over the record, so a reader never sees half of one. A record is
+// named "kavren-dos-PID-XXXXXX" after the process that made it (and removes
+// it when the run ends), its temporaries "kavren-dos-PID-XXXXXX.YYYYYY", so
+// that the records of killed runs can be told from those of live ones.
 class StateFile {
 public:
-    // A new private record (mode 0600) in $TMPDIR or /tmp. Throws
-    // std::runtime_error when none can be made.
+    // A new private record (mode 0600) of this process in $TMPDIR or /tmp.
+    // Throws std::runtime_error when none can be made.
     static StateFile create();
     explicit StateFile(std::filesystem::path path) : path_(std::move(path)) {}
 
@@ -48,5 +52,11 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Removes the records in $TMPDIR (or /tmp) that runs of the DOS home `home`
+// left behind when they were killed: those whose making process is gone, and
+// the temporaries of those and of records that are gone. A record of a live
+// process, of another home, or that cannot be read is left alone.
+void removeRecordsOfKilledRuns(const std::filesystem::path& home);
 
 }  // namespace dos::detail

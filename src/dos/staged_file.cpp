@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "dos/session.h"
 #include "host_attributes.h"
 
 namespace dos {
@@ -61,7 +62,7 @@ fs::path directoryOf(const fs::path& target) { return target.has_parent_path() ?
 
 fs::path temporaryNameIn(const fs::path& directory) {
     static std::atomic<unsigned> counter{0};
-    return directory / (".kavren-staged-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp");
+    return directory / (std::string(kTemporaryFilePrefix) + "staged-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp");
 }
 
 [[noreturn]] void throwErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }

@@ -19,33 +19,36 @@ volatile sig_atomic_t gBreakTyped = 0;
 
 void onInterrupt(int) { gBreakTyped = 1; }
 
-// While the prompt waits: Ctrl-C interrupts the read instead of killing the
-// process, and the terminal does not echo "^C", so "*Break*" can follow the
-// typed text directly.
+// Ctrl-C (SIGINT) is noted, never fatal, and interrupts a read that waits for
+// input: no SA_RESTART, so the prompt's read returns.
+void catchBreak() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// While the prompt waits: the terminal (the input's, else the screen's when
+// only the input is redirected) does not echo "^C", so "*Break*" can follow
+// the typed text directly.
 class PromptTerminal {
 public:
-    PromptTerminal() {
-        gBreakTyped = 0;
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = 0;  // no SA_RESTART: the read must return
-        sigaction(SIGINT, &action, &previousAction_);
-        if (tcgetattr(STDIN_FILENO, &saved_) == 0) {
+    PromptTerminal() : fd_(isatty(STDIN_FILENO) == 1 ? STDIN_FILENO : STDOUT_FILENO) {
+        if (tcgetattr(fd_, &saved_) == 0) {
             termios quiet = saved_;
             quiet.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
-            restore_ = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+            restore_ = tcsetattr(fd_, TCSANOW, &quiet) == 0;
         }
     }
     ~PromptTerminal() {
-        if (restore_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-        sigaction(SIGINT, &previousAction_, nullptr);
+        if (restore_) tcsetattr(fd_, TCSANOW, &saved_);
     }
     PromptTerminal(const PromptTerminal&) = delete;
     PromptTerminal& operator=(const PromptTerminal&) = delete;
 
 private:
-    struct sigaction previousAction_ {};
+    int fd_;
     termios saved_{};
     bool restore_ = false;
 };
@@ -58,6 +61,7 @@ enum class ReadOutcome { line, endOfInput, interrupted };
 // line is taken from a shared standard input.
 ReadOutcome readLineFromStdin(std::string& line) {
     for (;;) {
+        if (gBreakTyped) return ReadOutcome::interrupted;  // pressed before the read began
         char c;
         ssize_t count = ::read(STDIN_FILENO, &c, 1);
         if (count == 1) {
@@ -79,8 +83,13 @@ void initializeConsole() {
     if (gInitialized) return;
     gModes.inputRedirected = !isInteractive(STDIN_FILENO);
     gModes.outputRedirected = !isInteractive(STDOUT_FILENO);
+    catchBreak();
     gInitialized = true;
 }
+
+bool breakPending() { return gBreakTyped != 0; }
+
+void clearBreak() { gBreakTyped = 0; }
 
 const ConsoleModes& consoleModes() {
     initializeConsole();
@@ -110,17 +119,20 @@ void printLine(std::string_view text) {
 }
 
 std::string promptLine(std::string_view prompt, std::source_location where) {
+    initializeConsole();
     writeOut(prompt);
+    clearBreak();
     std::string line;
     ReadOutcome outcome;
-    if (consoleModes().inputRedirected) {
-        outcome = readLineFromStdin(line);
-    } else {
+    {
         PromptTerminal terminal;
         outcome = readLineFromStdin(line);
     }
     if (outcome == ReadOutcome::interrupted) throw BreakAtPrompt();
     if (outcome == ReadOutcome::endOfInput) throw RunError(inputPastEndOfFile, where);
+    // A terminal echoes the Enter; nothing echoes a redirected line, so the
+    // prompt's line is ended here and the transcript reads as a typed one.
+    if (consoleModes().inputRedirected) writeOut("\r\n");
     // A line typed on a DOS-style terminal may end in CR LF.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;

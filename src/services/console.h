@@ -14,10 +14,18 @@ struct ConsoleModes {
     bool outputRedirected = false;
 };
 
-// Decides the two flags from whether fd 0 and fd 1 are terminals. Called once
-// at start-up; later calls change nothing.
+// Decides the two flags from whether fd 0 and fd 1 are terminals, and from
+// then on catches Ctrl-C (SIGINT), which never ends kavren by its signal: at
+// the prompt it is a break, while a command runs it ends the command (see
+// command_runner.h), and anywhere else it is only noted (breakPending), for a
+// long step of kavren's own to stop at. Called once at start-up; later calls
+// change nothing.
 void initializeConsole();
 const ConsoleModes& consoleModes();
+
+// True when Ctrl-C was pressed since the last clearBreak().
+bool breakPending();
+void clearBreak();
 
 // Clears the terminal and homes the cursor; writes nothing when output is redirected.
 void clearScreen();
@@ -26,9 +34,10 @@ void clearScreen();
 void printLine(std::string_view text);
 
 // Writes the prompt unchanged and returns the typed line without its Enter,
-// untrimmed. On a terminal the terminal's own line editing applies; Ctrl-C
-// throws BreakAtPrompt. With input redirected a line is read from stdin and
-// nothing is echoed. Exhausted input raises RunError 62.
+// untrimmed. On a terminal the terminal's own line editing applies. With
+// input redirected a line is read from stdin and nothing is echoed, but the
+// prompt's line is ended (CR LF) once the line is read. Ctrl-C, typed or sent,
+// throws BreakAtPrompt either way. Exhausted input raises RunError 62.
 std::string promptLine(std::string_view prompt, std::source_location where = std::source_location::current());
 
 // Writes bytes straight to standard output, unbuffered.

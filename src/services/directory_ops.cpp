@@ -24,6 +24,18 @@ bool anyMatching(std::string_view pattern, std::source_location where) {
     return matches && !matches.value.empty();
 }
 
+bool holdsHiddenTemporaries(std::string_view directory) {
+    auto count = session().countTemporaryFiles(directory);
+    return count && count.value > 0;
+}
+
+std::string hostFolder(std::string_view directory) {
+    auto place = session().resolve(directory);
+    return place && place.value.isDirectory ? place.value.hostPath.string() : std::string();
+}
+
+bool findsNothing(std::string_view pattern) { return session().find(pattern, true).error == dos::DosError::noMoreFiles; }
+
 void changeDirectory(std::string_view path, std::source_location where) {
     dos::DosError error = session().changeDirectory(path);
     if (error != dos::DosError::none) throw RunError(changeDirectoryError(error), where);

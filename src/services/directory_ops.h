@@ -1,7 +1,9 @@
 #pragma once
-// Deleting files by pattern and changing the current directory of a drive.
+// Deleting files by pattern, changing the current directory of a drive, and
+// the questions the run asks about a directory before it relies on it.
 
 #include <source_location>
+#include <string>
 #include <string_view>
 
 namespace services {
@@ -14,6 +16,20 @@ void deleteMatching(std::string_view pattern, std::source_location where = std::
 // True when at least one ordinary file matches the pattern. A pattern that
 // cannot be a file name raises RunError 64.
 bool anyMatching(std::string_view pattern, std::source_location where = std::source_location::current());
+
+// True when `directory` holds temporary files of the programs, which DOS
+// never lists: what a program that a signal it could not catch ended while it
+// wrote leaves behind. False when there are none or the directory is missing.
+bool holdsHiddenTemporaries(std::string_view directory);
+
+// The host folder behind a DOS directory, to name in a message; empty when
+// it cannot be found.
+std::string hostFolder(std::string_view directory);
+
+// True when the directory of a pattern such as "A:\*.*" exists and nothing
+// in it matches, not even "." or "..": what a DIR of the pattern lists when
+// it says "File not found". False for a missing drive or directory.
+bool findsNothing(std::string_view pattern);
 
 // Makes `path` the current directory of the drive it names, or of the current
 // drive; the current drive does not change. RunError 75 when access is denied,

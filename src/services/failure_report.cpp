@@ -31,10 +31,11 @@ std::string_view baseName(std::string_view path) {
 }
 
 // The user gets a moment to read the report before a key ends the program:
-// keys typed before or during the pause are thrown away.
+// keys typed before or during the pause are thrown away unseen. The terminal
+// stops echoing, and reads Ctrl-C as a plain key, before the pause begins; a
+// SIGINT sent all the same is only noted by the console (console.h), so the
+// run still ends with its own status.
 void waitForKey() {
-    writeOut("\r\nHit any key to return to system");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     termios saved{};
     bool haveTerminal = tcgetattr(STDIN_FILENO, &saved) == 0;
     if (haveTerminal) {
@@ -43,8 +44,10 @@ void waitForKey() {
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-        tcflush(STDIN_FILENO, TCIFLUSH);
     }
+    writeOut("\r\nHit any key to return to system");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (haveTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
     char key;
     while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
     }

@@ -14,12 +14,12 @@ const std::string kQuestion = "What SUBDIRECTORY do you WISH to Change TO `dwc' 
 const std::string kPrompt = "Form = c:\\XXXX\\XXX or A: or d:\\xxx - ";
 const std::string kBackslashNotice = "OOPS - Retry WITHOUT `\\' on the end!";
 const std::string kDriveNotice = "OOPS - Retry - MUST have Drive desigator - A:, C: or D:";
-const std::string kCommandNotice = "OOPS - Retry - no < > or | allowed in the name!";
+const std::string kPathNotice = "OOPS - Retry - not a plain DOS path - no blanks , ; = + * ? or devices!";
 
 // What one refused line produces: the question, a blank line, the prompt (the
-// input is not echoed, so the notice's blank line ends the prompt's line), the
-// notice and a blank line.
-std::string refusal(const std::string& notice) { return kQuestion + "\r\n\r\n" + kPrompt + "\r\n" + notice + "\r\n\r\n"; }
+// input is not echoed, but kavren ends the prompt's line as the Enter of a
+// terminal does), a blank line, the notice and a blank line.
+std::string refusal(const std::string& notice) { return kQuestion + "\r\n\r\n" + kPrompt + "\r\n\r\n" + notice + "\r\n\r\n"; }
 
 std::string askedAgainThenInputEnds() { return kQuestion + "\r\n\r\n" + kPrompt + "\r\nInput past end of file in module KAVREN   at address "; }
 
@@ -48,16 +48,34 @@ INSTANTIATE_TEST_SUITE_P(
                       PromptCase{"TrailingBackslashOfADirectory", "C:\\DATA\\ARCS\\", kBackslashNotice},
                       PromptCase{"NoColon", "C", kDriveNotice},
                       PromptCase{"LeadingBlank", " C:\\DATA", kDriveNotice},
-                      PromptCase{"Redirection", "C:\\DATA >C:\\X", kCommandNotice},
-                      PromptCase{"InputRedirection", "C:<X", kCommandNotice},
-                      PromptCase{"Pipe", "C:\\A|DEL", kCommandNotice},
-                      PromptCase{"ControlCharacter", "C:\\A\tB", kCommandNotice}),
+                      // What the interpreter or COPY would read as more than one path.
+                      PromptCase{"Blank", "Z:\\DATA\\MY DIR", kPathNotice},
+                      PromptCase{"TrailingBlank", "A: ", kPathNotice},
+                      PromptCase{"Tab", "C:\\A\tB", kPathNotice},
+                      PromptCase{"Comma", "A:\\A,B", kPathNotice},
+                      PromptCase{"Semicolon", "A:\\A;B", kPathNotice},
+                      PromptCase{"EqualsSign", "A:\\A=B", kPathNotice},
+                      PromptCase{"Plus", "A:\\A+B", kPathNotice},
+                      PromptCase{"Redirection", "C:\\DATA >C:\\X", kPathNotice},
+                      PromptCase{"InputRedirection", "C:<X", kPathNotice},
+                      PromptCase{"Pipe", "C:\\A|DEL", kPathNotice},
+                      // What names something else than one directory.
+                      PromptCase{"Star", "A:\\*", kPathNotice},
+                      PromptCase{"QuestionMark", "A:\\ARC?", kPathNotice},
+                      PromptCase{"Device", "A:\\CON", kPathNotice},
+                      PromptCase{"DeviceWithExtension", "A:\\DATA\\nul.txt", kPathNotice},
+                      PromptCase{"DigitForADrive", "1:", kPathNotice},
+                      PromptCase{"SlashForABackslash", "A:/DATA", kPathNotice},
+                      PromptCase{"TwoBackslashes", "A:\\\\DATA", kPathNotice},
+                      PromptCase{"NameTooLong", "A:\\LONGDIRECTORY", kPathNotice},
+                      PromptCase{"TwoDots", "A:\\A.B.C", kPathNotice},
+                      PromptCase{"ControlCharacter", "C:\\A\x01", kPathNotice}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(KavrenRun, EveryRefusalAsksAgainUntilAFormIsAccepted) {
     testing_support::ProcessResult result = kavren("\nC:\\\nA:\n");
     std::string dialogue = refusal(kDriveNotice) + refusal(kBackslashNotice) + kQuestion + "\r\n\r\n" + kPrompt +
-                           "\r\nMaking Temporary SUBDIRECTORY C:\\ABCD1234\r\n";
+                           "\r\n\r\nMaking Temporary SUBDIRECTORY C:\\ABCD1234\r\n";
     EXPECT_EQ(result.out.substr(0, dialogue.size()), dialogue) << result.out;
 }
 
@@ -71,6 +89,8 @@ void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
 class AcceptedTarget : public KavrenRun, public ::testing::WithParamInterface<AcceptedCase> {};
 
 TEST_P(AcceptedTarget, RunCompletesAndRepeatsTheTargetAsTyped) {
+    fs::create_directories(diskette() / "DATA");
+    fs::create_directories(diskette() / "$X~1!.{}");
     testing_support::ProcessResult result = kavren(GetParam().typed + "\n");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     std::vector<std::string> lines = dosLines(result.out);
@@ -82,8 +102,8 @@ TEST_P(AcceptedTarget, RunCompletesAndRepeatsTheTargetAsTyped) {
 INSTANTIATE_TEST_SUITE_P(
     Accepted, AcceptedTarget,
     ::testing::Values(AcceptedCase{"LowerCaseDrive", "a:"}, AcceptedCase{"UpperCaseDrive", "A:"},
-                      AcceptedCase{"DigitBeforeTheColon", "1:"}, AcceptedCase{"DriveRelativePath", "A:DATA"},
-                      AcceptedCase{"MissingDirectory", "A:\\NO\\SUCH"}, AcceptedCase{"BlankInside", "A:\\MY DIR"}),
+                      AcceptedCase{"DriveRelativePath", "A:DATA"}, AcceptedCase{"LowerCasePath", "a:\\data"},
+                      AcceptedCase{"DotAndDotDot", "A:\\DATA\\.\\..\\DATA"}, AcceptedCase{"DosNameCharacters", "A:\\$X~1!.{}"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(KavrenRun, ExhaustedInputAtThePromptEndsWithTheReportAndStatus2) {

@@ -110,10 +110,77 @@ TEST_F(ConversionRun, TargetWithoutArchivesConvertsNothing) {
     expectCleanEnd();
 }
 
-TEST_F(ConversionRun, TargetThatDoesNotExistConvertsNothing) {
-    testing_support::ProcessResult result = kavren("A:\\NOSUCH\n");
+TEST_F(ConversionRun, AnEmptyDisketteIsListedAndConvertsNothing) {
+    testing_support::ProcessResult result = kavren("A:\n");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(result.out.find("UNarcing"), std::string::npos);
+    EXPECT_EQ(dosLines(result.out).back(), "Processing complete for `A:' Subdirectory or Diskette!");
+    expectCleanEnd();
+}
+
+// A target the interpreter cannot list is no success: nothing of what it
+// wrote is used, and the last line says so.
+TEST_F(ConversionRun, ATargetThatCannotBeListedConvertsNothingAndEndsWithStatus1) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    // Eight levels of eight-character names: a path of 72 characters, longer
+    // than DOS keeps; twelve levels: a list command longer than a command line.
+    std::string deep = "A:", deeper = "A:";
+    fs::path deepHost = diskette(), deeperHost = diskette();
+    for (int level = 0; level < 12; ++level) {
+        const std::string name = "LEVEL" + std::to_string(100 + level);
+        if (level < 8) {
+            deep += "\\" + name;
+            deepHost /= name;
+        }
+        deeper += "\\" + name;
+        deeperHost /= name;
+    }
+    fs::create_directories(deeperHost);
+    makeArc(deepHost, "DEEP", kTextMembers);
+    makeArc(deeperHost, "DEEPER", kTextMembers);
+    makeArc(diskette(), "ROOT", kTextMembers);
+    const struct {
+        const char* name;
+        std::string target;
+    } cases[] = {
+        {"missing directory", "A:\\NOSUCH"},
+        {"missing drive", "Q:\\ARCS"},
+        {"path longer than DOS keeps", deep},
+        {"path longer than a command line", deeper},
+        {"missing directory below the archives", "A:\\ROOT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ProcessResult result = kavren(c.target + "\n");
+        EXPECT_EQ(result.status, 1) << result.out << result.err;
+        EXPECT_EQ(result.out.find("UNarcing"), std::string::npos) << result.out;
+        std::vector<std::string> lines = dosLines(result.out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], "Processing complete for `" + c.target + "' Subdirectory or Diskette!") << result.out;
+        EXPECT_EQ(lines.back(), "*** " + c.target + " could not be listed - nothing converted");
+        expectCleanEnd();
+        EXPECT_EQ(session().currentDrive(), 'U');
+    }
+    EXPECT_FALSE(fs::exists(diskette() / "ROOT.DWC"));
+    EXPECT_FALSE(fs::exists(deepHost / "DEEP.DWC"));
+    EXPECT_FALSE(fs::exists(deeperHost / "DEEPER.DWC"));
+}
+
+// A full disk in the start directory cuts the listing short: the archives it
+// shows are not converted, and the run says that nothing was.
+TEST_F(ConversionRun, AListingCutShortByAFullDiskConvertsNothing) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    // ALPHA.ARC comes first in the listing, in the part that was written;
+    // entries enough for a listing of some 12 KB, over a limit of 8 blocks.
+    makeArc(diskette(), "ALPHA", kTextMembers);
+    for (int i = 0; i < 300; ++i) writeFile(diskette() / ("F" + std::to_string(1000 + i) + ".TXT"), "x");
+    RunOptions limited;
+    limited.shellSetup = "ulimit -f 8";
+    testing_support::ProcessResult result = kavren("A:\n", limited);
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_EQ(result.out.find("UNarcing"), std::string::npos) << result.out;
+    EXPECT_EQ(dosLines(result.out).back(), "*** A: could not be listed - nothing converted") << result.out;
+    EXPECT_NE(result.out.find("ALPHA    ARC"), std::string::npos) << "the echo shows what was listed";
+    EXPECT_FALSE(fs::exists(diskette() / "ALPHA.DWC"));
     expectCleanEnd();
 }
 

@@ -1,7 +1,12 @@
 // The dialogue on a real pseudo-terminal: the cleared screen, the prompt and
-// the typed text, Ctrl-C at the prompt and the key wait.
+// the typed text, Ctrl-C at the prompt (typed or redirected input) and the
+// key wait, which shows nothing typed during its pause and which Ctrl-C does
+// not end.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -70,10 +75,15 @@ TEST_F(KavrenOnTerminal, CtrlCAtThePromptBreaksAndWaitsForAKeyTypedAfterThePause
     EXPECT_NE(screen(kavren->output()).find(kPrompt + "C:\\DA*Break*\r\nHit any key to return to system"), std::string::npos)
         << kavren->output();
 
-    kavren->type("x");  // during the pause: thrown away
+    // During the pause a key and Ctrl-C are thrown away, unseen: the break
+    // was the run's end already, and a second one changes nothing.
+    kavren->type("x\x03");
     kavren->drain(300ms);
     EXPECT_EQ(kavren->wait(1500ms), -1) << "a key typed during the pause ended the wait";
+    const std::string afterPause = kavren->output().substr(kavren->output().find("Hit any key to return to system"));
+    EXPECT_EQ(afterPause.find_first_of("x^\x03"), std::string::npos) << "a key typed during the pause was echoed: " << afterPause;
     EXPECT_EQ(pressKeyAfterThePause(*kavren, "y"), 130);
+    EXPECT_FALSE(kavren->endedBySignal());
 }
 
 TEST_F(KavrenOnTerminal, FailureReportWaitsForAKey) {
@@ -84,9 +94,41 @@ TEST_F(KavrenOnTerminal, FailureReportWaitsForAKey) {
     auto kavren = start();
     ASSERT_TRUE(kavren->waitFor("Hit any key to return to system")) << kavren->output();
     EXPECT_NE(kavren->output().find("File not found in module KAVREN   at address "), std::string::npos);
+    // Ctrl-C typed during the pause, and a SIGINT sent then, are no key and
+    // no end: the run still ends with the status of its report.
+    kavren->type("\x03");
+    ASSERT_EQ(kill(kavren->pid(), SIGINT), 0);
     kavren->drain(1200ms);
+    EXPECT_EQ(kavren->wait(300ms), -1) << "Ctrl-C during the pause ended kavren";
     EXPECT_EQ(pressKeyAfterThePause(*kavren, " "), 2);
+    EXPECT_FALSE(kavren->endedBySignal());
     fs::permissions(diskette(), fs::perms::owner_all);
+}
+
+// Input from a pipe that stays open, the screen a terminal: Ctrl-C at the
+// prompt ends the run as a break does, never by the signal, and the run's
+// DOS state record goes with it.
+TEST_F(KavrenOnTerminal, CtrlCAtAPromptWithRedirectedInputEndsTheRunAsABreak) {
+    const fs::path fifo = temp_.path() / "input";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int input = open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // the input never ends
+    ASSERT_GE(input, 0);
+    testing_support::TempDir records;
+    testing_support::ProcessOptions options;
+    options.unsetEnv = {"KAVREN_DOS_STATE"};
+    options.setEnv = {{"TMPDIR", records.path().string()}};
+    options.workingDirectory = user();
+    testing_support::PtyProcess kavren({"/bin/sh", "-c", "exec \"$0\" <'" + fifo.string() + "'", testing_support::program("kavren").string()},
+                                       options);
+    ASSERT_TRUE(kavren.waitFor(kPrompt)) << kavren.output();
+    ASSERT_FALSE(fs::is_empty(records.path())) << "the run has a state record while it runs";
+    kavren.type("\x03");
+    EXPECT_EQ(kavren.wait(), 130) << kavren.output();
+    EXPECT_FALSE(kavren.endedBySignal());
+    EXPECT_NE(screen(kavren.output()).find(kPrompt + "*Break*\r\n"), std::string::npos) << kavren.output();
+    EXPECT_EQ(kavren.output().find("Hit any key"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(records.path())) << "the run left its DOS state record";
+    close(input);
 }
 
 TEST_F(KavrenOnTerminal, CtrlCDuringACommandEndsThatCommandAndTheRunCarriesOn) {

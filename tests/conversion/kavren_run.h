@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,13 +52,24 @@ protected:
     fs::path workDirectory() const { return driveC() / "ABCD1234"; }
     dos::Session& session() { return *session_; }
 
+    struct RunOptions {
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> setEnv;
+        std::vector<std::string> unsetEnv;
+        std::string shellSetup;  // run kavren under a shell that first runs this ("ulimit -f 8")
+    };
+
     // Runs kavren with these lines typed at its prompt (input redirected).
-    testing_support::ProcessResult kavren(const std::string& typed, const std::vector<std::string>& arguments = {}) {
+    testing_support::ProcessResult kavren(const std::string& typed, const RunOptions& run = {}) {
         session_->reload();
-        std::vector<std::string> argv{testing_support::program("kavren").string()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> argv;
+        if (!run.shellSetup.empty()) argv = {"/bin/sh", "-c", run.shellSetup + "; exec \"$0\" \"$@\""};
+        argv.push_back(testing_support::program("kavren").string());
+        argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
         testing_support::ProcessOptions options;
         options.input = typed;
+        options.setEnv = run.setEnv;
+        options.unsetEnv = run.unsetEnv;
         testing_support::ProcessResult result = testing_support::run(argv, options);
         session_->reload();
         return result;

@@ -242,6 +242,7 @@ int PtyProcess::wait(std::chrono::milliseconds timeout) {
             while (readSome(std::chrono::milliseconds(50))) {
             }
             status_ = statusOf(waitStatus);
+            endedBySignal_ = WIFSIGNALED(waitStatus);
             return status_;
         }
     }

@@ -72,8 +72,10 @@ public:
     // Waits for the program to end and returns its status (-1 on timeout).
     int wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     const std::string& output() const { return output_; }
-    // The program's pid, which is also its process group (a terminal's session leader).
     pid_t pid() const { return child_; }
+    // After wait(): true when a signal ended the program (its status is then
+    // 128 + the signal, which a program may also return by itself).
+    bool endedBySignal() const { return endedBySignal_; }
 
 private:
     bool readSome(std::chrono::milliseconds timeout);
@@ -81,6 +83,7 @@ private:
     pid_t child_ = -1;
     std::string output_;
     int status_ = -1;
+    bool endedBySignal_ = false;
 };
 
 // The environment of a DOS run in a fresh temporary home: KAVREN_HOME,

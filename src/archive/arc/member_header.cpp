@@ -44,4 +44,9 @@ MemberHeader parseHeaderFields(std::uint8_t method, std::span<const std::uint8_t
     return header;
 }
 
+std::optional<std::time_t> unpackedTime(const MemberHeader& header) {
+    if (header.stamp.date == 0) return std::nullopt;
+    return toUnixTime(header.stamp);
+}
+
 }  // namespace archive::arc

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -34,6 +36,11 @@ bool endsSequence(std::uint8_t method);
 
 // How many header bytes follow the marker and the method byte.
 std::size_t headerFieldsSize(std::uint8_t method);
+
+// The modification time a member's unpacked file gets: its DOS stamp as local
+// time; none for a member stored without a date (date field 0), whose file
+// keeps the time it was written.
+std::optional<std::time_t> unpackedTime(const MemberHeader& header);
 
 // Reads the fields that follow the marker and the method byte;
 // `fields` holds headerFieldsSize(method) bytes.

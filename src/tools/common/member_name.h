@@ -1,13 +1,9 @@
 #pragma once
-// Which member names the archivers write when they extract: plain 8.3 DOS
-// names only, so that an archive can put a file nowhere but in the current
-// directory and under no name DOS could not show: no drive, no path
-// separator, no "..", no device name, no wildcard, only DOS name characters.
-// Everything else is refused with the reason. And how a stored name, which
-// may hold any bytes, is shown in a message, and which names a pattern of
-// the command line selects.
+// Which member names a pattern of the command line selects. Which names the
+// archivers write, and how a stored name is shown in a message, are the DOS
+// layer's rules (dos/member_name_rule.h), which the conversion's archive
+// check shares.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,17 +11,6 @@
 #include "dos/dos_name.h"
 
 namespace tools {
-
-struct NameCheck {
-    std::optional<std::string> dosName;  // upper case, when the name is safe
-    std::string reason;                  // why not, otherwise ("holds a path", "names a device", ...)
-};
-
-NameCheck checkMemberName(std::string_view stored);
-
-// The stored name fit for a message: bytes outside printable ASCII as \xNN,
-// so that a hostile name cannot drive the terminal.
-std::string printableName(std::string_view stored);
 
 // The members a command line asks for: DOS wildcard patterns ("*.TXT",
 // "README.?"), matched against stored names in any case; none means all.

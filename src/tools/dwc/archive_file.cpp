@@ -16,7 +16,7 @@ archive::dwc::DwcReader readerFor(const std::string& name, const archive::dwc::R
 }  // namespace
 
 ArchiveFile::ArchiveFile(const tools::ArchivePath& location)
-    : name_(location.name), fd_(tools::openArchive(location, name_)), source_(fd_.get()), reader_(readerFor(name_, source_)) {}
+    : name_(location.name), fd_(tools::openArchive(location, name_)), source_(fd_.get(), name_), reader_(readerFor(name_, source_)) {}
 
 std::string methodName(const archive::dwc::MemberHeader& member) {
     switch (static_cast<archive::dwc::Method>(member.method())) {

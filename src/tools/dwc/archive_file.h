@@ -3,9 +3,11 @@
 // about its members.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "archive/dwc/dwc_reader.h"
+#include "tools/common/host_file.h"
 #include "tools/dwc/file_io.h"
 #include "tools/dwc/locations.h"
 
@@ -19,11 +21,13 @@ public:
 
     const archive::dwc::DwcReader& reader() const { return reader_; }
     const std::string& name() const { return name_; }
+    // Which host file the archive is, so that nothing is written over it.
+    std::optional<tools::FileIdentity> identity() const { return tools::identityOf(fd_.get()); }
 
 private:
     std::string name_;
     tools::UniqueFd fd_;
-    FileRandomAccess source_;
+    archive::FileRandomAccess source_;
     archive::dwc::DwcReader reader_;
 };
 

@@ -4,16 +4,21 @@
 // no device, no wildcard), and only into the current directory. Each member
 // is decoded into a hidden temporary file beside its target and renamed into
 // place after its CRC and size have checked out, so a damaged member never
-// leaves a file behind. An existing file is replaced only with the o option.
+// leaves a file behind. What stands under a member's name is replaced as the
+// unpacker would (tools/common/write_refusal.h): an existing file only with
+// the o option, the archive being read never.
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
+#include "archive/io/file_stream.h"
+#include "dos/member_name_rule.h"
 #include "dos/staged_file.h"
-#include "tools/common/file_stream.h"
 #include "tools/common/host_file.h"
 #include "tools/common/member_name.h"
+#include "tools/common/write_refusal.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
 
@@ -44,32 +49,47 @@ public:
         return existing ? existing->hostPath : hostPath_ / dosName;
     }
     const std::filesystem::path& hostPath() const { return hostPath_; }
-    void added(const std::string& dosName) { entries_[dosName] = dos::DirectoryEntry{dosName, hostPath_ / dosName}; }
+    void added(const std::string& dosName) {
+        entries_[dosName] = dos::DirectoryEntry{dosName, hostPath_ / dosName};
+        written_.insert(dosName);
+    }
+    bool wroteItself(const std::string& dosName) const { return written_.count(dosName) > 0; }
 
 private:
     std::filesystem::path hostPath_;
     std::map<std::string, dos::DirectoryEntry> entries_;
+    std::set<std::string> written_;  // put in place by this extraction
 };
 
+tools::WriteTarget writeTargetOf(const CurrentDirectory& directory, const std::string& dosName) {
+    const dos::DirectoryEntry* existing = directory.find(dosName);
+    if (existing == nullptr) return {};
+    return {.exists = true,
+            .isDirectoryOrDevice = existing->isDirectory,
+            .readOnly = existing->readOnly,
+            .identity = tools::identityOf(existing->hostPath),
+            .writtenThisRun = directory.wroteItself(dosName)};
+}
+
 // Extracts one member; returns "" or why it was not extracted.
-std::string extractMember(const archive::dwc::DwcReader& reader, const archive::dwc::MemberHeader& member, CurrentDirectory& directory,
+std::string extractMember(const ArchiveFile& archive, const archive::dwc::MemberHeader& member, CurrentDirectory& directory,
                           bool overwrite) {
-    tools::NameCheck name = tools::checkMemberName(member.name);
+    const archive::dwc::DwcReader& reader = archive.reader();
+    dos::NameCheck name = dos::checkMemberName(member.name);
     if (!name.dosName) return "refused: " + name.reason;
     if (member.pathSize > 0) return "refused: stored with a directory path (" + reader.path(member) + ")";
     const std::string& dosName = *name.dosName;
-    if (const dos::DirectoryEntry* existing = directory.find(dosName)) {
-        if (existing->isDirectory) return "not extracted: a directory of that name exists";
-        if (!overwrite) return "not extracted: the file exists (the o option overwrites)";
-        if (existing->readOnly) return "not extracted: the existing file is read-only";
-    }
-    if (!tools::directoryTakesNewEntries(directory.hostPath())) return "not extracted: the directory takes no new files";
+    const tools::WriteTarget there = writeTargetOf(directory, dosName);
+    const tools::WriteContext context{.archive = archive.identity(), .overwrite = overwrite,
+                                      .directoryTakesNewEntries = tools::directoryTakesNewEntries(directory.hostPath())};
+    if (auto refusal = tools::refusalToWrite(there, context)) return *refusal;
     std::filesystem::path target = directory.hostPathFor(dosName);
     dos::StagedFile output(target);
-    tools::FileSink sink(output.fd());
+    archive::FileSink sink(output.fd());
     reader.extract(member, sink);
     sink.flush();
-    output.commit({.modified = static_cast<std::time_t>(member.modified), .durable = true, .mayReplace = overwrite});
+    output.commit({.modified = static_cast<std::time_t>(member.modified), .durable = true,
+                   .mayReplace = overwrite || there.writtenThisRun});
     directory.added(dosName);
     return "";
 }
@@ -88,10 +108,10 @@ int runExtract(const CommandLine& line, dos::Session& session) {
         std::string name, problem;
         try {
             archive::dwc::MemberHeader member = reader.member(i);
-            name = tools::printableName(member.name);
+            name = dos::printableName(member.name);
             if (!selection.selects(member.name)) continue;
             anySelected = true;
-            problem = extractMember(reader, member, directory, line.overwrite);
+            problem = extractMember(archive, member, directory, line.overwrite);
         } catch (const std::exception& error) {
             problem = error.what();
         }
@@ -100,7 +120,7 @@ int runExtract(const CommandLine& line, dos::Session& session) {
             ++extracted;
         } else {
             anySelected = true;
-            std::printf("Extracting %-12s  %s\n", name.c_str(), tools::printableName(problem).c_str());   // it may quote a stored name
+            std::printf("Extracting %-12s  %s\n", name.c_str(), dos::printableName(problem).c_str());   // it may quote a stored name
             ++failed;
         }
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "dos/session.h"
+
 namespace dwc_tool {
 
 namespace {
@@ -22,16 +24,6 @@ std::uint64_t sizeOf(int fd) {
 constexpr std::size_t kReadBuffer = 1 << 16;
 
 }  // namespace
-
-FileRandomAccess::FileRandomAccess(int fd) : fd_(fd), size_(sizeOf(fd)) {}
-
-std::size_t FileRandomAccess::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
-    for (;;) {
-        ssize_t count = pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
-        if (count >= 0) return static_cast<std::size_t>(count);
-        if (errno != EINTR) tools::throwErrno("read");
-    }
-}
 
 void FileArchiveSink::write(std::span<const std::uint8_t> bytes) {
     sink_.write(bytes);
@@ -57,7 +49,9 @@ tools::UniqueFd anonymousFileIn(const std::filesystem::path& directory) {
     if (fd.get() >= 0) return fd;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) tools::throwErrno("temporary file in " + directory.string());
     static std::atomic<unsigned> counter{0};
-    std::filesystem::path name = directory / (".kavren-dwc-spill-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    // Hidden from DOS, and counted among the run's own temporary files should a kill leave it.
+    std::filesystem::path name = directory / (std::string(dos::kTemporaryFilePrefix) + "dwc-spill-" + std::to_string(getpid()) + "-" +
+                                              std::to_string(counter++));
     fd = tools::UniqueFd(open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0) tools::throwErrno("temporary file in " + directory.string());
     unlink(name.c_str());

@@ -1,7 +1,8 @@
 #pragma once
-// The codec's stream interfaces over host file descriptors, for the DWC
-// archiver: archives read at any offset, an archive sink that can cut itself
-// back, and member inputs that can be read again from the start.
+// The codec's stream interfaces over host file descriptors that only the DWC
+// archiver needs: an archive sink that can cut itself back, and member inputs
+// that can be read again from the start (archive/io/file_stream.h has the
+// plain ones).
 
 #include <cstdint>
 #include <filesystem>
@@ -10,22 +11,10 @@
 
 #include "archive/dwc/archive_sink.h"
 #include "archive/dwc/member_input.h"
-#include "archive/dwc/random_access.h"
-#include "tools/common/file_stream.h"
+#include "archive/io/file_stream.h"
 #include "tools/common/unique_fd.h"
 
 namespace dwc_tool {
-
-class FileRandomAccess : public archive::dwc::RandomAccessSource {
-public:
-    explicit FileRandomAccess(int fd);
-    std::uint64_t size() const override { return size_; }
-    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const override;
-
-private:
-    int fd_;
-    std::uint64_t size_;
-};
 
 // Writes an archive through a buffer; cutting back flushes and truncates the
 // file. Errors name the archive (`label`).
@@ -41,7 +30,7 @@ private:
     static constexpr std::size_t kBufferSize = 1 << 16;
     int fd_;
     std::string label_;
-    tools::FileSink sink_;
+    archive::FileSink sink_;
     std::uint64_t position_ = 0;
 };
 
@@ -57,7 +46,7 @@ private:
     int fd_;
     std::string label_;
     std::uint64_t size_;
-    std::optional<tools::FileSource> source_;
+    std::optional<archive::FileSource> source_;
 };
 
 // A new file in `directory` with no name, gone when closed (O_TMPFILE; where

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "tools/common/member_name.h"
+#include "dos/member_name_rule.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
 
@@ -33,7 +33,7 @@ int runList(const CommandLine& line, dos::Session& session) {
     std::uint64_t totalOriginal = 0, totalCompressed = 0;
     for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
         archive::dwc::MemberHeader member = reader.member(i);
-        std::string name = tools::printableName(reader.path(member) + member.name);
+        std::string name = dos::printableName(reader.path(member) + member.name);
         std::printf("%-12s  %10u  %-6s  %3d%%  %10u  %s  %04X\n", name.c_str(), member.originalSize, methodName(member).c_str(),
                     savedPercent(member.originalSize, member.compressedSize), member.compressedSize, localDateTime(member.modified).c_str(),
                     member.crc);

@@ -27,6 +27,11 @@ std::string directoryPart(const std::string& pattern) {
     return end == 0 || pattern[end - 1] == ':' ? pattern.substr(0, end + 1) : pattern.substr(0, end);
 }
 
+bool isWildcardPattern(const std::string& pattern) {
+    const std::size_t nameStart = pattern.find_last_of("\\/:") + 1;
+    return pattern.find_first_of("*?", nameStart) != std::string::npos;
+}
+
 std::string joinDos(const std::string& directory, const std::string& name) {
     return directory.back() == '\\' ? directory + name : directory + "\\" + name;
 }
@@ -39,7 +44,12 @@ tools::ArchivePath Locations::archive(const std::string& name) const {
 
 void Locations::addDosMatches(const std::string& pattern, std::vector<SourceFile>& found) const {
     auto entries = session_.find(pattern, false);
-    if (entries.error == dos::DosError::noMoreFiles) return;
+    if (entries.error == dos::DosError::noMoreFiles) {
+        // A wildcard that matches nothing adds nothing; a missing file named
+        // outright is an error, never silently left out.
+        if (isWildcardPattern(pattern)) return;
+        throw ToolError(pattern + ": file not found");
+    }
     if (!entries) throw ToolError(pattern + ": " + reason(entries.error));
     auto directory = session_.resolve(directoryPart(pattern));
     if (!directory) throw ToolError(pattern + ": " + reason(directory.error));
@@ -71,7 +81,6 @@ std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patte
         if (!names.insert(source.memberName).second) throw ToolError("two files would both be stored as " + source.memberName);
         sources.push_back(std::move(source));
     }
-    if (sources.empty()) throw ToolError("no files matched");
     return sources;
 }
 

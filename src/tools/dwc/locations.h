@@ -37,8 +37,9 @@ public:
     tools::ArchivePath archive(const std::string& name) const;
 
     // The ordinary files the patterns match, without the archive itself, in
-    // the order found, each once. Throws ToolError when nothing matches or two
-    // files would be stored under the same name.
+    // the order found, each once; none when only wildcards were given and
+    // they match nothing. Throws ToolError for a file named without wildcards
+    // that is not there, or when two files would be stored under the same name.
     std::vector<SourceFile> sources(const std::vector<std::string>& patterns, const tools::ArchivePath& archive) const;
 
     // Opens a source for reading; throws ToolError with the reason. Safe to

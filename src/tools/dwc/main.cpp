@@ -1,6 +1,7 @@
 // kavren-dwc, DWC.EXE on the DOS PATH: writes, moves files into, tests,
 // lists and extracts DWC archives.
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
     // An interrupted pack or extract leaves no hidden temporary file behind
     // (one left in kavren's work directory would keep it from being removed).
     dos::StagedFile::removeOnTerminatingSignals();
+    // A file-size limit (ulimit -f) makes a write fail, which the commands
+    // clean up after, instead of killing the archiver mid-write.
+    std::signal(SIGXFSZ, SIG_IGN);
     int status;
     try {
         status = dispatch(line);

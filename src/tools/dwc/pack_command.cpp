@@ -48,6 +48,12 @@ void carryOver(const tools::ArchivePath& location, const std::vector<SourceFile>
     }
 }
 
+std::string joined(const std::vector<std::string>& patterns) {
+    std::string text;
+    for (const std::string& pattern : patterns) text += (text.empty() ? "" : " ") + pattern;
+    return text;
+}
+
 void printPacked(const archive::dwc::MemberHeader& member) {
     std::printf("Adding   %-12s  %10u -> %10u  %-6s %3d%%\n", member.name.c_str(), member.originalSize, member.compressedSize,
                 methodName(member).c_str(), savedPercent(member.originalSize, member.compressedSize));
@@ -65,6 +71,8 @@ int runPack(const CommandLine& line, dos::Session& session) {
     if (!tools::directoryTakesNewEntries(archive.hostPath.parent_path()))
         throw ToolError(archive.name + ": access denied (its directory takes no new files)");
 
+    if (sources.empty()) std::printf("No files match %s: no members added to %s\n", joined(line.names).c_str(), archive.name.c_str());
+
     dos::StagedFile output(archive.hostPath);
     FileArchiveSink sink(output.fd(), archive.name);
     archive::dwc::DwcWriter writer(sink);
@@ -74,7 +82,7 @@ int runPack(const CommandLine& line, dos::Session& session) {
         for (const SourceFile& source : sources) {
             PackedSource packed = packer.next();
             if (lseek(packed.data.get(), 0, SEEK_SET) < 0) tools::throwErrno("seek");
-            tools::FileSource data(packed.data.get());
+            archive::FileSource data(packed.data.get());
             printPacked(writer.addPacked(source.memberName, packed.modified, packed.packed, data));
         }
     }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "archive/common/byte_stream.h"
-#include "tools/common/member_name.h"
+#include "dos/member_name_rule.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
 
@@ -20,9 +20,9 @@ int runTest(const CommandLine& line, dos::Session& session) {
             archive::dwc::MemberHeader member = reader.member(i);
             archive::DiscardingSink nowhere;
             reader.extract(member, nowhere);
-            std::printf("  %-12s  OK\n", tools::printableName(member.name).c_str());
+            std::printf("  %-12s  OK\n", dos::printableName(member.name).c_str());
         } catch (const archive::FormatError& error) {
-            std::printf("  %s\n", tools::printableName(error.what()).c_str());   // the message may quote a stored name
+            std::printf("  %s\n", dos::printableName(error.what()).c_str());   // the message may quote a stored name
             ++failed;
         }
     }

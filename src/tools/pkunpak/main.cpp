@@ -1,13 +1,14 @@
 // kavren-pkunpak: the ARC unpacker, PKUNPAK.EXE on the DOS PATH.
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "archive/io/file_stream.h"
 #include "dos/session.h"
 #include "dos/staged_file.h"
 #include "tools/common/archive_path.h"
-#include "tools/common/file_stream.h"
 #include "tools/pkunpak/command_line.h"
 #include "tools/pkunpak/listing.h"
 #include "tools/pkunpak/unpacker.h"
@@ -23,7 +24,7 @@ int runCommand(const pkunpak::CommandLine& line) {
     const tools::ArchivePath archive = tools::locateArchive(session, line.archive, {.defaultExtension = ".ARC", .hostFileAsGiven = true});
     const std::string& shownName = archive.canonicalName();
     const tools::UniqueFd fd = tools::openArchive(archive, shownName);
-    tools::FileSource source(fd.get(), kReadBuffer);
+    archive::FileSource source(fd.get(), kReadBuffer);
     int status = 0;
     if (line.action == pkunpak::Action::list) {
         status = pkunpak::listArchive(source, shownName, std::cout);
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     dos::StagedFile::removeOnTerminatingSignals();
+    // A file-size limit (ulimit -f) makes a write fail, which leaves no file
+    // behind, instead of killing the unpacker with its staged file in place.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         int status = runCommand(line);
         std::cout.flush();

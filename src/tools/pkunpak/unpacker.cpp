@@ -3,10 +3,12 @@
 #include <system_error>
 
 #include "archive/common/byte_stream.h"
+#include "archive/io/file_stream.h"
+#include "dos/member_name_rule.h"
 #include "dos/staged_file.h"
-#include "tools/common/file_stream.h"
 #include "tools/common/host_file.h"
 #include "tools/common/member_name.h"
+#include "tools/common/write_refusal.h"
 
 namespace pkunpak {
 
@@ -26,16 +28,11 @@ std::string describeFailure(const MemberResult& result) {
     return status + " (" + result.message + ")";
 }
 
-std::optional<std::time_t> modificationTime(const Entry& entry) {
-    if (entry.header.stamp.date == 0) return std::nullopt;  // "no date"
-    return archive::toUnixTime(entry.header.stamp);
-}
-
 }  // namespace
 
 std::string shownMemberName(const Entry& entry) {
-    std::string name = tools::printableName(entry.header.name);
-    return entry.directory.empty() ? name : tools::printableName(entry.directory) + "\\" + name;
+    std::string name = dos::printableName(entry.header.name);
+    return entry.directory.empty() ? name : dos::printableName(entry.directory) + "\\" + name;
 }
 
 Unpacker::Unpacker(dos::Session& session, std::ostream& out, UnpackOptions options)
@@ -89,28 +86,31 @@ bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& e
         return fail(shown, describeFailure(reader.extract(sink)) + ", not written");
     }
     if (!entry.directory.empty()) return fail(shown, "in a subdirectory of the archive, not written");
-    tools::NameCheck name = tools::checkMemberName(entry.header.name);
+    dos::NameCheck name = dos::checkMemberName(entry.header.name);
     if (!name.dosName) return fail(shown, "unsafe name (" + name.reason + "), not written");
     const std::string& dosName = *name.dosName;
-    const std::string shownDosName = tools::printableName(dosName);  // CP437 letters escaped too
+    const std::string shownDosName = dos::printableName(dosName);  // CP437 letters escaped too
 
     auto target = session_.resolve(dosName);
     if (!target) return fail(shownDosName, dos::describe(target.error) + ", not written");
-    bool replacingOwn = written_.count(dosName) > 0;
-    if (target.value.isDirectory || !target.value.deviceName.empty()) return fail(shownDosName, "a directory or device of that name exists, not written");
-    if (target.value.exists && archive_ && archive_ == tools::identityOf(target.value.hostPath)) return fail(shownDosName, "is the archive itself, not overwritten");
-    if (target.value.exists && !replacingOwn && !options_.overwrite) return fail(shownDosName, "exists, not overwritten (use -o)");
-    if (target.value.exists && tools::isReadOnlyFile(target.value.hostPath)) return fail(shownDosName, "read-only file exists, not overwritten");
-    if (!tools::directoryTakesNewEntries(directory_)) return fail(shownDosName, "access denied, not written");
+    const bool replacingOwn = written_.count(dosName) > 0;
+    const tools::WriteTarget there{.exists = target.value.exists,
+                                   .isDirectoryOrDevice = target.value.isDirectory || !target.value.deviceName.empty(),
+                                   .readOnly = target.value.exists && tools::isReadOnlyFile(target.value.hostPath),
+                                   .identity = target.value.exists ? tools::identityOf(target.value.hostPath) : std::nullopt,
+                                   .writtenThisRun = replacingOwn};
+    const tools::WriteContext context{.archive = archive_, .overwrite = options_.overwrite,
+                                      .directoryTakesNewEntries = tools::directoryTakesNewEntries(directory_)};
+    if (auto refusal = tools::refusalToWrite(there, context)) return fail(shownDosName, *refusal);
 
     try {
         dos::StagedFile staged(target.value.hostPath);
-        tools::FileSink sink(staged.fd(), kWriteBuffer);
+        archive::FileSink sink(staged.fd(), kWriteBuffer);
         MemberResult result = reader.extract(sink);
         if (!result.ok()) return fail(shownDosName, describeFailure(result) + ", not written");
         sink.flush();
         // A file that appeared meanwhile under a name that was free is left alone.
-        staged.commit({.modified = modificationTime(entry), .durable = false, .mayReplace = replacingOwn || options_.overwrite});
+        staged.commit({.modified = archive::arc::unpackedTime(entry.header), .durable = false, .mayReplace = replacingOwn || options_.overwrite});
     } catch (const std::system_error& error) {
         return fail(shownDosName, std::string(error.what()) + ", not written");
     }

@@ -29,7 +29,7 @@ public:
         return run(arguments, directory, "");
     }
 
-    // The same, under a shell that first runs `setup` (e.g. "ulimit -f 8; trap '' XFSZ").
+    // The same, under a shell that first runs `setup` (e.g. "ulimit -f 8").
     ProcessResult dwcUnder(const std::string& setup, const std::vector<std::string>& arguments) const {
         return run(arguments, {}, setup);
     }

@@ -142,6 +142,26 @@ TEST_F(DwcTool, MovesAndTestsWhenRunByTheInterpreter) {
     EXPECT_EQ(memberNames(path("FOO.DWC")), (std::vector<std::string>{"DATA.BIN", "README.TXT"}));
 }
 
+// "DWC -M= FOO *.*" in the work directory of an empty ARC: wildcards that
+// match nothing make a valid archive without members, which the other
+// commands read.
+TEST_F(DwcTool, WildcardsThatMatchNothingMakeAnEmptyArchive) {
+    ProcessResult moved = dwc({"-M=", "FOO", "*.*"});
+    ASSERT_EQ(moved.status, 0) << moved.out << moved.err;
+    EXPECT_NE(moved.out.find("No files match *.*: no members added to FOO.DWC"), std::string::npos) << moved.out;
+    EXPECT_EQ(fs::file_size(path("FOO.DWC")), archive::dwc::kTrailerSize);
+    EXPECT_TRUE(memberNames(path("FOO.DWC")).empty());
+    EXPECT_EQ(contents(work()).size(), 1u) << "no temporary file";
+
+    ProcessResult tested = dwc({"-T", "FOO"});
+    EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
+    EXPECT_NE(tested.out.find("No errors detected in 0 members"), std::string::npos) << tested.out;
+    EXPECT_EQ(dwc({"l", "FOO"}).status, 0);
+    fs::create_directory(path("OUT"));
+    EXPECT_EQ(dwc({"x", "..\\FOO"}, path("OUT")).status, 0);
+    EXPECT_TRUE(fs::is_empty(path("OUT")));
+}
+
 TEST_F(DwcTool, AddReplacesMembersOfTheSameNameAndKeepsTheOthers) {
     write("A.TXT", "old a");
     write("B.TXT", "old b");
@@ -198,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "", "RO\\FOO.DWC: access denied", "RO\\FOO"},
         // 90 blocks of 512 bytes: room for any one file, not for the archive.
-        FailedMove{"disk_full", [](DwcWorkspace&) {}, "ulimit -f 90; trap '' XFSZ", "FOO.DWC: write: File too large"},
+        // The archiver itself ignores the SIGXFSZ that the limit raises.
+        FailedMove{"disk_full", [](DwcWorkspace&) {}, "ulimit -f 90", "FOO.DWC: write: File too large"},
         // A file that opens but cannot be read, for root too: reading a
         // process's memory at address 0 fails with an I/O error.
         FailedMove{"unreadable_source", [](DwcWorkspace& w) { fs::create_symlink("/proc/self/mem", w.path("MEM.BIN")); }, "",
@@ -300,6 +321,29 @@ TEST_F(DwcTool, ExtractOverwritesOnlyWithTheOption) {
     EXPECT_EQ(testing_support::readFile(path("A.TXT")), "from the archive");
 }
 
+// An archive holding a member named like itself: even with the overwrite
+// option the member never replaces the archive being read.
+TEST_F(DwcTool, ExtractNeverOverwritesTheArchiveItReads) {
+    writeArchive(path("FOO.DWC"), {{"A.TXT", "a"}, {"FOO.DWC", "not the archive"}, {"B.TXT", "b"}});
+    const std::string archive = testing_support::readFile(path("FOO.DWC"));
+    ProcessResult extracted = dwc({"x", "-o", "FOO.DWC"});
+    EXPECT_EQ(extracted.status, 1);
+    EXPECT_NE(extracted.out.find("FOO.DWC       is the archive itself, not overwritten"), std::string::npos) << extracted.out;
+    EXPECT_EQ(testing_support::readFile(path("FOO.DWC")), archive);
+    EXPECT_EQ(testing_support::readFile(path("A.TXT")), "a");
+    EXPECT_EQ(testing_support::readFile(path("B.TXT")), "b");
+}
+
+// Two members of one name: the later replaces the earlier without the
+// overwrite option, as with the unpacker, since both were written by this run.
+TEST_F(DwcTool, ALaterMemberOfTheSameNameReplacesTheEarlierOne) {
+    writeArchive(path("TWICE.DWC"), {{"A.TXT", "first"}, {"A.TXT", "second"}});
+    fs::create_directory(path("OUT"));
+    ProcessResult extracted = dwc({"x", "..\\TWICE"}, path("OUT"));
+    EXPECT_EQ(extracted.status, 0) << extracted.out << extracted.err;
+    EXPECT_EQ(testing_support::readFile(path("OUT/A.TXT")), "second");
+}
+
 TEST_F(DwcTool, ADamagedMemberLeavesNoFileAndTheRestComesOut) {
     write("A.TXT", textOf(8000));
     write("B.TXT", textOf(500));
@@ -348,7 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, DwcCommandFailure,
     testing::Values(CommandFailure{"missing_archive", {"-T", "NONE"}, 1, "NONE.DWC: archive not found"},
                     CommandFailure{"not_a_dwc_file", {"t", "JUNK"}, 1, "JUNK.DWC: not a DWC archive"},
-                    CommandFailure{"nothing_matched", {"a", "FOO", "*.EXE"}, 1, "no files matched"},
+                    CommandFailure{"named_file_missing", {"a", "FOO", "MISSING.TXT"}, 1, "MISSING.TXT: file not found"},
+                    CommandFailure{"one_named_file_missing", {"-M=", "FOO", "A.TXT", "MISSING.TXT"}, 1, "MISSING.TXT: file not found"},
                     CommandFailure{"unknown_command", {"q", "FOO"}, 2, "unknown command: q"},
                     CommandFailure{"no_archive", {"t"}, 2, "no archive named"},
                     CommandFailure{"no_command", {}, 2, "no command given"},

@@ -163,6 +163,29 @@ TEST_F(Pkunpak, NeverOverwritesTheArchiveItReads) {
     EXPECT_TRUE(arc_test::readFileBytes((work_ / "SELF.ARC").string()) == archive);
 }
 
+TEST_F(Pkunpak, AnArchiveOfNoMembersUnpacksToNothingAndSucceeds) {
+    const arc_test::Bytes empty = arc_test::ArchiveBuilder().end().bytes();
+    std::ofstream(arcs_ / "EMPTY.ARC", std::ios::binary).write(reinterpret_cast<const char*>(empty.data()), static_cast<std::streamsize>(empty.size()));
+    for (const char* option : {"", "-t"}) {
+        SCOPED_TRACE(option);
+        auto run = pkunpak(*option ? std::vector<std::string>{option, "A:\\EMPTY"} : std::vector<std::string>{"A:\\EMPTY"});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(workFiles().empty());
+    }
+}
+
+// A file-size limit makes the write fail: the unpacker is not killed by the
+// SIGXFSZ it raises, reports the member and leaves no staged file behind.
+TEST_F(Pkunpak, AFileSizeLimitIsAWriteErrorThatLeavesNothing) {
+    arc_test::ArchiveBuilder builder;
+    builder.add("SMALL.TXT", 2, arc_test::bytesOf("fits")).add("LARGE.BIN", 2, arc_test::Bytes(20000, 'L')).end();
+    std::ofstream(arcs_ / "BIG.ARC", std::ios::binary).write(reinterpret_cast<const char*>(builder.bytes().data()), static_cast<std::streamsize>(builder.bytes().size()));
+    auto run = runIn({"/bin/sh", "-c", "ulimit -f 8; exec \"$0\" \"$@\"", testing_support::program("kavren-pkunpak").string(), "A:\\BIG"}, work_);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, "LARGE.BIN: write: File too large, not written")) << run.output;
+    EXPECT_EQ(workFiles(), (std::set<std::string>{"SMALL.TXT"}));
+}
+
 TEST_F(Pkunpak, PatternsMatchLowerCaseMemberNames) {
     arc_test::ArchiveBuilder builder;
     builder.add("readme.txt", 2, arc_test::bytesOf("read me\r\n")).add("prog.exe", 2, arc_test::bytesOf("MZ")).end();

@@ -22,6 +22,15 @@ std::uint16_t crcOf(const Bytes& data) { return archive::Crc16::of(data); }
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+RawMember storedMember(const std::string& name, const std::string& text) {
+    RawMember member;
+    member.name = name;
+    member.data = bytesOf(text);
+    member.originalSize = static_cast<std::uint32_t>(member.data.size());
+    member.crc = crcOf(member.data);
+    return member;
+}
+
 ArchiveBuilder& ArchiveBuilder::add(const std::string& name, std::uint8_t method, const Bytes& original) {
     RawMember member;
     member.method = method;

@@ -22,6 +22,9 @@ struct RawMember {
     std::int64_t compressedSizeField = -1;
 };
 
+// A stored member (method 2) holding `text`, with its size and CRC.
+RawMember storedMember(const std::string& name, const std::string& text);
+
 class ArchiveBuilder {
 public:
     // A member of `method` holding `original`, encoded by the test encoders

@@ -90,15 +90,6 @@ std::size_t memberOffset(const Bytes& archive, int index) {
     return at;
 }
 
-arc_test::RawMember stored(const std::string& name, const std::string& text) {
-    arc_test::RawMember member;
-    member.name = name;
-    member.data = arc_test::bytesOf(text);
-    member.originalSize = static_cast<std::uint32_t>(member.data.size());
-    member.crc = arc_test::crcOf(member.data);
-    return member;
-}
-
 int writeDamaged(const fs::path& dir) {
     Bytes crunched = readFile(dir / "crunched.arc");
     std::size_t second = memberOffset(crunched, 1);
@@ -109,20 +100,20 @@ int writeDamaged(const fs::path& dir) {
     writeFile(dir / "flipped.arc", flipped);
 
     arc_test::ArchiveBuilder unknown;
-    arc_test::RawMember strange = stored("STRANGE.DAT", "data of a method nobody knows");
+    arc_test::RawMember strange = arc_test::storedMember("STRANGE.DAT", "data of a method nobody knows");
     strange.method = 12;
-    unknown.addRaw(stored("FIRST.TXT", "the first member\r\n")).addRaw(strange).addRaw(stored("LAST.TXT", "the last member\r\n")).end();
+    unknown.addRaw(arc_test::storedMember("FIRST.TXT", "the first member\r\n")).addRaw(strange).addRaw(arc_test::storedMember("LAST.TXT", "the last member\r\n")).end();
     writeFile(dir / "unknown-method.arc", unknown.bytes());
 
     arc_test::ArchiveBuilder unsafe;
     for (const char* name : {"..\\EVIL1.TXT", "../EVIL2.TXT", "SUB\\EVIL3.TXT", "/EVIL4.TXT", "C:EVIL5.TXT", "..", "", "CON", "NUL.TXT", "A*B.TXT", "\x01" "EVIL6.TXT", "EVIL 7.TXT"})
-        unsafe.addRaw(stored(name, "must not be written\r\n"));
-    unsafe.addRaw(stored("GOOD.TXT", "a plain name\r\n")).end();
+        unsafe.addRaw(arc_test::storedMember(name, "must not be written\r\n"));
+    unsafe.addRaw(arc_test::storedMember("GOOD.TXT", "a plain name\r\n")).end();
     writeFile(dir / "unsafe-names.arc", unsafe.bytes());
 
-    arc_test::RawMember absurd = stored("ABSURD.BIN", "far less data than the header claims");
+    arc_test::RawMember absurd = arc_test::storedMember("ABSURD.BIN", "far less data than the header claims");
     absurd.compressedSizeField = 0xFFFFFFF0;
-    writeFile(dir / "absurd-size.arc", arc_test::ArchiveBuilder().addRaw(stored("BEFORE.TXT", "before\r\n")).addRaw(absurd).end().bytes());
+    writeFile(dir / "absurd-size.arc", arc_test::ArchiveBuilder().addRaw(arc_test::storedMember("BEFORE.TXT", "before\r\n")).addRaw(absurd).end().bytes());
 
     writeFile(dir / "not-arc.arc", arc_test::bytesOf("This is a text file, not an archive.\r\n"));
     return 0;
@@ -143,20 +134,20 @@ int writeVariants(const fs::path& dir) {
     for (int i = 0; i < 300; ++i) junk.push_back(static_cast<std::uint8_t>(i % 3 == 0 ? 0x1A : i));
     writeFile(dir / "junk-after-end.arc", junk);
 
-    arc_test::RawMember info = stored("", "");
+    arc_test::RawMember info = arc_test::storedMember("", "");
     info.method = 20;
     info.data = {0x0D, 0x00, 0x00, 'A', ' ', 'c', 'o', 'm', 'm', 'e', 'n', 't', 0};
-    arc_test::RawMember subdirectory = stored("SUB", "");
+    arc_test::RawMember subdirectory = arc_test::storedMember("SUB", "");
     subdirectory.method = 30;
-    subdirectory.data = arc_test::ArchiveBuilder().addRaw(stored("INNER.TXT", "inside SUB\r\n")).addBytes({0x1A, 31}).bytes();
+    subdirectory.data = arc_test::ArchiveBuilder().addRaw(arc_test::storedMember("INNER.TXT", "inside SUB\r\n")).addBytes({0x1A, 31}).bytes();
     arc_test::ArchiveBuilder items;
-    items.addRaw(info).addRaw(stored("FIRST.TXT", "before the subdirectory\r\n")).addRaw(subdirectory).addRaw(stored("LAST.TXT", "after it\r\n")).end();
+    items.addRaw(info).addRaw(arc_test::storedMember("FIRST.TXT", "before the subdirectory\r\n")).addRaw(subdirectory).addRaw(arc_test::storedMember("LAST.TXT", "after it\r\n")).end();
     writeFile(dir / "arc6-items.arc", items.bytes());
 
-    arc_test::RawMember later = stored("SAME.TXT", "the later SAME.TXT\r\n");
+    arc_test::RawMember later = arc_test::storedMember("SAME.TXT", "the later SAME.TXT\r\n");
     later.time = 0x6400;
     arc_test::ArchiveBuilder duplicates;
-    duplicates.addRaw(stored("SAME.TXT", "the first SAME.TXT\r\n")).addRaw(stored("OTHER.TXT", "another member\r\n")).addRaw(later).end();
+    duplicates.addRaw(arc_test::storedMember("SAME.TXT", "the first SAME.TXT\r\n")).addRaw(arc_test::storedMember("OTHER.TXT", "another member\r\n")).addRaw(later).end();
     writeFile(dir / "duplicates.arc", duplicates.bytes());
     return 0;
 }

@@ -1,5 +1,6 @@
-#include "tools/common/file_stream.h"
+#include "archive/io/file_stream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,12 +8,18 @@
 #include <cstring>
 #include <system_error>
 
-namespace tools {
+namespace archive {
 
 namespace {
 
 [[noreturn]] void throwErrnoFor(const std::string& label, const char* what) {
     throw std::system_error(errno, std::generic_category(), label.empty() ? what : label + ": " + what);
+}
+
+std::uint64_t sizeOf(int fd, const std::string& label) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) throwErrnoFor(label, "stat");
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 }  // namespace
@@ -79,4 +86,14 @@ void FileSink::writeAll(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-}  // namespace tools
+FileRandomAccess::FileRandomAccess(int fd, std::string label) : fd_(fd), label_(std::move(label)), size_(sizeOf(fd, label_)) {}
+
+std::size_t FileRandomAccess::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
+    for (;;) {
+        ssize_t count = pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) throwErrnoFor(label_, "read");
+    }
+}
+
+}  // namespace archive

@@ -1,0 +1,49 @@
+#include "dos/home_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "shared_state.h"
+
+namespace dos {
+
+namespace {
+
+constexpr const char* kLockFile = "kavren.lock";
+
+[[noreturn]] void fail(const std::string& what, const std::filesystem::path& file) {
+    throw std::runtime_error("cannot " + what + " the DOS home lock " + file.string() + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::optional<HomeLock> HomeLock::tryTake(const std::filesystem::path& home) {
+    const std::filesystem::path file = home / kLockFile;
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fail("make", file);
+    int locked;
+    do locked = flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const int error = errno;
+        close(fd);
+        if (error == EWOULDBLOCK) return std::nullopt;
+        errno = error;
+        fail("take", file);
+    }
+    return HomeLock(home, fd);
+}
+
+HomeLock::~HomeLock() {
+    if (fd_ >= 0) close(fd_);
+}
+
+void HomeLock::removeRecordsOfKilledRuns() const { detail::removeRecordsOfKilledRuns(home_); }
+
+}  // namespace dos

@@ -1,0 +1,38 @@
+#pragma once
+// The check of a new DWC archive against the ARC it came from, made before
+// the copy. "DWC -T" checks only the DWC's own CRCs, which cover compressed
+// bytes: it cannot see a member that never reached the archive, nor one that
+// came from elsewhere (a member of the ARC named like the new archive, two
+// members of one name). The DWC must hold exactly the ARC's members:
+//  - the same names, as the unpacker names them (dos/member_name_rule.h);
+//  - the same sizes;
+//  - the same times, compared as DOS dates and times (two-second steps): the
+//    DWC's time must be the stamp the ARC stores, as the local clock shows it
+//    (a time in the hour skipped when summer time begins is one the clock
+//    moves on, as it did when the member was unpacked); a member without a
+//    date has no time to compare;
+//  - contents that decode to the CRC-16 the ARC stores.
+// This is the one place where kavren reads archives itself, through the DOS
+// layer and the codecs, only to check. It streams: memory grows with the
+// number of members, never with their sizes. Ctrl-C (console.h) breaks it off.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "archive/common/byte_stream.h"
+#include "archive/dwc/random_access.h"
+
+namespace services {
+
+// What differs between the ARC and the DWC at these DOS paths, in one line
+// ("member ABCDEFGH.IJK appears twice in the ARC"); nothing when they agree.
+// An archive that cannot be opened or read is a difference too.
+[[nodiscard]] std::optional<std::string> differenceFromArc(std::string_view arcPath, std::string_view dwcPath);
+
+// The same over archives already open: `dwcName` is the new archive's DOS
+// name ("FOO.DWC"), which no member of the ARC may bear.
+[[nodiscard]] std::optional<std::string> compareArchives(archive::ByteSource& arc, const archive::dwc::RandomAccessSource& dwc,
+                                                         std::string_view dwcName);
+
+}  // namespace services

@@ -9,8 +9,7 @@
 
 #include "conversion/conversion.h"
 #include "dos/session.h"
-#include "services/console.h"
-#include "services/dos_session.h"
+#include "services/dos_run_services.h"
 #include "services/failure_report.h"
 
 namespace {
@@ -97,11 +96,12 @@ int main(int argc, char** argv) {
         drives.push_back(mapping);
     }
 
-    services::initializeConsole();
     try {
         dos::Session session(drives);
-        services::useSession(session);
-        return services::runWithFailureReport(conversion::runConversion);
+        services::DosRunServices services(session);
+        conversion::ConversionState state;
+        return services::runWithFailureReport(
+            services, [&] { return conversion::runConversion(services, conversion::RunSettings{}, state); });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kavren: %s\n", error.what());
         return services::exitFailure;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "services/dos_session.h"
 #include "services/run_error.h"
 
 extern char** environ;
@@ -20,8 +19,8 @@ namespace {
 constexpr std::string_view kComspecPrefix = "COMSPEC=";
 
 // The host program behind the DOS path of the interpreter.
-std::string hostProgram(const std::string& dosProgram, std::source_location where) {
-    dos::Result<dos::ResolvedPath> resolved = session().resolve(dosProgram);
+std::string hostProgram(const dos::Session& session, const std::string& dosProgram, std::source_location where) {
+    dos::Result<dos::ResolvedPath> resolved = session.resolve(dosProgram);
     if (!resolved || !resolved.value.exists || resolved.value.isDirectory || !resolved.value.deviceName.empty())
         throw RunError(illegalFunctionCall, where);
     return resolved.value.hostPath.string();
@@ -71,12 +70,12 @@ std::string interpreterProgram(char* const* environment) {
     return "\\COMMAND.COM";
 }
 
-int runCommand(std::string_view commandLine, std::source_location where) {
+int runCommand(dos::Session& session, std::string_view commandLine, std::source_location where) {
     if (commandLine.size() > kLongestCommandLine) throw RunError(illegalFunctionCall, where);
 
     std::string tail = commandTail(commandLine);
     std::string dosProgram = interpreterProgram(environ);
-    std::string program = hostProgram(dosProgram, where);
+    std::string program = hostProgram(session, dosProgram, where);
 
     // The tail goes over unchanged as one argument: no splitting, no quoting,
     // and never through a host shell.
@@ -86,7 +85,7 @@ int runCommand(std::string_view commandLine, std::source_location where) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    std::string workingDirectory = session().hostCurrentDirectory().string();
+    std::string workingDirectory = session.hostCurrentDirectory().string();
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
 
     // As system() does: while the command runs, Ctrl-C ends the command, not
@@ -106,7 +105,7 @@ int runCommand(std::string_view commandLine, std::source_location where) {
     int waitStatus = 0;
     while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
     }
-    session().reload();
+    session.reload();
     return exitStatusOf(waitStatus);
 }
 

@@ -68,7 +68,7 @@ bool parseDrive(std::string_view text, dos::DriveMapping& mapping) {
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'Z') return false;
     mapping.letter = letter;
-    mapping.hostRoot = std::filesystem::absolute(std::string(text.substr(3)));
+    mapping.hostRoot = dos::absoluteHostPath(text.substr(3));
     return true;
 }
 

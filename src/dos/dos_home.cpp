@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "ascii.h"
+#include "dos/ascii_case.h"
 
 namespace dos {
 
@@ -131,7 +131,7 @@ std::vector<DriveMapping> DosHome::drives() const {
         if (!fs::is_directory(entry.path(), statusError)) continue;  // a drive whose root is gone is no drive
         const fs::path root = fs::canonical(entry.path(), statusError);
         if (statusError) continue;
-        const char letter = detail::toUpperAscii(name[0]);
+        const char letter = toUpperAscii(name[0]);
         const bool lowerCaseLinkToo = letter == name[0] && fs::exists(location_ / "dosdevices" / std::string{
             static_cast<char>(letter - 'A' + 'a'), ':'}, statusError);
         if (!lowerCaseLinkToo) result.push_back({letter, root});  // link names are lower case; "C:" is a stray
@@ -140,6 +140,8 @@ std::vector<DriveMapping> DosHome::drives() const {
               [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
     return result;
 }
+
+fs::path absoluteHostPath(std::string_view hostPath) { return fs::absolute(fs::path(std::string(hostPath))); }
 
 fs::path programDirectory() {
     if (std::string directory = environmentValue("KAVREN_PROGRAM_DIR"); !directory.empty()) return directory;

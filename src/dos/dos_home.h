@@ -5,6 +5,7 @@
 // to the built programs.
 
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace dos {
@@ -40,6 +41,10 @@ private:
     explicit DosHome(std::filesystem::path location) : location_(std::move(location)) {}
     std::filesystem::path location_;
 };
+
+// A host path given on a host command line made absolute against the host
+// working directory (nothing is looked up: it need not exist).
+std::filesystem::path absoluteHostPath(std::string_view hostPath);
 
 // $KAVREN_PROGRAM_DIR when set (tests run from elsewhere), else the directory
 // of the running executable (where its sibling programs are).

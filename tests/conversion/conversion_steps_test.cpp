@@ -28,6 +28,13 @@ protected:
         fake.typed = {"A:\\ARCS"};
     }
 
+    // A new fake and record, for the next case of a table.
+    void startAfresh() {
+        fake = FakeServices{};
+        state = {};
+        SetUp();
+    }
+
     int run(const conversion::RunSettings& settings = {}) {
         return conversion::runConversion(fake, settings, state);
     }
@@ -77,10 +84,7 @@ TEST_F(ConversionSteps, AFailingStepStopsItsArchiveEmptiesTheWorkDirectoryAndThe
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeServices fresh;
-        fake = fresh;
-        state = {};
-        SetUp();
+        startAfresh();
         fake.failingStep["FOO"] = c.failing;
 
         const int status = run();
@@ -160,10 +164,7 @@ TEST_F(ConversionSteps, CtrlCInTheBatchFormEndsTheRunAfterTheArchiveItBrokeOffAn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeServices fresh;
-        fake = fresh;
-        state = {};
-        SetUp();
+        startAfresh();
         if (c.duringAStep) {
             fake.failingStep["FOO"] = Step::test;
             fake.failedStepEndsByBreak = true;
@@ -215,10 +216,7 @@ TEST_F(ConversionSteps, RefusalsBeforeTheFirstCommandTouchNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeServices fresh;
-        fake = fresh;
-        state = {};
-        SetUp();
+        startAfresh();
         c.arrange(fake);
         EXPECT_EQ(run(), 2);
         EXPECT_EQ(fake.commands.size(), c.commandsRun);

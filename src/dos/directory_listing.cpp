@@ -1,13 +1,12 @@
 #include "dos/directory_listing.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <map>
 #include <set>
 
+#include "detail/host_directory_storage.h"
+#include "detail/host_names.h"
 #include "dos/dos_name.h"
 
 namespace dos {
@@ -16,29 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The names of a host directory's visible entries, as readdir gives them.
-Result<std::vector<std::string>> readHostNames(const fs::path& hostDirectory) {
-    DIR* directory = opendir(hostDirectory.c_str());
-    if (directory == nullptr) return fromErrno(errno, HostOperation::find);
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(directory)) {
-        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-    }
-    closedir(directory);
-    return names;
-}
-
 std::string withTail(const std::string& dosName, int number) {
     const std::size_t dot = dosName.find('.');
     const std::string base = dosName.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : dosName.substr(dot);
     const std::string tail = "~" + std::to_string(number);
     return base.substr(0, 8 - tail.size()) + tail + extension;
-}
-
-// A name that no alias and no numeric tail can produce: those always hold '~'.
-bool cannotBeAlias(std::string_view dosName) {
-    return keepsOwnName(dosName) && dosName.find('~') == std::string_view::npos;
 }
 
 }  // namespace
@@ -69,24 +51,28 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& hostName
     return dosNames;
 }
 
-Result<std::vector<DirectoryEntry>> listHostDirectory(const fs::path& hostDirectory) {
-    auto names = readHostNames(hostDirectory);
-    if (!names) return names.error;
-    const std::vector<std::string> dosNames = assignDosNames(names.value);
+}  // namespace dos
+
+namespace dos::detail {
+
+std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored, const fs::path& hostDirectory) {
+    std::vector<std::string> names;
+    names.reserve(stored.size());
+    for (const StoredEntry& entry : stored) names.push_back(entry.name);
+    const std::vector<std::string> dosNames = assignDosNames(names);
 
     std::vector<DirectoryEntry> entries;
-    entries.reserve(names.value.size());
-    for (std::size_t i = 0; i < names.value.size(); ++i) {
+    entries.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i].kind == EntryKind::other) continue;
         DirectoryEntry entry;
-        entry.hostPath = hostDirectory / names.value[i];
-        struct stat info {};
-        if (stat(entry.hostPath.c_str(), &info) != 0) continue;
-        if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) continue;
         entry.dosName = dosNames[i];
-        entry.isDirectory = S_ISDIR(info.st_mode);
-        entry.readOnly = (info.st_mode & S_IWUSR) == 0;
-        entry.size = entry.isDirectory ? 0 : static_cast<std::uint64_t>(info.st_size);
-        entry.modified = static_cast<std::int64_t>(info.st_mtime);
+        entry.longName = std::move(stored[i].name);
+        if (!hostDirectory.empty()) entry.hostPath = hostDirectory / entry.longName;
+        entry.isDirectory = stored[i].kind == EntryKind::directory;
+        entry.readOnly = stored[i].readOnly;
+        entry.size = stored[i].size;
+        entry.modified = stored[i].modified;
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(),
@@ -94,15 +80,14 @@ Result<std::vector<DirectoryEntry>> listHostDirectory(const fs::path& hostDirect
     return entries;
 }
 
+Result<std::vector<DirectoryEntry>> listHostDirectory(const fs::path& hostDirectory) {
+    auto stored = HostDirectoryStorage(hostDirectory).list({});
+    if (!stored) return DosError::pathNotFound;
+    return entriesUnderDosNames(std::move(stored.value), hostDirectory);
+}
+
 std::optional<fs::path> findHostEntry(const fs::path& hostDirectory, std::string_view dosName) {
-    if (cannotBeAlias(dosName)) {
-        // Upper case sorts first byte-wise, so an exact upper-case host name
-        // keeps its name against every case variant of it.
-        fs::path exact = hostDirectory / std::string(dosName);
-        struct stat info {};
-        if (lstat(exact.c_str(), &info) == 0) return exact;
-    }
-    auto names = readHostNames(hostDirectory);
+    auto names = HostDirectoryStorage(hostDirectory).names({});
     if (!names) return std::nullopt;
     const std::vector<std::string> dosNames = assignDosNames(names.value);
     for (std::size_t i = 0; i < dosNames.size(); ++i) {
@@ -112,11 +97,11 @@ std::optional<fs::path> findHostEntry(const fs::path& hostDirectory, std::string
 }
 
 std::optional<std::string> dosNameOfHostEntry(const fs::path& hostDirectory, std::string_view hostName) {
-    auto names = readHostNames(hostDirectory);
+    auto names = HostDirectoryStorage(hostDirectory).names({});
     if (!names) return std::nullopt;
     const auto found = std::find(names.value.begin(), names.value.end(), hostName);
     if (found == names.value.end()) return std::nullopt;
     return assignDosNames(names.value)[static_cast<std::size_t>(found - names.value.begin())];
 }
 
-}  // namespace dos
+}  // namespace dos::detail

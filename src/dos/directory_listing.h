@@ -23,40 +23,23 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/result.h"
 
 namespace dos {
 
 struct DirectoryEntry {
     std::string dosName;               // "FOO.ARC", "README", "." or ".."
-    std::filesystem::path hostPath;
+    std::filesystem::path hostPath;    // transitional: for the archivers until they open by name; leaves the
+                                       // public API then
     bool isDirectory = false;
     bool readOnly = false;             // the host entry has no owner write permission
     std::uint64_t size = 0;
-    std::int64_t modified = 0;         // host modification time, seconds since the epoch
+    std::int64_t modified = 0;         // modification time, seconds since the epoch
+    std::string longName{};            // the name as stored: the host name ("My Old Archives", "name.tar.gz");
+                                       // for "." and ".." the same as dosName
 };
 
-// Every entry of `hostDirectory` except "." and "..", with host dot-files
-// hidden, under DOS names, sorted by DOS name. Only ordinary files and
-// directories (symbolic links followed) are listed. Two host names that fold
-// to one DOS name (or whose aliases clash) are settled by the collision rule:
-// sorted byte-wise, the first keeps the name, the others get a numeric tail
-// ~2, ~3...
-Result<std::vector<DirectoryEntry>> listHostDirectory(const std::filesystem::path& hostDirectory);
-
-// The DOS names of the given host names of one directory, in the same order,
-// with the collision rule applied. Names must not be hidden ones.
+// The DOS names of the given stored names of one directory, in the same
+// order, with the collision rule applied. Names must not be hidden ones.
 std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames);
-
-// The host entry of `hostDirectory` that shows under `dosName` (an upper-case
-// 8.3 name), or nothing. Cheap: an exact host match of a name that cannot be
-// anyone's alias or tail is taken at once; otherwise the directory's names are
-// read (without a stat of each).
-std::optional<std::filesystem::path> findHostEntry(const std::filesystem::path& hostDirectory,
-                                                   std::string_view dosName);
-
-// The DOS name under which the host entry `hostName` of `hostDirectory` shows;
-// nothing for a hidden entry or one that is not there.
-std::optional<std::string> dosNameOfHostEntry(const std::filesystem::path& hostDirectory, std::string_view hostName);
 
 }  // namespace dos

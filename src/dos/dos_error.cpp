@@ -101,4 +101,14 @@ DosError fromErrno(int error, HostOperation operation) {
     }
 }
 
+const std::error_category& errorCategory() {
+    class Category : public std::error_category {
+    public:
+        const char* name() const noexcept override { return "dos"; }
+        std::string message(int code) const override { return describe(static_cast<DosError>(code)); }
+    };
+    static const Category category;
+    return category;
+}
+
 }  // namespace dos

@@ -4,10 +4,11 @@
 // mapped to one of these, so callers can apply DOS's own error tables.
 
 #include <string>
+#include <system_error>
 
 namespace dos {
 
-enum class DosError : int {
+enum class [[nodiscard]] DosError : int {
     none = 0,
     invalidFunction = 1,
     fileNotFound = 2,
@@ -56,5 +57,9 @@ enum class HostOperation { open, create, read, write, remove, makeDirectory, rem
 
 // Maps a host errno to the DOS error DOS would have reported.
 DosError fromErrno(int error, HostOperation operation);
+
+// DOS errors as std::error_code values (messages from describe()), for code
+// that reports them by exception.
+const std::error_category& errorCategory();
 
 }  // namespace dos

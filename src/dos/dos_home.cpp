@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "ascii.h"
+#include "dos/ascii_case.h"
 
 namespace dos {
 
@@ -131,7 +131,7 @@ std::vector<DriveMapping> DosHome::drives() const {
         if (!fs::is_directory(entry.path(), statusError)) continue;  // a drive whose root is gone is no drive
         const fs::path root = fs::canonical(entry.path(), statusError);
         if (statusError) continue;
-        const char letter = detail::toUpperAscii(name[0]);
+        const char letter = toUpperAscii(name[0]);
         const bool lowerCaseLinkToo = letter == name[0] && fs::exists(location_ / "dosdevices" / std::string{
             static_cast<char>(letter - 'A' + 'a'), ':'}, statusError);
         if (!lowerCaseLinkToo) result.push_back({letter, root});  // link names are lower case; "C:" is a stray
@@ -139,6 +139,19 @@ std::vector<DriveMapping> DosHome::drives() const {
     std::sort(result.begin(), result.end(),
               [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
     return result;
+}
+
+fs::path absoluteHostPath(std::string_view hostPath) { return fs::absolute(fs::path(std::string(hostPath))); }
+
+void DosHome::mapDrive(char letter, const fs::path& root) const {
+    const char lower = dos::toLowerAscii(letter);
+    const fs::path devices = location_ / "dosdevices";
+    for (const char name : {lower, dos::toUpperAscii(letter)}) {
+        if (name == lower && !root.empty()) continue;
+        std::error_code error;
+        fs::remove(devices / std::string{name, ':'}, error);  // a stray upper-case twin goes too
+    }
+    if (!root.empty()) makeLink(root, devices / std::string{lower, ':'});
 }
 
 fs::path programDirectory() {

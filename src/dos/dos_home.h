@@ -5,6 +5,7 @@
 // to the built programs.
 
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace dos {
@@ -36,10 +37,20 @@ public:
     // over an upper-case twin); one that leads to no directory is no drive.
     std::vector<DriveMapping> drives() const;
 
+    // Makes drive `letter` (A-Z) the host directory `root` for good, as a
+    // user's "ln -s DIR dosdevices/x:" does (renewing the link by a rename
+    // over it), or, with an empty root, removes the drive. Throws
+    // std::runtime_error when the link cannot be changed.
+    void mapDrive(char letter, const std::filesystem::path& root) const;
+
 private:
     explicit DosHome(std::filesystem::path location) : location_(std::move(location)) {}
     std::filesystem::path location_;
 };
+
+// A host path given on a host command line made absolute against the host
+// working directory (nothing is looked up: it need not exist).
+std::filesystem::path absoluteHostPath(std::string_view hostPath);
 
 // $KAVREN_PROGRAM_DIR when set (tests run from elsewhere), else the directory
 // of the running executable (where its sibling programs are).

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ascii.h"
+#include "dos/ascii_case.h"
 
 namespace dos {
 
@@ -12,7 +12,6 @@ namespace {
 constexpr std::string_view kDevices[] = {"CON",  "AUX",  "PRN",  "NUL",  "COM1", "COM2",
                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
 
-using detail::toUpperAscii;
 
 bool isWildcard(char c) { return c == '*' || c == '?'; }
 
@@ -125,6 +124,15 @@ bool isValidFileName(std::string_view name) {
     const auto folded = foldName(name);
     // Valid as written: folding only changed the case.
     return folded && folded->size() == name.size() && !isDeviceName(name);
+}
+
+bool isSafeLongName(std::string_view name) {
+    if (name.empty() || name.size() > 12 || name == "." || name == "..") return false;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7F) return false;
+    }
+    return true;
 }
 
 bool keepsOwnName(std::string_view hostName) {

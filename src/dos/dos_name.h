@@ -25,6 +25,13 @@ bool isValidFileName(std::string_view name);
 // appear. Empty when the name holds a character DOS refuses.
 std::optional<std::string> foldName(std::string_view name, bool allowWildcards = false);
 
+// A long name a program may store under its own bytes (the long-file-name
+// services): 1 to 12 bytes, no '/', '\' or ':', not "." or "..", no byte
+// below 20h and no 7Fh. A device name ("CON", "NUL.TXT") is one too: it is
+// written under its bytes, shows in DOS under its alias, and is never opened
+// as the device. Every valid DOS file name is one.
+bool isSafeLongName(std::string_view name);
+
 // True when a host name shows as itself (upper-cased) under DOS: at most 12
 // characters, no leading dot, only ASCII DOS name characters, a base of 1-8
 // and at most one dot followed by 1-3 extension characters, and no device name.
@@ -59,7 +66,6 @@ class NamePattern {
 public:
     explicit NamePattern(std::string_view pattern);
     bool matches(std::string_view dosName) const;
-    bool hasWildcards() const;
 
 private:
     std::array<char, 11> template_{};

@@ -1,182 +1,252 @@
-// The Session calls that change files and directories. DOS attributes are
-// applied here, not left to the host, so the answers are the same for root: a
-// host entry without owner write permission is read-only, and a host directory
-// without it takes no new entries and gives none up.
+// The Session calls that open, stage and change files and directories. The
+// DOS rules are applied here, above every kind of storage: devices, the
+// read-only attribute, a directory that takes no new entries, the current
+// directories; the storage does the rest. Every change the layer makes is
+// told to the directory cache.
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <system_error>
 
+#include "detail/host_directory_storage.h"
+#include "detail/open_file.h"
+#include "detail/path_resolver.h"
+#include "detail/session_state.h"
+#include "dos/ascii_case.h"
+#include "dos/dos_name.h"
 #include "dos/session.h"
 #include "dos/staged_file.h"
-#include "host_attributes.h"
-#include "path_resolver.h"
-#include "session_state.h"
 
 namespace dos {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-using detail::isReadOnly;
+using detail::Location;
 
-// True when DOS may add entries to, or remove entries from, the directory that
-// holds `hostPath`.
-bool parentTakesChanges(const fs::path& hostPath) { return detail::takesNewEntries(hostPath.parent_path()); }
-
-bool isRoot(const ResolvedPath& path) { return path.dosPath.size() == 3; }  // "C:\"
-
-bool sameHostEntry(const fs::path& a, const fs::path& b) {
-    struct stat first {}, second {};
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
 
 // Takes a descriptor of a console stream for the caller, out of the range of
 // the standard ones so that redirecting them leaves it alone.
-Result<int> duplicateStream(int fd) {
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+Result<File> duplicateStream(int fd) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (copy < 0) return fromErrno(errno, HostOperation::open);
-    return copy;
+    return File(std::make_unique<detail::HostOpenFile>(copy, true, true));
 }
 
-Result<int> openDevice(const std::string& device, OpenMode mode) {
+Result<File> openDevice(const std::string& device, OpenMode mode) {
     if (device == "NUL") {
-        const int fd = open("/dev/null", (mode == OpenMode::read ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+        const int fd = ::open("/dev/null", (mode == OpenMode::read ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
         if (fd < 0) return fromErrno(errno, HostOperation::open);
-        return fd;
+        return File(std::make_unique<detail::HostOpenFile>(fd, true, true));
     }
     if (device == "CON") return duplicateStream(mode == OpenMode::read ? STDIN_FILENO : STDOUT_FILENO);
     if (device == "CLOCK$") return DosError::accessDenied;
     return DosError::driveNotReady;  // no printer, no serial line: as a DOS machine with nothing attached
 }
 
-// Opens without blocking on a FIFO or device, then accepts ordinary files only:
-// nothing but a file may stand behind a DOS file name.
-Result<int> openOrdinaryFile(const fs::path& hostPath, int flags, HostOperation operation) {
-    struct stat before {};
-    if (stat(hostPath.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return DosError::accessDenied;
-    const int fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        const int error = errno;
-        return error == EEXIST ? DosError::accessDenied : fromErrno(error, operation);
+bool takesChanges(const Location& location) { return location.storage->takesNewEntries(location.parent.stored); }
+
+// Opens or creates an existing location's file by the rules of open().
+Result<File> openAt(const detail::PathResolver& resolver, const Location& where, OpenMode mode) {
+    if (where.resolved.isDirectory) return DosError::accessDenied;
+    if (mode == OpenMode::read) {
+        if (!where.resolved.exists) return DosError::fileNotFound;
+        return where.storage->open(where.stored, mode, false);
     }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
+    if (where.resolved.exists) {
+        if (where.entry.readOnly) return DosError::accessDenied;
+        return where.storage->open(where.stored, mode, false);
+    }
+    if (!takesChanges(where)) return DosError::accessDenied;
+    auto created = where.storage->open(where.stored, mode, true);
+    if (created) resolver.cache().added(*where.storage, where.resolved.drive, where.parent.stored, where.storedName());
+    return created;
+}
+
+// The staged file tells the cache when its name lands in the directory.
+Result<std::unique_ptr<StagedFile>> stageAt(const detail::PathResolver& resolver, const Location& where) {
+    if (where.resolved.isDirectory) return DosError::accessDenied;
+    if (where.resolved.exists && (where.entry.kind != detail::EntryKind::file || where.entry.readOnly)) {
         return DosError::accessDenied;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    if (!takesChanges(where)) return DosError::accessDenied;
+    auto staged = where.storage->stage(where.stored);
+    if (!staged) return staged;
+    detail::DirectoryCache& cache = resolver.cache();
+    detail::DriveStorage& storage = *where.storage;
+    cache.touched(storage, where.resolved.drive, where.parent.stored);  // its hidden temporary name
+    staged.value->whenPlaced([&cache, &storage, drive = where.resolved.drive, directory = where.parent.stored,
+                              name = where.storedName()] { cache.added(storage, drive, directory, name); });
+    return staged;
+}
+
+// The entry stored under `longName` in the directory `directory` names.
+Result<Location> locateLongName(const detail::PathResolver& resolver, std::string_view directory,
+                                std::string_view longName) {
+    if (!isSafeLongName(longName)) return DosError::fileNotFound;
+    auto place = resolver.locate(directory);
+    if (!place) return place.error == DosError::fileNotFound ? DosError::pathNotFound : place.error;
+    if (!place.value.resolved.exists || !place.value.resolved.isDirectory || place.value.storage == nullptr) {
+        return DosError::pathNotFound;
+    }
+    detail::DirectoryPlace inside = place.value.parent;
+    if (!place.value.isRoot()) {
+        inside.elements.push_back(place.value.resolved.dosPath.substr(place.value.resolved.dosPath.rfind('\\') + 1));
+    }
+    inside.stored = place.value.stored;
+    const std::string name(longName);
+    // DOS sees it under its alias, which depends on the directory's other names.
+    auto dosName = resolver.cache().dosNameOf(*place.value.storage, inside.drive, inside.stored, name);
+    return resolver.locateIn(inside, name, dosName && dosName.value ? *dosName.value : shortNameOf(name));
 }
 
 }  // namespace
 
 DosError Session::makeDirectory(std::string_view path) {
-    auto target = resolve(path);
+    const detail::PathResolver resolver = state_->resolver();
+    auto target = resolver.locate(path);
     if (!target) return target.error == DosError::fileNotFound ? DosError::pathNotFound : target.error;
-    const ResolvedPath& where = target.value;
-    if (where.exists || !where.deviceName.empty()) return DosError::accessDenied;
-    if (where.dosPath.size() - 3 > detail::kMaxDirectoryPath) return DosError::pathNotFound;
-    if (!parentTakesChanges(where.hostPath)) return DosError::accessDenied;
-    if (mkdir(where.hostPath.c_str(), 0777) != 0) return fromErrno(errno, HostOperation::makeDirectory);
+    const Location& where = target.value;
+    if (where.resolved.exists || !where.resolved.deviceName.empty()) return DosError::accessDenied;
+    if (where.resolved.dosPath.size() - 3 > detail::kMaxDirectoryPath) return DosError::pathNotFound;
+    if (!takesChanges(where)) return DosError::accessDenied;
+    if (const DosError error = where.storage->makeDirectory(where.stored); error != DosError::none) return error;
+    resolver.cache().added(*where.storage, where.resolved.drive, where.parent.stored, where.storedName());
     return DosError::none;
 }
 
 DosError Session::removeDirectory(std::string_view path) {
-    auto target = resolve(path);
+    const detail::PathResolver resolver = state_->resolver();
+    auto target = resolver.locate(path);
     if (!target) return target.error == DosError::fileNotFound ? DosError::pathNotFound : target.error;
-    const ResolvedPath& where = target.value;
-    if (!where.exists || !where.isDirectory || !where.deviceName.empty()) return DosError::pathNotFound;
-    if (isRoot(where)) return DosError::accessDenied;
-    const detail::PathResolver resolver(state_->shared);
+    const Location& where = target.value;
+    if (!where.resolved.exists || !where.resolved.isDirectory || !where.resolved.deviceName.empty()) {
+        return DosError::pathNotFound;
+    }
+    if (where.isRoot()) return DosError::accessDenied;
+    const auto identity = where.storage->identity(where.stored);
     for (const detail::DriveState& drive : state_->shared.drives) {
         auto current = resolver.currentDirectory(drive.letter);
-        if (current && sameHostEntry(current.value.hostPath, where.hostPath)) return DosError::currentDirectory;
+        if (current && identity && resolver.storage(drive.letter).identity(current.value.stored) == identity) {
+            return DosError::currentDirectory;
+        }
     }
-    if (!parentTakesChanges(where.hostPath)) return DosError::accessDenied;
-    if (rmdir(where.hostPath.c_str()) != 0) return fromErrno(errno, HostOperation::removeDirectory);
+    if (!takesChanges(where)) return DosError::accessDenied;
+    if (const DosError error = where.storage->removeDirectory(where.stored); error != DosError::none) return error;
+    resolver.cache().removed(*where.storage, where.resolved.drive, where.parent.stored, where.storedName());
     return DosError::none;
 }
 
 DosError Session::deleteFile(std::string_view path) {
-    auto target = resolve(path);
+    const detail::PathResolver resolver = state_->resolver();
+    auto target = resolver.locate(path);
     if (!target) return target.error;
-    const ResolvedPath& where = target.value;
-    if (!where.deviceName.empty() || where.isDirectory) return DosError::accessDenied;
-    if (!where.exists) return DosError::fileNotFound;
-    if (isReadOnly(where.hostPath) || !parentTakesChanges(where.hostPath)) return DosError::accessDenied;
-    if (unlink(where.hostPath.c_str()) != 0) return fromErrno(errno, HostOperation::remove);
+    const Location& where = target.value;
+    if (!where.resolved.deviceName.empty() || where.resolved.isDirectory) return DosError::accessDenied;
+    if (!where.resolved.exists) return DosError::fileNotFound;
+    if (where.entry.readOnly || !takesChanges(where)) return DosError::accessDenied;
+    if (const DosError error = where.storage->remove(where.stored); error != DosError::none) return error;
+    resolver.cache().removed(*where.storage, where.resolved.drive, where.parent.stored, where.storedName());
     return DosError::none;
 }
 
 DosError Session::renameFile(std::string_view from, std::string_view to) {
-    auto source = resolve(from);
+    const detail::PathResolver resolver = state_->resolver();
+    auto source = resolver.locate(from);
     if (!source) return source.error;
-    auto destination = resolve(to);
+    auto destination = resolver.locate(to);
     if (!destination) return destination.error;
-    const ResolvedPath& a = source.value;
-    const ResolvedPath& b = destination.value;
-    if (!a.deviceName.empty() || !b.deviceName.empty() || a.isDirectory) return DosError::accessDenied;
-    if (!a.exists) return DosError::fileNotFound;
-    if (a.drive != b.drive) return DosError::notSameDevice;
-    if (b.exists || isReadOnly(a.hostPath)) return DosError::accessDenied;
-    if (!parentTakesChanges(a.hostPath) || !parentTakesChanges(b.hostPath)) return DosError::accessDenied;
-    // Never replace an entry that appeared since, nor a dangling link.
-    if (renameat2(AT_FDCWD, a.hostPath.c_str(), AT_FDCWD, b.hostPath.c_str(), RENAME_NOREPLACE) == 0) {
-        return DosError::none;
+    const Location& a = source.value;
+    const Location& b = destination.value;
+    if (!a.resolved.deviceName.empty() || !b.resolved.deviceName.empty() || a.resolved.isDirectory) {
+        return DosError::accessDenied;
     }
-    if (errno != EINVAL) return fromErrno(errno, HostOperation::rename);
-    if (rename(a.hostPath.c_str(), b.hostPath.c_str()) != 0) return fromErrno(errno, HostOperation::rename);
-    return DosError::none;  // a file system without no-replace renames
+    if (!a.resolved.exists) return DosError::fileNotFound;
+    if (a.resolved.drive != b.resolved.drive) return DosError::notSameDevice;
+    if (b.resolved.exists || a.entry.readOnly) return DosError::accessDenied;
+    if (!takesChanges(a) || !takesChanges(b)) return DosError::accessDenied;
+    if (const DosError error = a.storage->rename(a.stored, b.stored); error != DosError::none) return error;
+    resolver.cache().removed(*a.storage, a.resolved.drive, a.parent.stored, a.storedName());
+    resolver.cache().added(*b.storage, b.resolved.drive, b.parent.stored, b.storedName());
+    return DosError::none;
+}
+
+Result<File> Session::open(std::string_view path, OpenMode mode) {
+    const detail::PathResolver resolver = state_->resolver();
+    auto target = resolver.locate(path);
+    if (!target) return target.error;
+    if (!target.value.resolved.deviceName.empty()) return openDevice(target.value.resolved.deviceName, mode);
+    return openAt(resolver, target.value, mode);
 }
 
 Result<int> Session::openFile(std::string_view path, OpenMode mode) {
-    auto target = resolve(path);
-    if (!target) return target.error;
-    const ResolvedPath& where = target.value;
-    if (!where.deviceName.empty()) return openDevice(where.deviceName, mode);
-    if (where.isDirectory) return DosError::accessDenied;
-
-    if (mode == OpenMode::read) {
-        if (!where.exists) return DosError::fileNotFound;
-        return openOrdinaryFile(where.hostPath, O_RDONLY, HostOperation::open);
-    }
-    const int writeFlags = O_WRONLY | (mode == OpenMode::append ? O_APPEND : O_TRUNC);
-    if (where.exists) {
-        if (isReadOnly(where.hostPath)) return DosError::accessDenied;
-        return openOrdinaryFile(where.hostPath, writeFlags, HostOperation::open);
-    }
-    if (!parentTakesChanges(where.hostPath)) return DosError::accessDenied;
-    return openOrdinaryFile(where.hostPath, writeFlags | O_CREAT | O_EXCL, HostOperation::create);
+    auto file = open(path, mode);
+    if (!file) return file.error;
+    return detail::FileAccess::release(file.value);
 }
 
-bool Session::isSameFile(std::string_view first, std::string_view second) const {
-    auto a = resolve(first);
-    auto b = resolve(second);
-    return a && b && a.value.exists && b.value.exists && a.value.deviceName.empty() && b.value.deviceName.empty() &&
-           sameHostEntry(a.value.hostPath, b.value.hostPath);
+Result<File> Session::openLongName(std::string_view directory, std::string_view longName, OpenMode mode) {
+    const detail::PathResolver resolver = state_->resolver();
+    auto target = locateLongName(resolver, directory, longName);
+    if (!target) return target.error;
+    return openAt(resolver, target.value, mode);
 }
 
 Result<std::unique_ptr<StagedFile>> Session::stageFile(std::string_view path) {
-    auto target = resolve(path);
+    const detail::PathResolver resolver = state_->resolver();
+    auto target = resolver.locate(path);
     if (!target) return target.error;
-    const ResolvedPath& where = target.value;
-    if (!where.deviceName.empty() || where.isDirectory) return DosError::accessDenied;
-    if (where.exists && (!detail::isOrdinaryFile(where.hostPath) || isReadOnly(where.hostPath))) {
-        return DosError::accessDenied;
+    if (!target.value.resolved.deviceName.empty()) return DosError::accessDenied;
+    return stageAt(resolver, target.value);
+}
+
+Result<std::unique_ptr<StagedFile>> Session::stageLongName(std::string_view directory, std::string_view longName) {
+    const detail::PathResolver resolver = state_->resolver();
+    auto target = locateLongName(resolver, directory, longName);
+    if (!target) return target.error;
+    return stageAt(resolver, target.value);
+}
+
+Result<File> Session::createScratchFile(std::string_view directory) {
+    const detail::PathResolver resolver = state_->resolver();
+    auto place = resolver.locate(directory);
+    if (!place) return place.error == DosError::fileNotFound ? DosError::pathNotFound : place.error;
+    if (!place.value.resolved.exists || !place.value.resolved.isDirectory || place.value.storage == nullptr) {
+        return DosError::pathNotFound;
     }
-    if (!parentTakesChanges(where.hostPath)) return DosError::accessDenied;
-    try {
-        return std::make_unique<StagedFile>(where.hostPath);
-    } catch (const std::system_error& error) {
-        return fromErrno(error.code().value(), HostOperation::create);
-    }
+    if (!place.value.storage->takesNewEntries(place.value.stored)) return DosError::accessDenied;
+    return place.value.storage->scratch(place.value.stored);
+}
+
+Result<File> Session::createTemporaryFile() { return detail::anonymousHostFile(detail::hostTemporaryDirectory()); }
+
+std::optional<FileIdentity> Session::identityOf(std::string_view path) const {
+    auto target = state_->resolver().locate(path);
+    if (!target || !target.value.resolved.exists || !target.value.resolved.deviceName.empty()) return std::nullopt;
+    return target.value.storage->identity(target.value.stored);
+}
+
+bool Session::isSameFile(std::string_view first, std::string_view second) const {
+    const auto a = identityOf(first);
+    return a && a == identityOf(second);
+}
+
+Result<FileAttributes> Session::attributes(std::string_view path) const {
+    auto target = state_->resolver().locate(path);
+    if (!target) return target.error;
+    const Location& where = target.value;
+    if (!where.resolved.deviceName.empty()) return DosError::accessDenied;
+    if (!where.resolved.exists) return DosError::fileNotFound;
+    auto entry = where.storage->stat(where.stored);
+    if (!entry) return entry.error;
+    return FileAttributes{entry.value.kind == detail::EntryKind::directory, entry.value.readOnly, entry.value.size,
+                          entry.value.modified};
+}
+
+Result<std::uint64_t> Session::freeSpace(char drive) const {
+    const detail::DriveStorage* storage = state_->drives->storage(toUpperAscii(drive));
+    if (storage == nullptr) return DosError::invalidDrive;
+    return storage->freeBytes();
 }
 
 }  // namespace dos

@@ -1,12 +1,12 @@
-// Session::find: DOS's find-first/find-next over a host directory, and the
-// count of what it never finds, the programs' own temporary files.
+// Session::find: DOS's find-first/find-next over a drive's storage, the
+// count of what it never finds (the programs' own temporary files), and the
+// translation of host paths into DOS paths.
 
-#include <sys/stat.h>
-
+#include "detail/host_names.h"
+#include "detail/path_resolver.h"
+#include "detail/session_state.h"
 #include "dos/dos_name.h"
 #include "dos/session.h"
-#include "path_resolver.h"
-#include "session_state.h"
 
 namespace dos {
 
@@ -14,16 +14,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The "." or ".." entry of a subdirectory, describing `hostDirectory`.
-DirectoryEntry dotEntry(std::string name, const fs::path& hostDirectory) {
+// The "." or ".." entry of a subdirectory, describing the directory `stored`.
+DirectoryEntry dotEntry(std::string name, const detail::DriveStorage& storage, const detail::StoredPath& stored) {
     DirectoryEntry entry;
-    entry.dosName = std::move(name);
-    entry.hostPath = hostDirectory;
+    entry.dosName = name;
+    entry.longName = std::move(name);
+    entry.hostPath = storage.hostPath(stored).value_or(fs::path());
     entry.isDirectory = true;
-    struct stat info {};
-    if (stat(hostDirectory.c_str(), &info) == 0) {
-        entry.readOnly = (info.st_mode & S_IWUSR) == 0;
-        entry.modified = static_cast<std::int64_t>(info.st_mtime);
+    if (auto info = storage.stat(stored)) {
+        entry.readOnly = info.value.readOnly;
+        entry.modified = info.value.modified;
     }
     return entry;
 }
@@ -31,21 +31,27 @@ DirectoryEntry dotEntry(std::string name, const fs::path& hostDirectory) {
 }  // namespace
 
 Result<std::vector<DirectoryEntry>> Session::find(std::string_view pattern, bool includeDirectories) const {
-    auto split = detail::PathResolver(state_->shared).split(pattern);
+    const detail::PathResolver resolver = state_->resolver();
+    auto split = resolver.split(pattern);
     if (!split) return split.error;
     const detail::DirectoryPlace& directory = split.value.directory;
+    const detail::DriveStorage& storage = resolver.storage(directory.drive);
     // A path that names a directory ("C:\WORK\", "..") searches all of it.
     const NamePattern names(split.value.lastElement.value_or("*.*"));
 
-    auto listing = listHostDirectory(directory.hostPath);
-    if (!listing) return DosError::pathNotFound;
+    auto stored = storage.list(directory.stored);
+    if (!stored) return DosError::pathNotFound;
+    std::vector<DirectoryEntry> listing = detail::entriesUnderDosNames(
+        std::move(stored.value), storage.hostPath(directory.stored).value_or(fs::path()));
 
     std::vector<DirectoryEntry> found;
     if (includeDirectories && !directory.elements.empty()) {
-        if (names.matches(".")) found.push_back(dotEntry(".", directory.hostPath));
-        if (names.matches("..")) found.push_back(dotEntry("..", directory.hostPath.parent_path()));
+        detail::StoredPath parent = directory.stored;
+        parent.pop_back();
+        if (names.matches(".")) found.push_back(dotEntry(".", storage, directory.stored));
+        if (names.matches("..")) found.push_back(dotEntry("..", storage, parent));
     }
-    for (DirectoryEntry& entry : listing.value) {
+    for (DirectoryEntry& entry : listing) {
         if ((includeDirectories || !entry.isDirectory) && names.matches(entry.dosName)) found.push_back(std::move(entry));
     }
     if (found.empty()) return DosError::noMoreFiles;
@@ -53,16 +59,47 @@ Result<std::vector<DirectoryEntry>> Session::find(std::string_view pattern, bool
 }
 
 Result<std::size_t> Session::countTemporaryFiles(std::string_view directory) const {
-    auto place = detail::PathResolver(state_->shared).resolve(directory);
+    auto place = state_->resolver().locate(directory);
     if (!place) return place.error == DosError::fileNotFound ? DosError::pathNotFound : place.error;
-    if (!place.value.exists || !place.value.isDirectory) return DosError::pathNotFound;
-    std::error_code error;
-    std::size_t count = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(place.value.hostPath, error)) {
-        if (entry.path().filename().native().starts_with(kTemporaryFilePrefix)) ++count;
+    if (!place.value.resolved.exists || !place.value.resolved.isDirectory || place.value.storage == nullptr) {
+        return DosError::pathNotFound;
     }
-    if (error) return fromErrno(error.value(), HostOperation::find);
-    return count;
+    return place.value.storage->countHidden(place.value.stored, kTemporaryFilePrefix);
+}
+
+Result<HostPathInDos> Session::locateHostPath(std::string_view hostPath) const {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(fs::path(hostPath), error).lexically_normal();
+    if (error) return DosError::pathNotFound;
+    fs::path directory = absolute.parent_path();
+    std::string name = absolute.filename().string();
+    if (name.empty()) {  // "dir/" or the root: the directory itself
+        name = directory.filename().string();
+        directory = directory.parent_path();
+    }
+    const fs::path canonicalDirectory = fs::weakly_canonical(directory, error);
+    if (error) return DosError::pathNotFound;
+    const detail::PathResolver resolver = state_->resolver();
+    const auto place = detail::locateHostDirectory(state_->shared, *state_->drives, canonicalDirectory);
+    if (!place) return DosError::pathNotFound;
+
+    HostPathInDos found;
+    found.directory = place->dosPath();
+    if (name.empty()) {  // a root of the host: its drive's root when a drive holds it
+        found.dosPath = found.directory;
+        found.exists = true;
+        return found;
+    }
+    found.longName = name;
+    const detail::DriveStorage& storage = resolver.storage(place->drive);
+    auto dosName = resolver.cache().dosNameOf(storage, place->drive, place->stored, name);
+    if (dosName && dosName.value) {
+        found.dosPath = place->dosPathOf(*dosName.value);
+        found.exists = true;
+    } else if (isValidFileName(name)) {
+        found.dosPath = place->dosPathOf(*foldName(name));
+    }
+    return found;
 }
 
 }  // namespace dos

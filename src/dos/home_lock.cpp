@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "shared_state.h"
+#include "detail/shared_state.h"
 
 namespace dos {
 

@@ -3,24 +3,45 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ascii.h"
+#include "dos/ascii_case.h"
 #include "dos/dos_name.h"
 
 namespace dos {
 
-NameCheck checkMemberName(std::string_view stored) {
-    // The checks before the last one only name the reason better: a valid
-    // DOS file name passes none of them.
-    auto refuse = [](std::string reason) { return NameCheck{std::nullopt, std::move(reason)}; };
-    if (stored.empty()) return refuse("empty name");
-    if (stored.find_first_of("/\\") != std::string_view::npos) return refuse("holds a path");
-    if (stored.find(':') != std::string_view::npos) return refuse("holds a drive");
-    if (stored == "." || stored == ".." || stored.starts_with("..")) return refuse("names a parent directory");
+namespace {
+
+constexpr std::string_view kTooLong = "is longer than 12 bytes";
+
+// Why a name is no safe long name; empty when it is one. The reasons only
+// name the cause better than one word would.
+std::string unsafeReason(std::string_view stored) {
+    if (stored.empty()) return "empty name";
+    if (stored.find_first_of("/\\") != std::string_view::npos) return "holds a path";
+    if (stored.find(':') != std::string_view::npos) return "holds a drive";
+    if (stored == "." || stored == "..") return "names a parent directory";
     if (std::any_of(stored.begin(), stored.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-        return refuse("holds control characters");
-    if (isDeviceName(stored)) return refuse("names a device");
-    if (!isValidFileName(stored)) return refuse("is no plain 8.3 DOS name");
-    return {detail::toUpperAscii(stored), ""};
+        return "holds control characters";
+    if (!isSafeLongName(stored)) return std::string(kTooLong);
+    return {};
+}
+
+}  // namespace
+
+MemberName memberName(std::string_view stored) {
+    if (std::string reason = unsafeReason(stored); !reason.empty()) {
+        return {MemberName::Kind::refused, {}, std::move(reason)};
+    }
+    if (isValidFileName(stored)) return {MemberName::Kind::dosName, toUpperAscii(stored), {}};
+    return {MemberName::Kind::longName, std::string(stored), {}};
+}
+
+NameCheck checkMemberName(std::string_view stored) {
+    const MemberName name = memberName(stored);
+    if (name.kind == MemberName::Kind::dosName) return {name.name, ""};
+    if (name.refused() && name.reason != kTooLong) return {std::nullopt, name.reason};
+    if (stored.starts_with("..")) return {std::nullopt, "names a parent directory"};
+    if (isDeviceName(stored)) return {std::nullopt, "names a device"};
+    return {std::nullopt, "is no plain 8.3 DOS name"};
 }
 
 std::string printableName(std::string_view stored) {

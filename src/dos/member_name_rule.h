@@ -1,13 +1,16 @@
 #pragma once
-// The one rule for the DOS name under which an archived member is unpacked,
-// shared by both archivers (which write members) and by the conversion's
-// check of a new archive against its ARC (which must name members exactly as
-// the unpacker did). Today only plain 8.3 DOS names are written, so that an
-// archive can put a file nowhere but in the current directory and under no
-// name DOS could not show: no drive, no path separator, no "..", no device
-// name, no wildcard, only DOS name characters. Everything else is refused
-// with the reason. A stored name, which may hold any bytes, is shown in
-// messages escaped.
+// The one rule for the name under which an archived member is written,
+// shared by both archivers (which write members and pack files) and by the
+// conversion's check of a new archive against its ARC (which must name
+// members exactly as the unpacker did):
+//  - a valid 8.3 DOS name that is no device name is written as that DOS
+//    name, in upper case ("MiXeD.TxT" -> "MIXED.TXT");
+//  - any other safe long name (dos_name.h: 1 to 12 bytes, no path, no
+//    drive, not "." or "..", no control byte; a device name among them) is
+//    written under its own bytes through the layer's long-name calls
+//    (Session::stageLongName), so DOS sees it under its alias;
+//  - anything else is refused, with the reason.
+// A stored name, which may hold any bytes, is shown in messages escaped.
 
 #include <optional>
 #include <string>
@@ -15,11 +18,24 @@
 
 namespace dos {
 
-struct NameCheck {
-    std::optional<std::string> dosName;  // upper case, when the name is safe
-    std::string reason;                  // why not, otherwise ("holds a path", "names a device", ...)
+struct MemberName {
+    enum class Kind { dosName, longName, refused };
+    Kind kind = Kind::refused;
+    std::string name;    // the DOS name (upper case) or the long name as stored; empty when refused
+    std::string reason;  // why it is refused ("holds a path", ...)
+
+    bool refused() const { return kind == Kind::refused; }
 };
 
+MemberName memberName(std::string_view stored);
+
+// The rule before long names, for the callers not yet on memberName(): only
+// plain 8.3 names that are no device names pass (dosName); a long name is
+// refused as "is no plain 8.3 DOS name", a device name as "names a device".
+struct NameCheck {
+    std::optional<std::string> dosName;  // upper case, when the name is safe
+    std::string reason;                  // why not, otherwise
+};
 NameCheck checkMemberName(std::string_view stored);
 
 // The stored name fit for a message: bytes outside printable ASCII as \xNN,

@@ -1,6 +1,6 @@
 #include "dos/dos_name.h"
 
-#include "ascii.h"
+#include "dos/ascii_case.h"
 
 namespace dos {
 
@@ -9,7 +9,6 @@ namespace {
 constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kTemplateLength = 11;
 
-using detail::toUpperAscii;
 
 // Copies one field of a pattern into the template: at most `width` characters,
 // '*' filling the rest of the field with '?' and ending the field. A dot ends
@@ -55,13 +54,6 @@ bool NamePattern::matches(std::string_view dosName) const {
         if (template_[i] != '?' && template_[i] != form[i]) return false;
     }
     return true;
-}
-
-bool NamePattern::hasWildcards() const {
-    for (char c : template_) {
-        if (c == '?') return true;
-    }
-    return false;
 }
 
 }  // namespace dos

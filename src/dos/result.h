@@ -1,5 +1,6 @@
 #pragma once
-// A value or the DOS error that prevented it.
+// A value or the DOS error that prevented it. Both this and DosError are
+// [[nodiscard]]: an error returned is an error to look at.
 
 #include <utility>
 
@@ -8,7 +9,7 @@
 namespace dos {
 
 template <class T>
-struct Result {
+struct [[nodiscard]] Result {
     T value{};
     DosError error = DosError::none;
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "ascii.h"
-#include "path_resolver.h"
-#include "session_state.h"
+#include "detail/path_resolver.h"
+#include "detail/session_state.h"
+#include "dos/ascii_case.h"
 
 namespace dos {
 
@@ -21,7 +21,7 @@ constexpr const char* kStateVariable = "KAVREN_DOS_STATE";
 
 // "C:\DOS": a drive letter, a colon and a backslash.
 bool isDosPath(std::string_view value) {
-    return value.size() >= 3 && detail::isAsciiLetter(value[0]) && value[1] == ':' && value[2] == '\\';
+    return value.size() >= 3 && isAsciiLetter(value[0]) && value[1] == ':' && value[2] == '\\';
 }
 
 // "C:\DOS;D:\BIN": every entry a DOS path (empty entries are allowed).
@@ -49,10 +49,10 @@ std::vector<detail::DriveState> driveTable(const std::vector<DriveMapping>& home
     std::vector<detail::DriveState> drives;
     for (const DriveMapping& drive : homeDrives) drives.push_back({drive.letter, drive.hostRoot, "\\"});
     for (const DriveMapping& extra : extraDrives) {
-        const char letter = detail::toUpperAscii(extra.letter);
+        const char letter = toUpperAscii(extra.letter);
         std::error_code error;
         const fs::path root = fs::canonical(extra.hostRoot, error);
-        if (!detail::isAsciiLetter(letter) || error || !fs::is_directory(root)) {
+        if (!isAsciiLetter(letter) || error || !fs::is_directory(root)) {
             throw std::runtime_error("cannot map drive " + std::string(1, letter) + ": to " + extra.hostRoot.string() +
                                      ": no such directory");
         }
@@ -70,7 +70,8 @@ void placeAtHostDirectory(detail::SharedState& shared) {
     std::error_code error;
     const fs::path cwd = fs::current_path(error);
     if (!error) {
-        if (const auto place = detail::locateHostDirectory(shared, cwd)) {
+        const detail::Drives drives(shared);
+        if (const auto place = detail::locateHostDirectory(shared, drives, cwd)) {
             shared.currentDrive = place->drive;
             shared.drive(place->drive)->directory = place->directoryText();
             return;
@@ -85,7 +86,7 @@ Session::Session(const std::vector<DriveMapping>& extraDrives) {
     if (const char* name = std::getenv(kStateVariable); name != nullptr && name[0] != '\0') {
         detail::StateFile file{fs::path(name)};
         if (auto shared = file.read()) {
-            state_ = std::make_unique<State>(State{std::move(file), std::move(*shared), 0});
+            state_ = std::make_unique<State>(std::move(file), std::move(*shared), 0);
             return;
         }
         // A record that is gone or damaged belongs to no live run: begin a new one.
@@ -107,7 +108,7 @@ Session::Session(const std::vector<DriveMapping>& extraDrives) {
     }
     setenv(kStateVariable, file.path().c_str(), 1);
     setDosEnvironment();
-    state_ = std::make_unique<State>(State{std::move(file), std::move(shared), getpid()});
+    state_ = std::make_unique<State>(std::move(file), std::move(shared), getpid());
     beganRun_ = true;
 }
 
@@ -122,23 +123,24 @@ Session::~Session() {
 
 char Session::currentDrive() const { return state_->shared.currentDrive; }
 
-bool Session::driveExists(char drive) const { return state_->shared.drive(detail::toUpperAscii(drive)) != nullptr; }
+bool Session::driveExists(char drive) const { return state_->shared.drive(toUpperAscii(drive)) != nullptr; }
 
 fs::path Session::driveRoot(char drive) const {
-    const detail::DriveState* entry = state_->shared.drive(detail::toUpperAscii(drive));
+    const detail::DriveState* entry = state_->shared.drive(toUpperAscii(drive));
     return entry == nullptr ? fs::path() : entry->hostRoot;
 }
 
 std::string Session::currentDirectory(char drive) const {
-    const char letter = detail::toUpperAscii(drive);
+    const char letter = toUpperAscii(drive);
     const detail::DriveState* entry = state_->shared.drive(letter);
     return entry == nullptr ? std::string() : std::string(1, letter) + ":" + entry->directory;
 }
 
 fs::path Session::hostCurrentDirectory() const {
     const char drive = currentDrive();
-    auto place = detail::PathResolver(state_->shared).currentDirectory(drive);
-    if (place) return place.value.hostPath;
+    const detail::PathResolver resolver = state_->resolver();
+    auto place = resolver.currentDirectory(drive);
+    if (place) return resolver.storage(drive).hostPath(place.value.stored).value_or(fs::path());
     // The directory is gone: where it was, so that host calls fail there.
     fs::path where = driveRoot(drive);
     const std::string& text = state_->shared.drive(drive)->directory;
@@ -152,7 +154,7 @@ fs::path Session::hostCurrentDirectory() const {
 
 DosError Session::setCurrentDrive(char drive) {
     reload();
-    const char letter = detail::toUpperAscii(drive);
+    const char letter = toUpperAscii(drive);
     if (state_->shared.drive(letter) == nullptr) return DosError::invalidDrive;
     if (state_->shared.currentDrive == letter) return DosError::none;  // a write costs a create and a rename
     state_->shared.currentDrive = letter;
@@ -175,11 +177,15 @@ DosError Session::changeDirectory(std::string_view path) {
 }
 
 Result<ResolvedPath> Session::resolve(std::string_view path) const {
-    return detail::PathResolver(state_->shared).resolve(path);
+    auto location = state_->resolver().locate(path);
+    if (!location) return location.error;
+    return std::move(location.value.resolved);
 }
 
 void Session::reload() {
+    // The drive table of a run never changes, so the drives' storage stays.
     if (auto shared = state_->file.read()) state_->shared = std::move(*shared);
+    state_->drives->cache().clear();
 }
 
 }  // namespace dos

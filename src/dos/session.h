@@ -19,14 +19,18 @@
 // The state is re-read by reload() and before every change, and written at
 // once by every change; reads between changes use the copy last read.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dos/directory_listing.h"
 #include "dos/dos_home.h"
+#include "dos/file.h"
+#include "dos/program_launch.h"
 #include "dos/result.h"
 
 namespace dos {
@@ -34,14 +38,34 @@ namespace dos {
 struct ResolvedPath {
     char drive = 'C';
     std::string dosPath;               // absolute and canonical: "C:\WORK\FOO.TXT", "C:\"; "NUL" for a device
-    std::filesystem::path hostPath;    // where it is, or would be created, on the host (a device: /dev/null for
-                                       // NUL, /dev/stdout for CON, empty for the others)
+    std::filesystem::path hostPath;    // transitional, for the archivers until they open by name (then it leaves
+                                       // the public API): where it is, or would be created, on the host (a
+                                       // device: /dev/null for NUL, /dev/stdout for CON, empty for the others)
     bool exists = false;
     bool isDirectory = false;
     std::string deviceName;            // "NUL", "CON", ... when the last element names a device
 };
 
 enum class OpenMode { read, write, append };  // write creates or truncates
+
+// What DOS tells of a file or directory (INT 21h 43h and 57h).
+struct FileAttributes {
+    bool isDirectory = false;
+    bool readOnly = false;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // seconds since the epoch
+};
+
+// Where a host path given on a host command line is in DOS: the directory
+// that holds it as a DOS path, and its last element both as stored on the
+// host and, when DOS can name it, as DOS names it.
+struct HostPathInDos {
+    std::string directory;  // "Z:\HOME\ANN\MYOLDA~X7Q"
+    std::string longName;   // "name.tar.gz", "FOO.ARC": the host name (empty when the path names a root)
+    std::string dosPath;    // "Z:\HOME\ANN\MYOLDA~X7Q\NAME~ABC.GZ": the entry's DOS path, its alias
+                            // included; for a new name, its DOS name when it is a valid one; else empty
+    bool exists = false;
+};
 
 class StagedFile;  // dos/staged_file.h
 // How the host names of the programs' temporary files begin (".kavren-staged-",
@@ -68,34 +92,53 @@ public:
 
     char currentDrive() const;
     bool driveExists(char drive) const;
-    std::filesystem::path driveRoot(char drive) const;      // empty when the drive is not mapped
     std::string currentDirectory(char drive) const;         // as CD prints it: "C:\", "C:\WORK"
-    std::filesystem::path hostCurrentDirectory() const;      // of the current drive
+    // Transitional, for the archivers until they work by DOS name (then these
+    // leave the public API): the host directory of a drive's root (empty
+    // when it is not mapped) and of the current directory.
+    std::filesystem::path driveRoot(char drive) const;
+    std::filesystem::path hostCurrentDirectory() const;
 
     // These write the shared state at once; a failed write is a DOS error too.
-    DosError setCurrentDrive(char drive);                   // invalidDrive
-    DosError changeDirectory(std::string_view path);        // the drive it names keeps it; the current drive stays
+    [[nodiscard]] DosError setCurrentDrive(char drive);                   // invalidDrive
+    [[nodiscard]] DosError changeDirectory(std::string_view path);        // the drive it names keeps it; the current drive stays
                                                             // pathNotFound for anything but an existing directory
 
     // Resolves any path form against the current drive and directories. The
     // last element need not exist; every directory before it must
     // (pathNotFound), and the drive must be mapped (invalidDrive).
-    Result<ResolvedPath> resolve(std::string_view path) const;
+    [[nodiscard]] Result<ResolvedPath> resolve(std::string_view path) const;
+
+    // Attributes, size and time of an existing file or directory:
+    // fileNotFound when it is missing, accessDenied for a device.
+    [[nodiscard]] Result<FileAttributes> attributes(std::string_view path) const;
+    // The bytes free on a drive (DIR's trailer); invalidDrive when unmapped.
+    [[nodiscard]] Result<std::uint64_t> freeSpace(char drive) const;
+    // Which stored file a path names (through links too); nothing when it is
+    // missing or a device.
+    std::optional<FileIdentity> identityOf(std::string_view path) const;
+
+    // Where a host path given on a host command line (absolute, or relative
+    // to the host working directory) lies in DOS, aliases included: a host
+    // folder "My Old Archives" shows under its alias. pathNotFound when no
+    // drive holds its directory or that directory is missing.
+    [[nodiscard]] Result<HostPathInDos> locateHostPath(std::string_view hostPath) const;
 
     // Find-first/find-next: the entries matching a pattern such as "*.DWC",
     // "C:\ARCS\*.*" or "FOO". Ordinary files, plus directories (with "." and
     // ".." first in a subdirectory) when `includeDirectories`, then sorted by
     // DOS name. A path that names a directory ("C:\ARCS\", "..") searches all
     // of it. Devices are never found. pathNotFound when the directory is
-    // missing, noMoreFiles when nothing matches.
-    Result<std::vector<DirectoryEntry>> find(std::string_view pattern, bool includeDirectories) const;
+    // missing, noMoreFiles when nothing matches. Each entry also carries its
+    // long name, the name as stored on the host (the long-file-name search).
+    [[nodiscard]] Result<std::vector<DirectoryEntry>> find(std::string_view pattern, bool includeDirectories) const;
 
     // How many of the programs' own temporary files lie in a directory: host
     // dot-files whose name begins with kTemporaryFilePrefix, which staged
     // files and spill files bear while they are written. DOS never lists
     // them, so those left by a program that a signal it could not catch ended
     // are seen only here. pathNotFound when the directory is missing.
-    Result<std::size_t> countTemporaryFiles(std::string_view directory) const;
+    [[nodiscard]] Result<std::size_t> countTemporaryFiles(std::string_view directory) const;
 
     // The changes below honour DOS attributes themselves, so the answers are
     // the same for root: a host entry without owner write permission is
@@ -104,28 +147,52 @@ public:
 
     // accessDenied for an existing name or a device; pathNotFound for a
     // missing parent, a refused name or a path over 63 characters.
-    DosError makeDirectory(std::string_view path);
+    [[nodiscard]] DosError makeDirectory(std::string_view path);
     // accessDenied for the root and a non-empty directory, currentDirectory
     // for the current directory of any drive, pathNotFound when it is missing
     // or no directory.
-    DosError removeDirectory(std::string_view path);
+    [[nodiscard]] DosError removeDirectory(std::string_view path);
     // fileNotFound when missing; accessDenied for a read-only file, a
     // directory or a device.
-    DosError deleteFile(std::string_view path);
+    [[nodiscard]] DosError deleteFile(std::string_view path);
     // Renames or moves a file within a drive: notSameDevice across drives,
     // accessDenied when the new name exists, for a read-only file, a directory
     // or a device, fileNotFound when the source is missing.
-    DosError renameFile(std::string_view from, std::string_view to);
+    [[nodiscard]] DosError renameFile(std::string_view from, std::string_view to);
 
-    // Opens an ordinary file (or a device) and returns a host file descriptor
-    // owned by the caller, with close-on-exec set (dup2 it for a child).
-    // write creates or truncates, append creates or appends. NUL is /dev/null;
-    // CON is a copy of standard input or output (the console of a host
-    // program); PRN, AUX, COMn, LPTn are driveNotReady (nothing attached),
-    // CLOCK$ accessDenied. fileNotFound to read a missing file; accessDenied
-    // for a directory, anything but an ordinary file, writing a read-only file
-    // or creating in a read-only directory.
-    Result<int> openFile(std::string_view path, OpenMode mode);
+    // Opens an ordinary file (or a device). write creates or truncates,
+    // append creates or appends. NUL reads nothing and takes everything; CON
+    // is the console (standard input or output of this program); PRN, AUX,
+    // COMn, LPTn are driveNotReady (nothing attached), CLOCK$ accessDenied.
+    // fileNotFound to read a missing file; accessDenied for a directory,
+    // anything but an ordinary file, writing a read-only file or creating in
+    // a read-only directory.
+    [[nodiscard]] Result<File> open(std::string_view path, OpenMode mode);
+    // Transitional, for the callers not yet on open(): the same, as a host
+    // descriptor owned by the caller, with close-on-exec set.
+    [[nodiscard]] Result<int> openFile(std::string_view path, OpenMode mode);
+
+    // Long names, as the long-file-name services of later DOS versions gave
+    // them to a program that asked: open or create the entry that is stored
+    // under exactly `longName` in `directory` (a DOS path), also when that
+    // name is no DOS name; DOS then sees it under its alias. `longName` must
+    // be a safe long name (dos_name.h; a device name among them, which is
+    // written under its own bytes and never opened as the device), else
+    // fileNotFound. The rules of open() apply.
+    [[nodiscard]] Result<File> openLongName(std::string_view directory, std::string_view longName, OpenMode mode);
+    // A staged new content for the entry stored under `longName` in `directory`.
+    [[nodiscard]] Result<std::unique_ptr<StagedFile>> stageLongName(std::string_view directory, std::string_view longName);
+
+    // A file with no name in the directory `directory` (a DOS path), gone
+    // when closed: a buffer on that drive (the DWC packer's spill files).
+    [[nodiscard]] Result<File> createScratchFile(std::string_view directory);
+    // A file with no name in the host's temporary area, gone when closed:
+    // the interpreter's pipe files.
+    [[nodiscard]] static Result<File> createTemporaryFile();
+
+    // Runs a program as a host process and waits for it (dos/program_launch.h);
+    // the shared state is read again afterwards, whatever happened.
+    [[nodiscard]] ProgramExit runProgram(const ProgramLaunch& launch);
 
     // Begins a new content for the ordinary file `path` names, written under
     // a hidden temporary name in its directory and put in place by the
@@ -138,10 +205,11 @@ public:
 
     // True when both paths name one existing file, under two names or
     // through a link.
-    bool isSameFile(std::string_view first, std::string_view second) const;
+    [[nodiscard]] bool isSameFile(std::string_view first, std::string_view second) const;
 
     // Re-reads the shared state; call after a child process of the run ended.
-    // A record that cannot be read leaves the copy as it was.
+    // A record that cannot be read leaves the copy as it was. The directory
+    // cache starts again, since the child may have changed any directory.
     void reload();
 
 private:

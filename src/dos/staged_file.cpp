@@ -16,7 +16,8 @@
 #include <utility>
 
 #include "dos/session.h"
-#include "host_attributes.h"
+#include "detail/host_attributes.h"
+#include "detail/open_file.h"
 
 namespace dos {
 
@@ -106,6 +107,7 @@ StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) throwErrno("cannot create a temporary file in " + directory.string());
+    file_ = File(std::make_unique<detail::HostOpenFile>(fd_, false, false));
     signalSlot_ = armSignalSlot(temporary_);
 }
 
@@ -122,6 +124,7 @@ void StagedFile::commit(const Placing& placing) {
         if (futimens(fd_, times) != 0) throwErrno("cannot set the time of " + target_.string());
     }
     if (placing.durable && fsync(fd_) != 0) throwErrno("cannot write " + target_.string());
+    file_ = File();
     const int fd = std::exchange(fd_, -1);
     if (close(fd) != 0) throwErrno("cannot write " + target_.string());
     if (placing.mayReplace) {
@@ -131,6 +134,7 @@ void StagedFile::commit(const Placing& placing) {
     }
     releaseSignalSlot(signalSlot_);
     committed_ = true;
+    if (placed_) placed_();
     if (placing.durable) syncDirectory(directoryOf(target_));
 }
 

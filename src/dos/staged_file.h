@@ -9,12 +9,17 @@
 // the DOS layer never lists, so it is never packed, listed or matched by a DOS
 // pattern ("DWC -M= FOO *.*" cannot take it).
 //
-// A DOS program stages a file by its DOS name through Session::stageFile();
-// the archivers, which also write long host names, give the host path.
+// A program stages a file by its DOS name through Session::stageFile(), or
+// under a long name in a directory through Session::stageLongName(). The
+// constructor from a host path is transitional, for the archivers until they
+// stage by name.
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
+
+#include "dos/file.h"
 
 namespace dos {
 
@@ -36,9 +41,17 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    // The temporary file, open for reading and writing; the StagedFile owns it.
+    // The temporary file, open for reading and writing; the StagedFile owns
+    // it (closing the File leaves it open).
+    File& file() { return file_; }
+    // Transitional, for the archivers until they write through file(): the
+    // descriptor, and the host path of the target.
     int fd() const { return fd_; }
     const std::filesystem::path& target() const { return target_; }
+
+    // Called once the file stands under its name (the layer keeps its
+    // directory cache up to date with it).
+    void whenPlaced(std::function<void()> placed) { placed_ = std::move(placed); }
 
     // Closes the file and renames it over the target. Throws std::system_error
     // (its code is the errno: ENOSPC, EIO, ...); the temporary file is then
@@ -53,6 +66,8 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     int fd_ = -1;
+    File file_;
+    std::function<void()> placed_;
     int signalSlot_ = -1;   // where the signal handler finds the temporary name
     bool committed_ = false;
 };

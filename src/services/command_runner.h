@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/session.h"
+
 namespace services {
 
 constexpr std::size_t kLongestCommandLine = 124;
@@ -18,9 +20,11 @@ std::string commandTail(std::string_view commandLine);
 // "COMSPEC=", or "\COMMAND.COM" when there is none.
 std::string interpreterProgram(char* const* environment);
 
-// Runs the line and returns the interpreter's exit status (128 + the signal
-// when a signal ended it). A line over 124 characters raises RunError 5 and
+// Runs the line through the DOS layer's launcher (dos/program_launch.h) and
+// returns the interpreter's exit status (128 + the signal when a signal ended
+// it, 255 when the wait saw neither). A line over 124 characters raises RunError 5 and
 // starts nothing; a failed start raises 7 when memory ran out, 5 otherwise.
-int runCommand(std::string_view commandLine, std::source_location where = std::source_location::current());
+int runCommand(dos::Session& session, std::string_view commandLine,
+               std::source_location where = std::source_location::current());
 
 }  // namespace services

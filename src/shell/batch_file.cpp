@@ -1,8 +1,9 @@
+#include "dos/ascii_case.h"
 #include "shell/batch_file.h"
 
 #include <cstdlib>
 
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 
 namespace shell {
 
@@ -23,7 +24,7 @@ std::string expandBatchLine(std::string_view line, const std::vector<std::string
             if (index < parameters.size()) out += parameters[index];
             i += 2;
         } else if (std::size_t closing = line.find('%', i + 1); closing != std::string_view::npos) {
-            const char* value = std::getenv(upperCase(line.substr(i + 1, closing - i - 1)).c_str());
+            const char* value = std::getenv(dos::toUpperAscii(line.substr(i + 1, closing - i - 1)).c_str());
             if (value) out += value;
             i = closing + 1;
         } else {

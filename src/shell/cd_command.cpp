@@ -1,7 +1,7 @@
 // CD / CHDIR and the drive change "A:".
 
 #include "shell/command_line.h"
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 #include "shell/internal_commands.h"
 #include "shell/messages.h"
 
@@ -26,11 +26,11 @@ int runChangeDirectory(CommandContext& context, std::string_view tail) {
         return commandSucceeded;
     }
     const std::string& target = arguments.paths.front();
-    if (isBareDrive(target)) {
+    if (dos::isBareDrive(target)) {
         context.console.out.line(session.currentDirectory(target[0]));
         return commandSucceeded;
     }
-    dos::DosError error = session.changeDirectory(asDirectory(target));
+    dos::DosError error = session.changeDirectory(dos::asDirectory(target));
     if (error == dos::DosError::none) return commandSucceeded;
     context.console.err.line(error == dos::DosError::invalidDrive ? message::invalidDrive : message::invalidDirectory);
     return commandFailed;

@@ -1,6 +1,7 @@
+#include "dos/ascii_case.h"
 #include "shell/command_line.h"
 
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 
 namespace shell {
 
@@ -91,7 +92,7 @@ CommandWords splitCommandWord(std::string_view command) {
 std::string internalCommandName(std::string_view word) {
     std::size_t end = 0;
     while (end < word.size() && !endsFileName(word[end])) ++end;
-    return upperCase(word.substr(0, end));
+    return dos::toUpperAscii(word.substr(0, end));
 }
 
 std::vector<std::string> splitArguments(std::string_view tail) {
@@ -101,7 +102,7 @@ std::vector<std::string> splitArguments(std::string_view tail) {
 CommandArguments classifyArguments(std::string_view tail) {
     CommandArguments arguments;
     for (const std::string& word : splitArguments(tail)) {
-        (word.front() == '/' ? arguments.switches : arguments.paths).push_back(upperCase(word));
+        (word.front() == '/' ? arguments.switches : arguments.paths).push_back(dos::toUpperAscii(word));
     }
     return arguments;
 }

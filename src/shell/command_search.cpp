@@ -1,10 +1,11 @@
+#include "dos/ascii_case.h"
 #include "shell/command_search.h"
 
 #include <cstdlib>
 #include <vector>
 
 #include "dos/dos_name.h"
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 #include "shell/messages.h"
 
 namespace shell {
@@ -31,7 +32,7 @@ std::vector<std::string> pathEntries() {
         std::string_view entry = rest.substr(0, end);
         while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
         while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
-        if (!entry.empty()) entries.push_back(upperCase(entry));
+        if (!entry.empty()) entries.push_back(dos::toUpperAscii(entry));
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
     return entries;
@@ -39,11 +40,11 @@ std::vector<std::string> pathEntries() {
 
 std::optional<FoundProgram> findIn(const dos::Session& session, const std::string& directory, const std::string& base) {
     for (const Candidate& candidate : candidates) {
-        dos::Result<dos::ResolvedPath> resolved = session.resolve(joinPath(directory, base + std::string(candidate.extension)));
+        dos::Result<dos::ResolvedPath> resolved = session.resolve(dos::joinPath(directory, base + std::string(candidate.extension)));
         if (!resolved) return std::nullopt;  // the directory itself is missing or on no drive
         const dos::ResolvedPath& file = resolved.value;
         if (file.exists && !file.isDirectory && file.deviceName.empty()) {
-            return FoundProgram{file.dosPath, file.hostPath, candidate.kind};
+            return FoundProgram{file.dosPath, candidate.kind};
         }
     }
     return std::nullopt;
@@ -52,15 +53,15 @@ std::optional<FoundProgram> findIn(const dos::Session& session, const std::strin
 }  // namespace
 
 std::optional<FoundProgram> findProgram(const dos::Session& session, std::string_view word, Console& console) {
-    if (hasWildcards(word)) return std::nullopt;
-    PathParts parts = splitLastElement(upperCase(word));
+    if (dos::hasWildcards(word)) return std::nullopt;
+    dos::PathParts parts = dos::splitLastElement(dos::toUpperAscii(word));
     std::string base = parts.last.substr(0, parts.last.find('.'));
     if (!dos::isValidFileName(base)) return std::nullopt;
 
     if (std::optional<FoundProgram> found = findIn(session, parts.directory, base)) return found;
     if (!parts.directory.empty()) return std::nullopt;
     for (const std::string& directory : pathEntries()) {
-        char drive = explicitDrive(directory);
+        char drive = dos::explicitDrive(directory);
         if (drive && !session.driveExists(drive)) {
             console.err.line(message::invalidDriveInSearchPath);
             continue;

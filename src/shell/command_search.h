@@ -3,7 +3,6 @@
 // typed path), then, for a bare name only, in each directory of the DOS PATH,
 // trying NAME.COM, NAME.EXE and NAME.BAT in that order in each.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +16,6 @@ enum class ProgramKind { com, exe, batch };
 
 struct FoundProgram {
     std::string dosPath;                // "C:\DOS\DWC.EXE"
-    std::filesystem::path hostPath;
     ProgramKind kind = ProgramKind::exe;
 };
 

@@ -1,7 +1,8 @@
 // ECHO, VER, CLS, EXIT and REM.
 
+#include "dos/ascii_case.h"
 #include "shell/command_line.h"
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 #include "shell/internal_commands.h"
 #include "shell/messages.h"
 
@@ -18,7 +19,7 @@ int runEcho(CommandContext& context, std::string_view tail) {
         context.console.out.line(context.state.echoOn ? message::echoIsOn : message::echoIsOff);
         return commandSucceeded;
     }
-    std::string word = upperCase(rest);
+    std::string word = dos::toUpperAscii(rest);
     while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.pop_back();
     if (separated && (word == "ON" || word == "OFF")) {
         context.state.echoOn = word == "ON";

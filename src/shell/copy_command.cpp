@@ -6,16 +6,16 @@
 // when complete, so a copy that fails or is interrupted leaves the old file
 // as it was.
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <optional>
-#include <unistd.h>
+#include <span>
 #include <vector>
 
 #include "shell/command_line.h"
 #include "shell/copy_target.h"
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 #include "shell/internal_commands.h"
 #include "shell/messages.h"
 #include "shell/name_template.h"
@@ -71,9 +71,9 @@ CopyArguments parseArguments(std::string_view tail, char currentDrive) {
 
 // A source that names a directory means every file in it.
 std::string expandDirectorySource(const dos::Session& session, const std::string& source) {
-    if (hasWildcards(source)) return source;
-    dos::Result<dos::ResolvedPath> resolved = session.resolve(asDirectory(source));
-    if (resolved && resolved.value.exists && resolved.value.isDirectory) return joinPath(source, "*.*");
+    if (dos::hasWildcards(source)) return source;
+    dos::Result<dos::ResolvedPath> resolved = session.resolve(dos::asDirectory(source));
+    if (resolved && resolved.value.exists && resolved.value.isDirectory) return dos::joinPath(source, "*.*");
     return source;
 }
 
@@ -81,24 +81,20 @@ std::vector<SourceFile> findSources(const dos::Session& session, const std::stri
     std::vector<SourceFile> files;
     dos::Result<std::vector<dos::DirectoryEntry>> found = session.find(source, false);
     if (!found) return files;
-    std::string directory = splitLastElement(source).directory;
+    std::string directory = dos::splitLastElement(source).directory;
     for (dos::DirectoryEntry& entry : found.value) files.push_back({directory + entry.dosName, std::move(entry)});
     return files;
 }
 
-// Copies every byte of `from` to `to`; returns 0 or the errno of the failure.
-int copyBytes(int from, int to) {
-    std::vector<char> buffer(copyBufferSize);
+// Copies every byte of `from` to `to`; the message of a failure, or nothing.
+std::optional<std::string> copyBytes(dos::File& from, dos::File& to) {
+    std::vector<std::uint8_t> buffer(copyBufferSize);
     while (true) {
-        ssize_t count = ::read(from, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return errno;
-        if (count == 0) return 0;
-        for (ssize_t done = 0; done < count;) {
-            ssize_t written = ::write(to, buffer.data() + done, static_cast<std::size_t>(count - done));
-            if (written < 0 && errno == EINTR) continue;
-            if (written < 0) return errno;
-            done += written;
+        dos::Result<std::size_t> count = from.read(buffer);
+        if (!count) return dos::describe(count.error);
+        if (count.value == 0) return std::nullopt;
+        if (dos::DosError error = to.write(std::span(buffer.data(), count.value)); error != dos::DosError::none) {
+            return writeFailureMessage(error, to.diskFull());
         }
     }
 }
@@ -116,7 +112,7 @@ private:
                  const std::string& destinationText, bool showNames);
     int join(const std::vector<SourceFile>& files, const std::string& target);
     bool copyFile(const SourceFile& file, const std::string& target);
-    bool appendFile(const SourceFile& file, int target);
+    bool appendFile(const SourceFile& file, dos::File& target);
     int finish(int status);
 
     dos::Session& session_;
@@ -137,11 +133,11 @@ int FileCopier::run(const CopyArguments& arguments) {
     bool ambiguous = false;
     std::vector<SourceFile> files;
     for (const std::string& source : sources) {
-        ambiguous = ambiguous || hasWildcards(source);
+        ambiguous = ambiguous || dos::hasWildcards(source);
         for (SourceFile& file : findSources(session_, source)) files.push_back(std::move(file));
     }
     if (files.empty()) {
-        PathParts parts = splitLastElement(sources.front());
+        dos::PathParts parts = dos::splitLastElement(sources.front());
         console_.err.line(parts.directory + expandWildcards(parts.last) + " " + std::string(message::fileNotFound));
         return finish(commandFailed);
     }
@@ -149,9 +145,9 @@ int FileCopier::run(const CopyArguments& arguments) {
     bool joining = sources.size() > 1;
     std::string destinationText = arguments.destination;
     if (destinationText.empty() && joining) destinationText = files.front().dosPath;  // "COPY A+B" appends to A
-    dos::Result<dos::ResolvedPath> destination = session_.resolve(asDirectory(destinationText));
+    dos::Result<dos::ResolvedPath> destination = session_.resolve(dos::asDirectory(destinationText));
     bool toDirectory = destination && destination.value.exists && destination.value.isDirectory;
-    bool toTemplate = !toDirectory && hasWildcards(splitLastElement(destinationText).last);
+    bool toTemplate = !toDirectory && dos::hasWildcards(dos::splitLastElement(destinationText).last);
     bool missingDirectory = endsInSeparator(destinationText) && !toDirectory;
     if ((!destination && !toTemplate) || missingDirectory) {
         console_.err.line(destination.error == dos::DosError::invalidDrive ? message::invalidDrive
@@ -161,7 +157,7 @@ int FileCopier::run(const CopyArguments& arguments) {
     joining = joining || (ambiguous && !toDirectory && !toTemplate);
     if (!joining) return copyEach(files, destination.value, destinationText, ambiguous);
 
-    std::string target = toDirectory ? joinPath(destination.value.dosPath, files.front().entry.dosName)
+    std::string target = toDirectory ? dos::joinPath(destination.value.dosPath, files.front().entry.dosName)
                                      : destination.value.dosPath;
     return join(files, target);
 }
@@ -171,9 +167,9 @@ int FileCopier::copyEach(const std::vector<SourceFile>& files, const dos::Resolv
     for (const SourceFile& file : files) {
         std::string target;
         if (destination.exists && destination.isDirectory) {
-            target = joinPath(destination.dosPath, file.entry.dosName);
-        } else if (hasWildcards(splitLastElement(destinationText).last)) {
-            PathParts parts = splitLastElement(destinationText);
+            target = dos::joinPath(destination.dosPath, file.entry.dosName);
+        } else if (dos::hasWildcards(dos::splitLastElement(destinationText).last)) {
+            dos::PathParts parts = dos::splitLastElement(destinationText);
             target = parts.directory + applyNameTemplate(file.entry.dosName, parts.last);
         } else {
             target = destination.dosPath;
@@ -204,26 +200,25 @@ int FileCopier::join(const std::vector<SourceFile>& files, const std::string& ta
             console_.err.line(message::destinationLost);
             continue;
         }
-        if (!appendFile(files[i], output.fd())) return finish(commandFailed);
+        if (!appendFile(files[i], output.file())) return finish(commandFailed);
     }
-    if (int failure = output.finish(std::nullopt); failure != 0) {
-        console_.err.line(writeFailureMessage(failure));
+    if (std::optional<std::string> failure = output.finish(std::nullopt)) {
+        console_.err.line(*failure);
         return finish(commandFailed);
     }
     ++copied_;
     return finish(commandSucceeded);
 }
 
-bool FileCopier::appendFile(const SourceFile& file, int target) {
-    dos::Result<int> input = session_.openFile(file.dosPath, dos::OpenMode::read);
+bool FileCopier::appendFile(const SourceFile& file, dos::File& target) {
+    dos::Result<dos::File> input = session_.open(file.dosPath, dos::OpenMode::read);
     if (!input) {
         console_.err.line(dos::describe(input.error));
         return false;
     }
-    int failure = copyBytes(input.value, target);
-    ::close(input.value);
-    if (failure != 0) console_.err.line(writeFailureMessage(failure));
-    return failure == 0;
+    std::optional<std::string> failure = copyBytes(input.value, target);
+    if (failure) console_.err.line(*failure);
+    return !failure;
 }
 
 // Copies one file, which gets the source's date and time.
@@ -233,9 +228,9 @@ bool FileCopier::copyFile(const SourceFile& file, const std::string& target) {
         console_.err.line(message::fileCreationError);
         return false;
     }
-    if (!appendFile(file, output.fd())) return false;
-    if (int failure = output.finish(static_cast<std::time_t>(file.entry.modified)); failure != 0) {
-        console_.err.line(writeFailureMessage(failure));
+    if (!appendFile(file, output.file())) return false;
+    if (std::optional<std::string> failure = output.finish(static_cast<std::time_t>(file.entry.modified))) {
+        console_.err.line(*failure);
         return false;
     }
     ++copied_;

@@ -1,19 +1,19 @@
 #include "shell/copy_target.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 #include <utility>
+
+#include "shell/dos_text_output.h"
 
 namespace shell {
 
 CopyTarget::CopyTarget(dos::Session& session, const std::string& dosPath) {
     dos::Result<dos::ResolvedPath> where = session.resolve(dosPath);
     if (where && !where.value.deviceName.empty()) {
-        dos::Result<int> device = session.openFile(dosPath, dos::OpenMode::write);
+        dos::Result<dos::File> device = session.open(dosPath, dos::OpenMode::write);
         error_ = device.error;
-        deviceFd_ = device ? device.value : -1;
+        device_ = std::move(device.value);
         return;
     }
     dos::Result<std::unique_ptr<dos::StagedFile>> file = session.stageFile(dosPath);
@@ -21,18 +21,17 @@ CopyTarget::CopyTarget(dos::Session& session, const std::string& dosPath) {
     staged_ = std::move(file.value);
 }
 
-CopyTarget::~CopyTarget() {
-    if (deviceFd_ >= 0) ::close(deviceFd_);
-}
-
-int CopyTarget::finish(std::optional<std::time_t> modified) {
-    if (!staged_) return ::close(std::exchange(deviceFd_, -1)) == 0 ? 0 : errno;
+std::optional<std::string> CopyTarget::finish(std::optional<std::time_t> modified) {
+    if (!staged_) {
+        if (dos::DosError error = device_.close(); error != dos::DosError::none) return writeFailureMessage(error, false);
+        return std::nullopt;
+    }
     try {
         staged_->commit({.modified = modified, .durable = true, .mayReplace = true});
     } catch (const std::system_error& failure) {
-        return failure.code().value();
+        return writeFailureMessage(failure.code().value());
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace shell

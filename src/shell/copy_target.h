@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "dos/file.h"
 #include "dos/session.h"
 #include "dos/staged_file.h"
 
@@ -20,22 +21,19 @@ public:
     // Check error() before writing: accessDenied, pathNotFound, ... as the DOS
     // layer refuses the file.
     CopyTarget(dos::Session& session, const std::string& dosPath);
-    ~CopyTarget();
-    CopyTarget(const CopyTarget&) = delete;
-    CopyTarget& operator=(const CopyTarget&) = delete;
 
     dos::DosError error() const { return error_; }
-    int fd() const { return staged_ ? staged_->fd() : deviceFd_; }
+    dos::File& file() { return staged_ ? staged_->file() : device_; }
 
     // Flushes the file to disk and puts it in place with the given time (none:
-    // the time of writing); returns 0 or the errno of the failure (ENOSPC,
-    // EIO, ...), after which the old file is still there.
-    [[nodiscard]] int finish(std::optional<std::time_t> modified);
+    // the time of writing); nothing, or the message of the failure
+    // ("Insufficient disk space", ...), after which the old file is still there.
+    [[nodiscard]] std::optional<std::string> finish(std::optional<std::time_t> modified);
 
 private:
     dos::DosError error_ = dos::DosError::none;
     std::unique_ptr<dos::StagedFile> staged_;
-    int deviceFd_ = -1;
+    dos::File device_;
 };
 
 }  // namespace shell

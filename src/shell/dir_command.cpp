@@ -1,10 +1,8 @@
 // DIR: the listing of one directory in MS-DOS 3.3's layout.
 
-#include <sys/statvfs.h>
-
 #include "shell/command_line.h"
 #include "shell/dir_format.h"
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 #include "shell/internal_commands.h"
 #include "shell/messages.h"
 
@@ -25,23 +23,24 @@ struct ListingTarget {
 // otherwise its last element is the pattern in its parent, with a missing
 // extension meaning any (DIR FOO is DIR FOO.*).
 ListingTarget chooseTarget(const dos::Session& session, const std::string& argument) {
-    dos::Result<dos::ResolvedPath> whole = session.resolve(asDirectory(argument));
+    dos::Result<dos::ResolvedPath> whole = session.resolve(dos::asDirectory(argument));
     if (whole && whole.value.exists && whole.value.isDirectory) return {whole.value, "*.*"};
     if (whole.error == dos::DosError::invalidDrive) return {{}, "", whole.error};
 
-    PathParts parts = splitLastElement(argument);
+    dos::PathParts parts = dos::splitLastElement(argument);
     std::string pattern = parts.last.empty() ? "*.*" : parts.last;
     if (pattern.find('.') == std::string::npos) pattern += ".*";
-    dos::Result<dos::ResolvedPath> parent = session.resolve(asDirectory(parts.directory));
+    dos::Result<dos::ResolvedPath> parent = session.resolve(dos::asDirectory(parts.directory));
     if (!parent) return {{}, "", parent.error};
     if (!parent.value.exists || !parent.value.isDirectory) return {{}, "", dos::DosError::pathNotFound};
     return {parent.value, pattern};
 }
 
-std::uint64_t freeBytesOf(const std::filesystem::path& hostRoot) {
-    struct statvfs info {};
-    if (::statvfs(hostRoot.c_str(), &info) != 0) return 0;
-    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+// A drive whose free space cannot be read shows none, as DOS shows a drive
+// it cannot ask.
+std::uint64_t freeBytesOf(const dos::Session& session, char drive) {
+    dos::Result<std::uint64_t> free = session.freeSpace(drive);
+    return free ? free.value : 0;
 }
 
 void printLines(DosTextWriter& out, const std::vector<std::string>& lines) {
@@ -80,7 +79,7 @@ int runDirectoryListing(CommandContext& context, std::string_view tail) {
         return commandFailed;
     }
     if (target.error != dos::DosError::none) {
-        printLines(console.out, dirVolumeLines(explicitDrive(argument) ? explicitDrive(argument) : session.currentDrive()));
+        printLines(console.out, dirVolumeLines(dos::explicitDrive(argument) ? dos::explicitDrive(argument) : session.currentDrive()));
         console.err.line(message::invalidDirectory);
         return commandFailed;
     }
@@ -88,13 +87,13 @@ int runDirectoryListing(CommandContext& context, std::string_view tail) {
     char drive = target.directory.drive;
     printLines(console.out, dirHeader(drive, target.directory.dosPath));
     dos::Result<std::vector<dos::DirectoryEntry>> entries =
-        session.find(joinPath(target.directory.dosPath, target.pattern), true);
+        session.find(dos::joinPath(target.directory.dosPath, target.pattern), true);
     if (!entries || entries.value.empty()) {
         console.err.line(message::fileNotFound);
         return commandFailed;
     }
     printEntries(console.out, entries.value, wide);
-    console.out.line(dirTrailer(entries.value.size(), freeBytesOf(session.driveRoot(drive))));
+    console.out.line(dirTrailer(entries.value.size(), freeBytesOf(session, drive)));
     return commandSucceeded;
 }
 

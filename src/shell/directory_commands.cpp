@@ -1,7 +1,7 @@
 // MD / MKDIR and RD / RMDIR.
 
 #include "shell/command_line.h"
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 #include "shell/internal_commands.h"
 #include "shell/messages.h"
 
@@ -10,7 +10,7 @@ namespace shell {
 int runMakeDirectory(CommandContext& context, std::string_view tail) {
     CommandArguments arguments = classifyArguments(tail);
     if (!requirePaths(context, arguments.paths, 1)) return commandFailed;
-    if (context.session.makeDirectory(asDirectory(arguments.paths.front())) != dos::DosError::none) {
+    if (context.session.makeDirectory(dos::asDirectory(arguments.paths.front())) != dos::DosError::none) {
         context.console.err.line(message::unableToCreateDirectory);
         return commandFailed;
     }
@@ -22,7 +22,7 @@ int runMakeDirectory(CommandContext& context, std::string_view tail) {
 int runRemoveDirectory(CommandContext& context, std::string_view tail) {
     CommandArguments arguments = classifyArguments(tail);
     if (!requirePaths(context, arguments.paths, 1)) return commandFailed;
-    if (context.session.removeDirectory(asDirectory(arguments.paths.front())) != dos::DosError::none) {
+    if (context.session.removeDirectory(dos::asDirectory(arguments.paths.front())) != dos::DosError::none) {
         context.console.err.line(message::removeDirectoryFailed1);
         context.console.err.line(message::removeDirectoryFailed2);
         return commandFailed;

@@ -56,10 +56,13 @@ void DosTextWriter::writeAll(std::string_view bytes) {
 }
 
 std::string writeFailureMessage(int errorNumber) {
-    if (errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG) {
-        return std::string(message::insufficientDiskSpace);
-    }
-    return dos::describe(dos::fromErrno(errorNumber, dos::HostOperation::write));
+    const bool noRoom = errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG;
+    return writeFailureMessage(dos::fromErrno(errorNumber, dos::HostOperation::write), noRoom);
+}
+
+std::string writeFailureMessage(dos::DosError error, bool diskFull) {
+    if (diskFull) return std::string(message::insufficientDiskSpace);
+    return dos::describe(error);
 }
 
 }  // namespace shell

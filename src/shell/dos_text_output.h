@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_error.h"
+
 namespace shell {
 
 class DosTextWriter {
@@ -43,6 +45,9 @@ std::string toDosText(std::string_view text);
 // disk space" for a full disk or a file-size limit, as MS-DOS says when a
 // write falls short, else the DOS text of the error ("Write fault error").
 std::string writeFailureMessage(int errorNumber);
+// The same for a DOS layer write that failed with `error`; `diskFull` as
+// dos::File::diskFull() tells.
+std::string writeFailureMessage(dos::DosError error, bool diskFull);
 
 // Standard output for listings and progress, standard error for messages.
 struct Console {

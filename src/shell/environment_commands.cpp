@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "dos/ascii_case.h"
 #include "shell/command_line.h"
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 #include "shell/internal_commands.h"
 #include "shell/messages.h"
 
@@ -43,7 +44,7 @@ int runSet(CommandContext& context, std::string_view tail) {
         context.console.err.line(message::syntaxError);
         return commandFailed;
     }
-    setVariable(upperCase(text.substr(0, equals)), text.substr(equals + 1));
+    setVariable(dos::toUpperAscii(text.substr(0, equals)), text.substr(equals + 1));
     return commandSucceeded;
 }
 
@@ -56,7 +57,7 @@ int runPath(CommandContext& context, std::string_view tail) {
         context.console.out.line(path && *path ? "PATH=" + std::string(path) : std::string(message::noPath));
         return commandSucceeded;
     }
-    std::string path = text == ";" ? std::string() : upperCase(text);
+    std::string path = text == ";" ? std::string() : dos::toUpperAscii(text);
     setVariable("PATH", path);
     return commandSucceeded;
 }

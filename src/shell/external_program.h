@@ -11,11 +11,11 @@
 
 namespace shell {
 
-// Starts the program with argv {DOS path, arguments...}, the host path of the
-// current DOS directory as its working directory and this process's
-// environment (the DOS environment), waits for it and re-reads the shared DOS
-// state it may have changed. Returns its exit status, 128 + the signal that
-// ended it, or 1 (with a message) when it could not be started.
+// Starts the program through the DOS layer's launcher (dos/program_launch.h:
+// argv {DOS path, arguments...}, the current DOS directory, the DOS
+// environment, the shared state read again afterwards). Returns its exit
+// status, 128 + the signal that ended it, 255 for a wait that saw neither,
+// or 1 (with a message) when it could not be started.
 int runExternalProgram(dos::Session& session, const FoundProgram& program, const std::vector<std::string>& arguments,
                        Console& console);
 

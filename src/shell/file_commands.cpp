@@ -1,12 +1,11 @@
 // DEL / ERASE, REN / RENAME and TYPE: the commands a user at the prompt
 // expects for single files and wildcard sets.
 
-#include <cerrno>
-#include <unistd.h>
+#include <cstdint>
 #include <vector>
 
 #include "shell/command_line.h"
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 #include "shell/internal_commands.h"
 #include "shell/line_input.h"
 #include "shell/messages.h"
@@ -47,11 +46,11 @@ int runDelete(CommandContext& context, std::string_view tail) {
     CommandArguments arguments = classifyArguments(tail);
     if (!requirePaths(context, arguments.paths, 1)) return commandFailed;
     std::string pattern = arguments.paths.front();
-    dos::Result<dos::ResolvedPath> whole = context.session.resolve(asDirectory(pattern));
-    if (!hasWildcards(pattern) && whole && whole.value.exists && whole.value.isDirectory) {
-        pattern = joinPath(pattern, "*.*");
+    dos::Result<dos::ResolvedPath> whole = context.session.resolve(dos::asDirectory(pattern));
+    if (!dos::hasWildcards(pattern) && whole && whole.value.exists && whole.value.isDirectory) {
+        pattern = dos::joinPath(pattern, "*.*");
     }
-    PathParts parts = splitLastElement(pattern);
+    dos::PathParts parts = dos::splitLastElement(pattern);
     if (matchesEveryName(parts.last) && !confirmDeleteAll(context)) return commandSucceeded;
 
     std::vector<dos::DirectoryEntry> files = findFiles(context.session, pattern);
@@ -76,12 +75,12 @@ int runRename(CommandContext& context, std::string_view tail) {
     const std::string& from = arguments.paths[0];
     const std::string& to = arguments.paths[1];
     std::vector<dos::DirectoryEntry> files = findFiles(context.session, from);
-    bool targetIsName = splitLastElement(to).directory.empty();
+    bool targetIsName = dos::splitLastElement(to).directory.empty();
     if (files.empty() || !targetIsName) {
         context.console.err.line(message::duplicateOrNotFound);
         return commandFailed;
     }
-    std::string directory = splitLastElement(from).directory;
+    std::string directory = dos::splitLastElement(from).directory;
     int status = commandSucceeded;
     for (const dos::DirectoryEntry& file : files) {
         std::string newName = applyNameTemplate(file.dosName, to);
@@ -99,26 +98,23 @@ int runType(CommandContext& context, std::string_view tail) {
     CommandArguments arguments = classifyArguments(tail);
     if (!requirePaths(context, arguments.paths, 1)) return commandFailed;
     const std::string& name = arguments.paths.front();
-    dos::Result<int> input = hasWildcards(name) ? dos::Result<int>(dos::DosError::fileNotFound)
-                                                : context.session.openFile(name, dos::OpenMode::read);
+    dos::Result<dos::File> input = dos::hasWildcards(name) ? dos::Result<dos::File>(dos::DosError::fileNotFound)
+                                                      : context.session.open(name, dos::OpenMode::read);
     if (!input) {
         context.console.err.line(message::fileNotFound);
         return commandFailed;
     }
-    std::vector<char> buffer(typeBufferSize);
-    int status = commandSucceeded;
+    std::vector<std::uint8_t> buffer(typeBufferSize);
     while (true) {
-        ssize_t count = ::read(input.value, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) status = commandFailed;
-        if (count <= 0) break;
-        std::string_view text(buffer.data(), static_cast<std::size_t>(count));
+        dos::Result<std::size_t> count = input.value.read(buffer);
+        if (!count) return commandFailed;
+        if (count.value == 0) break;
+        std::string_view text(reinterpret_cast<const char*>(buffer.data()), count.value);
         std::size_t end = text.find(endOfText);
         context.console.out.write(text.substr(0, end));
         if (end != std::string_view::npos) break;
     }
-    ::close(input.value);
-    return status;
+    return commandSucceeded;
 }
 
 }  // namespace shell

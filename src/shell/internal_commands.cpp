@@ -1,7 +1,7 @@
 #include "shell/internal_commands.h"
 
 #include "shell/command_line.h"
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 #include "shell/messages.h"
 
 namespace shell {
@@ -48,7 +48,7 @@ bool requirePaths(CommandContext& context, const std::vector<std::string>& paths
 
 bool checkDriveArguments(CommandContext& context, std::string_view tail) {
     for (const std::string& argument : splitArguments(tail)) {
-        char drive = explicitDrive(argument);
+        char drive = dos::explicitDrive(argument);
         if (drive && !context.session.driveExists(drive)) {
             context.console.err.line(message::invalidDrive);
             return false;

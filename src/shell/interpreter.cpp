@@ -1,11 +1,8 @@
 #include "shell/interpreter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "shell/command_line.h"
 #include "shell/command_search.h"
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 #include "shell/external_program.h"
 #include "shell/line_input.h"
 #include "shell/messages.h"
@@ -29,7 +26,7 @@ int Interpreter::runLine(std::string_view line) {
         console_.err.line(message::syntaxError);
         return commandFailed;
     }
-    if (pipeline.stages.size() == 1) return runStage(pipeline.stages.front(), -1, -1);
+    if (pipeline.stages.size() == 1) return runStage(pipeline.stages.front(), nullptr, nullptr);
     return runPipeline(pipeline.stages);
 }
 
@@ -37,38 +34,45 @@ int Interpreter::runLine(std::string_view line) {
 // stage after the other, as DOS runs a pipe.
 int Interpreter::runPipeline(const std::vector<std::string>& stages) {
     int status = commandSucceeded;
-    int previous = -1;
+    std::optional<dos::File> previous;
     for (std::size_t i = 0; i < stages.size() && !state_.exitRequested; ++i) {
         bool last = i + 1 == stages.size();
-        int next = last ? -1 : makePipeFile();
-        if (!last && next < 0) {
-            console_.err.line(message::pipeFileError);
-            status = commandFailed;
-            break;
+        std::optional<dos::File> next;
+        if (!last) {
+            dos::Result<dos::File> made = dos::Session::createTemporaryFile();
+            if (!made) {
+                console_.err.line(message::pipeFileError);
+                return commandFailed;
+            }
+            next = std::move(made.value);
         }
-        status = runStage(stages[i], previous, next);
-        if (previous >= 0) ::close(previous);
-        previous = next;
-        if (previous >= 0) ::lseek(previous, 0, SEEK_SET);
+        status = runStage(stages[i], previous ? &*previous : nullptr, next ? &*next : nullptr);
+        previous = std::move(next);
+        if (previous && previous->seek(0) != dos::DosError::none) {
+            console_.err.line(message::pipeFileError);
+            return commandFailed;
+        }
     }
-    if (previous >= 0) ::close(previous);
     return status;
 }
 
 // A redirection written in the stage itself wins over the pipe. Output that
 // went to a file and could not be written there (a full disk, a file-size
 // limit, an I/O error) fails the command: a listing cut short is no listing.
-int Interpreter::runStage(std::string_view text, int pipeInput, int pipeOutput) {
+int Interpreter::runStage(std::string_view text, const dos::File* pipeInput, const dos::File* pipeOutput) {
     RedirectedCommand command = extractRedirections(text);
     if (command.syntaxError) {
         console_.err.line(message::syntaxError);
         return commandFailed;
     }
-    StreamRedirection streams;
-    if (pipeInput >= 0) streams.replace(0, ::dup(pipeInput));
-    if (pipeOutput >= 0) streams.replace(1, ::dup(pipeOutput));
+    dos::StandardStreamRedirection streams;
+    if ((pipeInput != nullptr && streams.redirect(dos::StandardStream::input, *pipeInput) != dos::DosError::none) ||
+        (pipeOutput != nullptr && streams.redirect(dos::StandardStream::output, *pipeOutput) != dos::DosError::none)) {
+        console_.err.line(message::pipeFileError);
+        return commandFailed;
+    }
     if (!applyRedirections(session_, command.redirections, console_, streams)) return commandFailed;
-    bool outputRedirected = pipeOutput >= 0 || command.redirections.output.has_value();
+    bool outputRedirected = pipeOutput != nullptr || command.redirections.output.has_value();
     std::size_t failedBefore = console_.out.failedWrites();
     int status = runCommand(command.command);
     if (!outputRedirected || console_.out.failedWrites() == failedBefore) return status;
@@ -82,12 +86,12 @@ int Interpreter::runCommand(std::string_view text) {
     CommandWords words = splitCommandWord(text);
     if (words.word.empty()) return commandSucceeded;
     CommandContext context{session_, console_, state_, 0};
-    if (isBareDrive(words.word)) {
+    if (dos::isBareDrive(words.word)) {
         if (!isEmptyCommand(words.tail)) {
             console_.err.line(message::badCommand);
             return commandFailed;
         }
-        return changeDrive(context, explicitDrive(words.word));
+        return changeDrive(context, dos::explicitDrive(words.word));
     }
 
     std::string name = internalCommandName(words.word);
@@ -133,12 +137,11 @@ int Interpreter::runBatch(BatchInvocation batch) {
 // Lines are echoed after the prompt while ECHO is on, unless they start with
 // '@'; labels (":NAME") are skipped; a Ctrl-Z ends the file.
 int Interpreter::runBatchLines(const BatchInvocation& batch) {
-    dos::Result<int> file = session_.openFile(batch.dosPath, dos::OpenMode::read);
+    dos::Result<dos::File> file = session_.open(batch.dosPath, dos::OpenMode::read);
     if (!file) {
         console_.err.line(message::batchFileMissing);
         return commandFailed;
     }
-    ::fcntl(file.value, F_SETFD, FD_CLOEXEC);
     int status = commandSucceeded;
     bool endOfFile = false;
     while (!endOfFile && !state_.exitRequested && !nextBatch_) {
@@ -158,7 +161,6 @@ int Interpreter::runBatchLines(const BatchInvocation& batch) {
         }
         status = runLine(command);
     }
-    ::close(file.value);
     return status;
 }
 

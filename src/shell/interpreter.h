@@ -28,7 +28,7 @@ public:
     bool exitRequested() const { return state_.exitRequested; }
 
 private:
-    int runStage(std::string_view text, int pipeInput, int pipeOutput);
+    int runStage(std::string_view text, const dos::File* pipeInput, const dos::File* pipeOutput);
     int runPipeline(const std::vector<std::string>& stages);
     int runCommand(std::string_view text);
     int runBatch(BatchInvocation batch);

@@ -1,6 +1,7 @@
+#include "dos/ascii_case.h"
 #include "shell/name_template.h"
 
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 
 namespace shell {
 
@@ -55,7 +56,7 @@ std::string joinFields(const std::string& base, const std::string& extension) {
 }  // namespace
 
 std::string expandWildcards(std::string_view name) {
-    NameFields fields = splitFields(upperCase(name));
+    NameFields fields = splitFields(dos::toUpperAscii(name));
     std::string out = expandField(fields.base, 8);
     if (fields.hasDot) out += "." + expandField(fields.extension, 3);
     return out;
@@ -67,8 +68,8 @@ bool matchesEveryName(std::string_view name) {
 }
 
 std::string applyNameTemplate(std::string_view found, std::string_view pattern) {
-    NameFields source = splitFields(upperCase(found));
-    NameFields target = splitFields(upperCase(pattern));
+    NameFields source = splitFields(dos::toUpperAscii(found));
+    NameFields target = splitFields(dos::toUpperAscii(pattern));
     return joinFields(applyField(source.base, target.base, 8), applyField(source.extension, target.extension, 3));
 }
 

@@ -2,6 +2,7 @@
 // collision rule, and the lookup that leads a DOS name back to its entry.
 
 #include "dos/directory_listing.h"
+#include "dos/detail/host_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::writeFile;
+using detail::dosNameOfHostEntry;
+using detail::findHostEntry;
+using detail::listHostDirectory;
 
 class DirectoryListingTest : public ::testing::Test {
 protected:

@@ -42,13 +42,5 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"LONGFILENAME.TEXT", "LONGFILE.TEX", true}, PatternCase{"foo.txt", "FOO.TXT", true},
         PatternCase{"FOO.TXT", "FOO.TX", false}, PatternCase{"A.B.C", "A.B", true}));
 
-TEST(NamePattern, KnowsWhetherItHasWildcards) {
-    EXPECT_FALSE(NamePattern("FOO.TXT").hasWildcards());
-    EXPECT_FALSE(NamePattern("FOO").hasWildcards());
-    EXPECT_TRUE(NamePattern("F?O").hasWildcards());
-    EXPECT_TRUE(NamePattern("*").hasWildcards());
-    EXPECT_TRUE(NamePattern("FOO.*").hasWildcards());
-}
-
 }  // namespace
 }  // namespace dos

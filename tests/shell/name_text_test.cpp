@@ -7,12 +7,14 @@
 
 #include "shell/batch_file.h"
 #include "shell/case_name.h"
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 #include "shell/dos_text_output.h"
 #include "shell/name_template.h"
 
 namespace shell {
 namespace {
+
+using namespace dos;  // the path text helpers are the layer's
 
 struct SplitCase {
     const char* path;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dos/ascii.h"
+#include "dos/ascii_case.h"
 
 namespace dos::fat {
 
@@ -76,7 +76,7 @@ std::vector<Directory::Found> Directory::entries() const {
 
 std::optional<Directory::Found> Directory::find(std::string_view foldedName) const {
     for (Found& found : entries()) {
-        if (detail::toUpperAscii(found.entry.name) == foldedName) return std::move(found);
+        if (toUpperAscii(found.entry.name) == foldedName) return std::move(found);
     }
     return std::nullopt;
 }

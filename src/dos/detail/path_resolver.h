@@ -1,8 +1,7 @@
 #pragma once
-// Turns DOS paths into places on the host through a run's drive table and
-// current directories. Internal to the DOS layer.
+// Turns DOS paths into places in a drive's storage through a run's drive
+// table and current directories. Internal to the DOS layer.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +9,8 @@
 
 #include "dos/result.h"
 #include "dos/session.h"
+#include "drive_storage.h"
+#include "drives.h"
 #include "shared_state.h"
 
 namespace dos::detail {
@@ -17,11 +18,12 @@ namespace dos::detail {
 // The longest directory path DOS keeps, in characters after "X:\".
 constexpr std::size_t kMaxDirectoryPath = 63;
 
-// A directory of a drive: its DOS names below the root and its host path.
+// A directory of a drive: its DOS names below the root and the names its
+// storage keeps them under.
 struct DirectoryPlace {
     char drive = 'C';
     std::vector<std::string> elements;
-    std::filesystem::path hostPath;
+    StoredPath stored;
 
     std::string directoryText() const;  // "\" or "\WORK\SUB"
     std::string dosPath() const;        // "C:\" or "C:\WORK\SUB"
@@ -36,28 +38,48 @@ struct SplitPath {
     std::optional<std::string> lastElement;
 };
 
+// A resolved path with where it is kept.
+struct Location {
+    ResolvedPath resolved;
+    DirectoryPlace parent;          // the directory that holds it (itself for a drive's root)
+    StoredPath stored;              // the entry itself: an existing one's stored name, else its DOS name
+    StoredEntry entry;              // what the storage tells of it, when it exists
+    DriveStorage* storage = nullptr;  // null for a device
+
+    bool isRoot() const { return stored.empty(); }
+    const std::string& storedName() const { return stored.back(); }
+};
+
 class PathResolver {
 public:
-    explicit PathResolver(const SharedState& state) : state_(state) {}
+    PathResolver(const SharedState& state, const Drives& drives) : state_(state), drives_(drives) {}
 
     // invalidDrive for an unmapped drive; pathNotFound when a directory of the
     // path is missing, is no directory, has a name DOS refuses, lies above the
     // root or deeper than DOS keeps.
     Result<SplitPath> split(std::string_view path) const;
-    Result<ResolvedPath> resolve(std::string_view path) const;
+    Result<Location> locate(std::string_view path) const;
+    // The entry `storedName` of a directory reached by split(): exists or not.
+    Location locateIn(const DirectoryPlace& directory, const std::string& storedName, std::string dosName) const;
 
-    // The current directory of a mapped drive, looked up on the host.
+    // The current directory of a mapped drive, looked up in its storage.
     Result<DirectoryPlace> currentDirectory(char drive) const;
+
+    DriveStorage& storage(char drive) const { return *drives_.storage(drive); }
+    DirectoryCache& cache() const { return drives_.cache(); }
 
 private:
     Result<DirectoryPlace> root(char drive) const;
+    DosError enter(DirectoryPlace& place, std::string_view element) const;
     const SharedState& state_;
+    const Drives& drives_;
 };
 
 // Where a host directory lies in DOS: the drive whose root is the longest
 // prefix of it, and the DOS names of the components below that root. Nothing
 // when no drive holds it under names DOS can reach.
-std::optional<DirectoryPlace> locateHostDirectory(const SharedState& state, const std::filesystem::path& hostDirectory);
+std::optional<DirectoryPlace> locateHostDirectory(const SharedState& state, const Drives& drives,
+                                                  const std::filesystem::path& hostDirectory);
 
 // The host file that stands for a device: /dev/null for NUL, /dev/stdout for
 // CON (the console is the standard streams); empty for the others.

@@ -1,26 +1,16 @@
-#include "shell/dos_path_text.h"
+#include "dos/dos_path_text.h"
 
-#include <cctype>
+#include "dos/ascii_case.h"
 
-namespace shell {
-
-namespace {
+namespace dos {
 
 bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
-
-std::string upperCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool isBareDrive(std::string_view path) { return path.size() == 2 && explicitDrive(path) != 0; }
 
 char explicitDrive(std::string_view path) {
     if (path.size() < 2 || path[1] != ':' || isPathSeparator(path[0]) || path[0] == '\0') return 0;
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    return toUpperAscii(path[0]);
 }
 
 std::string asDirectory(std::string_view path) {
@@ -49,4 +39,4 @@ std::string joinPath(std::string_view directory, std::string_view name) {
 
 bool hasWildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
-}  // namespace shell
+}  // namespace dos

@@ -1,13 +1,16 @@
 #pragma once
-// Small operations on DOS path text as typed on a command line, before the
-// DOS layer resolves it: the drive part, the last element, joining.
+// DOS path text as a program holds it before the layer resolves it: the
+// drive part, the last element, joining. Pure text: nothing is looked up, so
+// the interpreter's command lines and the archivers' arguments are taken
+// apart the same way. Separators are '\' and '/', as the DOS services take
+// both.
 
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace dos {
 
-std::string upperCase(std::string_view text);
+bool isPathSeparator(char c);
 
 // "A:" and nothing else.
 bool isBareDrive(std::string_view path);
@@ -32,6 +35,7 @@ PathParts splitLastElement(std::string_view path);
 // ("C:\WORK" + "FOO" -> "C:\WORK\FOO", "C:\" or "A:" + "FOO" keep theirs).
 std::string joinPath(std::string_view directory, std::string_view name);
 
+// True when the text holds '*' or '?'.
 bool hasWildcards(std::string_view text);
 
-}  // namespace shell
+}  // namespace dos

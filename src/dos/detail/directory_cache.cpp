@@ -1,0 +1,128 @@
+#include "directory_cache.h"
+
+#include "dos/directory_listing.h"
+#include "dos/dos_name.h"
+
+namespace dos::detail {
+
+namespace {
+
+// A program rarely works in more directories than this; past it the cache
+// starts again rather than grow without bound.
+constexpr std::size_t kMostDirectories = 256;
+
+// A DOS name that no alias and no numeric tail can be: those always hold
+// '~'. Only the first claimant (byte-wise) of such a name holds it.
+bool cannotBeAlias(std::string_view dosName) {
+    return keepsOwnName(dosName) && dosName.find('~') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string DirectoryCache::keyOf(char drive, const StoredPath& directory) {
+    std::string key(1, drive);
+    for (const std::string& name : directory) {
+        key += '/';
+        key += name;
+    }
+    return key;
+}
+
+Result<DirectoryCache::Names*> DirectoryCache::current(const DriveStorage& storage, char drive,
+                                                       const StoredPath& directory) {
+    auto version = storage.version(directory);
+    if (!version) return version.error;
+    const std::string key = keyOf(drive, directory);
+    if (auto found = directories_.find(key); found != directories_.end() && found->second.version == version.value) {
+        return &found->second;
+    }
+    auto stored = storage.names(directory);
+    if (!stored) return stored.error;
+    ++reads_;
+    if (directories_.size() >= kMostDirectories) directories_.clear();
+    Names& names = directories_[key];
+    names = Names{};
+    names.version = version.value;
+    for (std::string& name : stored.value) names.claims[shortNameOf(name)].insert(std::move(name));
+    return &names;
+}
+
+void DirectoryCache::assign(Names& names) {
+    if (names.assigned) return;
+    std::vector<std::string> stored;
+    for (const auto& [claim, claimants] : names.claims) stored.insert(stored.end(), claimants.begin(), claimants.end());
+    const std::vector<std::string> dosNames = assignDosNames(stored);
+    names.storedByDos.clear();
+    names.dosByStored.clear();
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        names.storedByDos[dosNames[i]] = stored[i];
+        names.dosByStored[stored[i]] = dosNames[i];
+    }
+    names.assigned = true;
+}
+
+Result<std::optional<std::string>> DirectoryCache::storedNameOf(const DriveStorage& storage, char drive,
+                                                                const StoredPath& directory, std::string_view dosName) {
+    auto names = current(storage, drive, directory);
+    if (!names) return names.error;
+    if (cannotBeAlias(dosName)) {
+        const auto claim = names.value->claims.find(std::string(dosName));
+        if (claim == names.value->claims.end() || claim->second.empty()) return std::optional<std::string>();
+        return std::optional<std::string>(*claim->second.begin());
+    }
+    assign(*names.value);
+    const auto found = names.value->storedByDos.find(std::string(dosName));
+    if (found == names.value->storedByDos.end()) return std::optional<std::string>();
+    return std::optional<std::string>(found->second);
+}
+
+Result<std::optional<std::string>> DirectoryCache::dosNameOf(const DriveStorage& storage, char drive,
+                                                             const StoredPath& directory, std::string_view storedName) {
+    auto names = current(storage, drive, directory);
+    if (!names) return names.error;
+    const std::string claim = shortNameOf(storedName);
+    const auto claimants = names.value->claims.find(claim);
+    if (claimants == names.value->claims.end() || !claimants->second.contains(std::string(storedName))) {
+        return std::optional<std::string>();
+    }
+    if (cannotBeAlias(claim) && *claimants->second.begin() == storedName) return std::optional<std::string>(claim);
+    assign(*names.value);
+    return std::optional<std::string>(names.value->dosByStored.at(std::string(storedName)));
+}
+
+void DirectoryCache::added(const DriveStorage& storage, char drive, const StoredPath& directory,
+                           const std::string& storedName) {
+    const auto found = directories_.find(keyOf(drive, directory));
+    if (found == directories_.end()) return;
+    if (!storedName.empty() && storedName.front() != '.') {
+        found->second.claims[shortNameOf(storedName)].insert(storedName);
+        found->second.assigned = false;
+    }
+    touched(storage, drive, directory);
+}
+
+void DirectoryCache::removed(const DriveStorage& storage, char drive, const StoredPath& directory,
+                             const std::string& storedName) {
+    const auto found = directories_.find(keyOf(drive, directory));
+    if (found == directories_.end()) return;
+    const auto claim = found->second.claims.find(shortNameOf(storedName));
+    if (claim != found->second.claims.end()) {
+        claim->second.erase(storedName);
+        if (claim->second.empty()) found->second.claims.erase(claim);
+    }
+    found->second.assigned = false;
+    touched(storage, drive, directory);
+}
+
+void DirectoryCache::touched(const DriveStorage& storage, char drive, const StoredPath& directory) {
+    const auto found = directories_.find(keyOf(drive, directory));
+    if (found == directories_.end()) return;
+    auto version = storage.version(directory);
+    if (version) {
+        found->second.version = version.value;
+    } else {
+        directories_.erase(found);
+    }
+}
+
+}  // namespace dos::detail

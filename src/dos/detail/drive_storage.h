@@ -1,0 +1,94 @@
+#pragma once
+// Where a drive's directories and files are kept. Everything above this
+// interface (path resolution, the naming rule and its aliases, DOS errors of
+// the Session calls, devices) is the same for every drive; below it, one
+// implementation per kind of storage: a host directory today
+// (host_directory_storage.h), a FAT image through dos/fat later, which can
+// implement every call from FatVolume (paths as element vectors, names as
+// stored, DosError results, a change counter as the directory version).
+// Internal to the DOS layer.
+//
+// Paths are the names as stored, from the drive's root: {} is the root,
+// {"WORK", "a.txt"} a file in WORK. The storage applies no naming rule; it
+// applies the DOS attribute rules (a read-only entry, a directory that takes
+// no new entries) itself, so that the answers are the same for root.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos/file.h"
+#include "dos/result.h"
+
+namespace dos {
+class StagedFile;
+enum class OpenMode;
+}
+
+namespace dos::detail {
+
+using StoredPath = std::vector<std::string>;
+
+enum class EntryKind { file, directory, other };  // other: a socket, a device node, a broken link
+
+struct StoredEntry {
+    std::string name;  // as stored
+    EntryKind kind = EntryKind::other;
+    bool readOnly = false;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // seconds since the epoch
+};
+
+// Changes whenever the directory's set of names changes (a host directory's
+// modification time and identity; an image's change counter).
+struct DirectoryVersion {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    std::uint64_t identity = 0;
+    bool operator==(const DirectoryVersion&) const = default;
+};
+
+class DriveStorage {
+public:
+    virtual ~DriveStorage() = default;
+
+    // fileNotFound when missing (pathNotFound when a directory on the way is).
+    virtual Result<StoredEntry> stat(const StoredPath& path) const = 0;
+    // Every name of a directory but hidden ones (host dot-files), "." and
+    // "..", unsorted; pathNotFound when it is missing or no directory.
+    virtual Result<std::vector<std::string>> names(const StoredPath& directory) const = 0;
+    // The same names, each with what stat() tells (kind other when it cannot).
+    virtual Result<std::vector<StoredEntry>> list(const StoredPath& directory) const = 0;
+    virtual Result<DirectoryVersion> version(const StoredPath& directory) const = 0;
+    // True when the directory exists and DOS lets a program add entries to
+    // it or remove them.
+    virtual bool takesNewEntries(const StoredPath& directory) const = 0;
+
+    // Opens an existing ordinary file, or creates a new one (`create`, which
+    // refuses an existing name): accessDenied for anything but an ordinary file.
+    virtual Result<File> open(const StoredPath& path, OpenMode mode, bool create) = 0;
+    // A file with no name in `directory`, gone when closed.
+    virtual Result<File> scratch(const StoredPath& directory) = 0;
+    // A new content for `path`, written under a hidden name beside it.
+    virtual Result<std::unique_ptr<StagedFile>> stage(const StoredPath& path) = 0;
+
+    virtual DosError makeDirectory(const StoredPath& path) = 0;
+    virtual DosError removeDirectory(const StoredPath& path) = 0;
+    virtual DosError remove(const StoredPath& path) = 0;
+    // Never replaces an existing entry (accessDenied).
+    virtual DosError rename(const StoredPath& from, const StoredPath& to) = 0;
+
+    virtual Result<std::uint64_t> freeBytes() const = 0;
+    virtual std::optional<FileIdentity> identity(const StoredPath& path) const = 0;
+    // How many hidden entries of a directory begin with `prefix`.
+    virtual Result<std::size_t> countHidden(const StoredPath& directory, std::string_view prefix) const = 0;
+
+    // Where a path is on the host, for the working directory of a program
+    // started there; nothing for storage that is no host directory.
+    virtual std::optional<std::filesystem::path> hostPath(const StoredPath& path) const = 0;
+};
+
+}  // namespace dos::detail

@@ -1,0 +1,28 @@
+#pragma once
+// The storage behind every mapped drive of a run, and the directory cache
+// over them. Internal to the DOS layer.
+
+#include <map>
+#include <memory>
+
+#include "directory_cache.h"
+#include "drive_storage.h"
+#include "shared_state.h"
+
+namespace dos::detail {
+
+class Drives {
+public:
+    // One storage per drive of the table: a host directory (a FAT image
+    // drive will be chosen here by what its root is).
+    explicit Drives(const SharedState& shared);
+
+    DriveStorage* storage(char letter) const;
+    DirectoryCache& cache() const { return cache_; }
+
+private:
+    std::map<char, std::unique_ptr<DriveStorage>> storages_;
+    mutable DirectoryCache cache_;
+};
+
+}  // namespace dos::detail

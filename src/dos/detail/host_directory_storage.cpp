@@ -1,0 +1,198 @@
+#include "host_directory_storage.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "open_file.h"
+#include "dos/session.h"
+#include "dos/staged_file.h"
+#include "host_attributes.h"
+
+namespace dos::detail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+StoredEntry entryFrom(std::string name, const struct stat& info) {
+    StoredEntry entry;
+    entry.name = std::move(name);
+    entry.kind = S_ISREG(info.st_mode) ? EntryKind::file : S_ISDIR(info.st_mode) ? EntryKind::directory : EntryKind::other;
+    entry.readOnly = (info.st_mode & S_IWUSR) == 0;
+    entry.size = entry.kind == EntryKind::file ? static_cast<std::uint64_t>(info.st_size) : 0;
+    entry.modified = static_cast<std::int64_t>(info.st_mtime);
+    return entry;
+}
+
+// Opens without blocking on a FIFO or device, then accepts ordinary files only:
+// nothing but a file may stand behind a DOS file name.
+Result<File> openOrdinaryFile(const fs::path& hostPath, int flags, HostOperation operation) {
+    struct stat before {};
+    if (::stat(hostPath.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return DosError::accessDenied;
+    const int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        return error == EEXIST ? DosError::accessDenied : fromErrno(error, operation);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return DosError::accessDenied;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return File(std::make_unique<HostOpenFile>(fd, true, false));
+}
+
+}  // namespace
+
+fs::path HostDirectoryStorage::at(const StoredPath& path) const {
+    fs::path where = root_;
+    for (const std::string& name : path) where /= name;
+    return where;
+}
+
+Result<StoredEntry> HostDirectoryStorage::stat(const StoredPath& path) const {
+    struct stat info {};
+    if (::stat(at(path).c_str(), &info) != 0) return fromErrno(errno, HostOperation::open);
+    return entryFrom(path.empty() ? std::string() : path.back(), info);
+}
+
+Result<std::vector<std::string>> HostDirectoryStorage::names(const StoredPath& directory) const {
+    DIR* listing = ::opendir(at(directory).c_str());
+    if (listing == nullptr) return fromErrno(errno, HostOperation::find);
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] != '.') found.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    return found;
+}
+
+Result<std::vector<StoredEntry>> HostDirectoryStorage::list(const StoredPath& directory) const {
+    auto found = names(directory);
+    if (!found) return found.error;
+    const fs::path where = at(directory);
+    std::vector<StoredEntry> entries;
+    entries.reserve(found.value.size());
+    for (std::string& name : found.value) {
+        struct stat info {};
+        if (::stat((where / name).c_str(), &info) != 0) {
+            entries.push_back({std::move(name), EntryKind::other});
+            continue;
+        }
+        entries.push_back(entryFrom(std::move(name), info));
+    }
+    return entries;
+}
+
+Result<DirectoryVersion> HostDirectoryStorage::version(const StoredPath& directory) const {
+    struct stat info {};
+    if (::stat(at(directory).c_str(), &info) != 0) return fromErrno(errno, HostOperation::find);
+    if (!S_ISDIR(info.st_mode)) return DosError::pathNotFound;
+    return DirectoryVersion{static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+                            static_cast<std::uint64_t>(info.st_ino)};
+}
+
+bool HostDirectoryStorage::takesNewEntries(const StoredPath& directory) const {
+    return detail::takesNewEntries(at(directory));
+}
+
+Result<File> HostDirectoryStorage::open(const StoredPath& path, OpenMode mode, bool create) {
+    const fs::path where = at(path);
+    if (mode == OpenMode::read) return openOrdinaryFile(where, O_RDONLY, HostOperation::open);
+    const int writeFlags = O_WRONLY | (mode == OpenMode::append ? O_APPEND : O_TRUNC);
+    if (create) return openOrdinaryFile(where, writeFlags | O_CREAT | O_EXCL, HostOperation::create);
+    return openOrdinaryFile(where, writeFlags, HostOperation::open);
+}
+
+Result<File> HostDirectoryStorage::scratch(const StoredPath& directory) { return anonymousHostFile(at(directory)); }
+
+Result<std::unique_ptr<StagedFile>> HostDirectoryStorage::stage(const StoredPath& path) {
+    try {
+        return std::make_unique<StagedFile>(at(path));
+    } catch (const std::system_error& error) {
+        return fromErrno(error.code().value(), HostOperation::create);
+    }
+}
+
+DosError HostDirectoryStorage::makeDirectory(const StoredPath& path) {
+    if (::mkdir(at(path).c_str(), 0777) != 0) return fromErrno(errno, HostOperation::makeDirectory);
+    return DosError::none;
+}
+
+DosError HostDirectoryStorage::removeDirectory(const StoredPath& path) {
+    if (::rmdir(at(path).c_str()) != 0) return fromErrno(errno, HostOperation::removeDirectory);
+    return DosError::none;
+}
+
+DosError HostDirectoryStorage::remove(const StoredPath& path) {
+    if (::unlink(at(path).c_str()) != 0) return fromErrno(errno, HostOperation::remove);
+    return DosError::none;
+}
+
+DosError HostDirectoryStorage::rename(const StoredPath& from, const StoredPath& to) {
+    const fs::path a = at(from);
+    const fs::path b = at(to);
+    // Never replace an entry that appeared since, nor a dangling link.
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) return DosError::none;
+    if (errno != EINVAL) return fromErrno(errno, HostOperation::rename);
+    // A file system without no-replace renames: a hard link refuses an existing name too.
+    if (::link(a.c_str(), b.c_str()) != 0) return fromErrno(errno, HostOperation::rename);
+    ::unlink(a.c_str());
+    return DosError::none;
+}
+
+Result<std::uint64_t> HostDirectoryStorage::freeBytes() const {
+    struct statvfs info {};
+    if (::statvfs(root_.c_str(), &info) != 0) return fromErrno(errno, HostOperation::find);
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+std::optional<FileIdentity> HostDirectoryStorage::identity(const StoredPath& path) const {
+    struct stat info {};
+    if (::stat(at(path).c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+Result<std::size_t> HostDirectoryStorage::countHidden(const StoredPath& directory, std::string_view prefix) const {
+    DIR* listing = ::opendir(at(directory).c_str());
+    if (listing == nullptr) return fromErrno(errno, HostOperation::find);
+    std::size_t count = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::string_view(entry->d_name).starts_with(prefix)) ++count;
+    }
+    ::closedir(listing);
+    return count;
+}
+
+Result<File> anonymousHostFile(const fs::path& directory) {
+    int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fromErrno(errno, HostOperation::create);
+        static std::atomic<unsigned> counter{0};
+        // Hidden from DOS, and counted among the programs' own temporary files should a kill leave it.
+        const fs::path name = directory / (std::string(kTemporaryFilePrefix) + "scratch-" + std::to_string(::getpid()) +
+                                           "-" + std::to_string(counter++));
+        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return fromErrno(errno, HostOperation::create);
+        ::unlink(name.c_str());
+    }
+    return File(std::make_unique<HostOpenFile>(fd, true, false));
+}
+
+fs::path hostTemporaryDirectory() {
+    const char* directory = std::getenv("TMPDIR");
+    return directory != nullptr && directory[0] == '/' ? fs::path(directory) : fs::path("/tmp");
+}
+
+}  // namespace dos::detail

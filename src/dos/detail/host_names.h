@@ -1,0 +1,39 @@
+#pragma once
+// The naming rule of directory_listing.h applied straight to a host
+// directory, without a session or a cache: what the tests and the fuzz
+// targets check the layer's answers against. Internal to the DOS layer.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/directory_listing.h"
+#include "dos/result.h"
+#include "drive_storage.h"
+
+namespace dos::detail {
+
+// Every entry of `hostDirectory` except "." and "..", with host dot-files
+// hidden, under DOS names, sorted by DOS name. Only ordinary files and
+// directories (symbolic links followed) are listed; pathNotFound when it
+// cannot be read.
+Result<std::vector<DirectoryEntry>> listHostDirectory(const std::filesystem::path& hostDirectory);
+
+// The host entry of `hostDirectory` that shows under `dosName` (an upper-case
+// 8.3 name), or nothing.
+std::optional<std::filesystem::path> findHostEntry(const std::filesystem::path& hostDirectory,
+                                                   std::string_view dosName);
+
+// The DOS name under which the host entry `hostName` of `hostDirectory` shows;
+// nothing for a hidden entry or one that is not there.
+std::optional<std::string> dosNameOfHostEntry(const std::filesystem::path& hostDirectory, std::string_view hostName);
+
+// The listing of a directory's stored entries under DOS names, sorted by
+// DOS name: ordinary files and directories only. `hostDirectory` fills the
+// transitional host paths (empty for storage that is no host directory).
+std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored,
+                                                 const std::filesystem::path& hostDirectory);
+
+}  // namespace dos::detail

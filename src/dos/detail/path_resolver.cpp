@@ -1,0 +1,226 @@
+#include "path_resolver.h"
+
+#include <algorithm>
+
+#include "dos/ascii_case.h"
+#include "dos/dos_name.h"
+#include "dos/dos_path_text.h"
+
+namespace dos::detail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A DOS path taken apart, before anything is looked up.
+struct ParsedPath {
+    char drive = 'C';
+    bool absolute = false;
+    std::vector<std::string_view> elements;
+    bool trailingSeparator = false;
+};
+
+ParsedPath parse(std::string_view path, char currentDrive) {
+    ParsedPath parsed;
+    parsed.drive = currentDrive;
+    // As DOS reads a drive: any character before the colon ("1:" is a drive
+    // too, one that is never mapped).
+    if (path.size() >= 2 && path[1] == ':') {
+        parsed.drive = toUpperAscii(path[0]);
+        path.remove_prefix(2);
+    }
+    if (!path.empty() && isPathSeparator(path.front())) {
+        parsed.absolute = true;
+        path.remove_prefix(1);
+    }
+    if (!path.empty() && isPathSeparator(path.back())) {
+        parsed.trailingSeparator = true;
+        path.remove_suffix(1);
+    }
+    for (std::size_t start = 0; !path.empty();) {
+        const std::size_t end = path.find_first_of("\\/", start);
+        parsed.elements.push_back(path.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return parsed;
+}
+
+bool isDots(std::string_view element) { return element == "." || element == ".."; }
+
+StoredPath inside(const StoredPath& directory, const std::string& name) {
+    StoredPath path = directory;
+    path.push_back(name);
+    return path;
+}
+
+}  // namespace
+
+std::string DirectoryPlace::directoryText() const {
+    std::string text;
+    for (const std::string& element : elements) text += "\\" + element;
+    return text.empty() ? "\\" : text;
+}
+
+std::string DirectoryPlace::dosPath() const { return std::string(1, drive) + ":" + directoryText(); }
+
+std::string DirectoryPlace::dosPathOf(std::string_view name) const {
+    std::string path = dosPath();
+    if (!elements.empty()) path += '\\';
+    return path.append(name);
+}
+
+Result<DirectoryPlace> PathResolver::root(char drive) const {
+    if (state_.drive(drive) == nullptr || drives_.storage(drive) == nullptr) return DosError::invalidDrive;
+    DirectoryPlace place;
+    place.drive = drive;
+    return place;
+}
+
+// Moves `place` into one directory element: ".", "..", or a name that must be
+// an existing directory.
+DosError PathResolver::enter(DirectoryPlace& place, std::string_view element) const {
+    if (element == ".") return DosError::none;
+    if (element == "..") {
+        if (place.elements.empty()) return DosError::pathNotFound;
+        place.elements.pop_back();
+        place.stored.pop_back();
+        return DosError::none;
+    }
+    const auto name = foldName(element);
+    if (!name || isDeviceName(*name)) return DosError::pathNotFound;
+    const DriveStorage& drive = storage(place.drive);
+    auto stored = cache().storedNameOf(drive, place.drive, place.stored, *name);
+    if (!stored || !stored.value) return DosError::pathNotFound;
+    StoredPath next = inside(place.stored, *stored.value);
+    auto entry = drive.stat(next);
+    if (!entry || entry.value.kind != EntryKind::directory) return DosError::pathNotFound;
+    place.elements.push_back(*name);
+    place.stored = std::move(next);
+    if (place.directoryText().size() - 1 > kMaxDirectoryPath) return DosError::pathNotFound;
+    return DosError::none;
+}
+
+Result<DirectoryPlace> PathResolver::currentDirectory(char drive) const {
+    auto place = root(drive);
+    if (!place) return place;
+    const ParsedPath parsed = parse(state_.drive(drive)->directory, drive);
+    for (std::string_view element : parsed.elements) {
+        if (enter(place.value, element) != DosError::none) return DosError::pathNotFound;
+    }
+    return place;
+}
+
+Result<SplitPath> PathResolver::split(std::string_view path) const {
+    const ParsedPath parsed = parse(path, state_.currentDrive);
+    if (state_.drive(parsed.drive) == nullptr) return DosError::invalidDrive;
+    auto start = parsed.absolute ? root(parsed.drive) : currentDirectory(parsed.drive);
+    if (!start) return start.error;
+
+    SplitPath result;
+    result.directory = std::move(start.value);
+    std::size_t directoryCount = parsed.elements.size();
+    if (!parsed.trailingSeparator && directoryCount != 0 && !isDots(parsed.elements.back())) {
+        result.lastElement = std::string(parsed.elements.back());
+        --directoryCount;
+    }
+    for (std::size_t i = 0; i < directoryCount; ++i) {
+        if (const DosError error = enter(result.directory, parsed.elements[i]); error != DosError::none) return error;
+    }
+    return result;
+}
+
+Location PathResolver::locateIn(const DirectoryPlace& directory, const std::string& storedName, std::string dosName) const {
+    Location location;
+    location.storage = &storage(directory.drive);
+    location.parent = directory;
+    location.stored = inside(directory.stored, storedName);
+    location.resolved.drive = directory.drive;
+    location.resolved.dosPath = directory.dosPathOf(dosName);
+    if (auto entry = location.storage->stat(location.stored)) {
+        location.entry = std::move(entry.value);
+        location.resolved.exists = true;
+        location.resolved.isDirectory = location.entry.kind == EntryKind::directory;
+    }
+    location.resolved.hostPath = location.storage->hostPath(location.stored).value_or(fs::path());
+    return location;
+}
+
+Result<Location> PathResolver::locate(std::string_view path) const {
+    auto split = this->split(path);
+    if (!split) return split.error;
+    const DirectoryPlace& directory = split.value.directory;
+
+    if (!split.value.lastElement) {
+        Location location;
+        location.storage = &storage(directory.drive);
+        location.parent = directory;
+        if (!directory.stored.empty()) {
+            location.parent.stored.pop_back();
+            location.parent.elements.pop_back();
+        }
+        location.stored = directory.stored;
+        location.entry.kind = EntryKind::directory;
+        location.resolved.drive = directory.drive;
+        location.resolved.dosPath = directory.dosPath();
+        location.resolved.hostPath = location.storage->hostPath(directory.stored).value_or(fs::path());
+        location.resolved.exists = true;
+        location.resolved.isDirectory = true;
+        return location;
+    }
+    std::string_view last = *split.value.lastElement;
+    if (isDeviceName(last)) {
+        if (last.back() == ':') last.remove_suffix(1);
+        const auto name = foldName(last);
+        Location location;
+        location.parent = directory;
+        location.resolved.drive = directory.drive;
+        location.resolved.deviceName = name ? name->substr(0, name->find('.')) : std::string(last);
+        location.resolved.dosPath = location.resolved.deviceName;
+        location.resolved.hostPath = deviceHostPath(location.resolved.deviceName);
+        location.resolved.exists = true;
+        return location;
+    }
+    const auto name = foldName(last);
+    if (!name) return DosError::fileNotFound;
+    // A directory whose names cannot be read still has the entries it has:
+    // the name as DOS folds it is looked at directly.
+    auto stored = cache().storedNameOf(storage(directory.drive), directory.drive, directory.stored, *name);
+    return locateIn(directory, stored && stored.value ? *stored.value : *name, *name);
+}
+
+std::optional<DirectoryPlace> locateHostDirectory(const SharedState& state, const Drives& drives,
+                                                  const fs::path& hostDirectory) {
+    std::vector<const DriveState*> candidates;
+    for (const DriveState& drive : state.drives) candidates.push_back(&drive);
+    std::stable_sort(candidates.begin(), candidates.end(), [](const DriveState* a, const DriveState* b) {
+        return a->hostRoot.native().size() > b->hostRoot.native().size();
+    });
+    for (const DriveState* drive : candidates) {
+        const DriveStorage* storage = drives.storage(drive->letter);
+        if (storage == nullptr) continue;
+        const fs::path relative = hostDirectory.lexically_relative(drive->hostRoot);
+        if (relative.empty() || *relative.begin() == "..") continue;
+        DirectoryPlace place;
+        place.drive = drive->letter;
+        bool reachable = true;
+        for (const fs::path& component : relative) {
+            if (component == ".") continue;
+            auto name = drives.cache().dosNameOf(*storage, drive->letter, place.stored, component.native());
+            reachable = name && name.value.has_value();
+            if (!reachable) break;
+            place.elements.push_back(*name.value);
+            place.stored.push_back(component.native());
+        }
+        if (reachable && place.directoryText().size() - 1 <= kMaxDirectoryPath) return place;
+    }
+    return std::nullopt;
+}
+
+fs::path deviceHostPath(std::string_view deviceName) {
+    if (deviceName == "NUL") return "/dev/null";
+    if (deviceName == "CON") return "/dev/stdout";
+    return {};
+}
+
+}  // namespace dos::detail

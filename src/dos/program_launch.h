@@ -1,0 +1,47 @@
+#pragma once
+// What it takes to run a program of a DOS run as a host process, and what
+// comes back (Session::runProgram). One rule for every program that starts
+// another (the interpreter's external programs, the conversion's command
+// lines):
+//  - the program is a DOS path, resolved by the layer; argv[0] is that path
+//    as DOS names it (or `shownName`), then the arguments, unchanged: no
+//    splitting, no quoting, never a host shell;
+//  - the working directory is the current DOS directory, the environment
+//    this process's (the DOS environment);
+//  - while it runs, this process ignores SIGINT and SIGQUIT, as system()
+//    does, so that Ctrl-C ends the program and its starter carries on; the
+//    child starts with the default action for SIGINT, SIGQUIT, SIGPIPE and
+//    SIGXFSZ whatever this process does with them;
+//  - afterwards the shared DOS state is read again (the program may have
+//    changed the current drive or directories).
+
+#include <string>
+#include <vector>
+
+#include "dos/dos_error.h"
+
+namespace dos {
+
+struct ProgramLaunch {
+    std::string program;                 // DOS path of the program file: "C:\DOS\DWC.EXE", "\COMMAND.COM"
+    std::vector<std::string> arguments;  // argv[1] on
+    std::string shownName;               // argv[0] when not empty, else the program's DOS path
+};
+
+// The exit status reported when the wait ended in no exit and no signal
+// (the wait itself failed): 255, as a shell reports a lost child.
+inline constexpr int kUnknownExitStatus = 255;
+
+struct ProgramExit {
+    // none when the program ran; fileNotFound or pathNotFound when there is
+    // no such program file, accessDenied when it may not be run,
+    // invalidFormat when the host cannot run it (no executable format),
+    // insufficientMemory when no process could be made, generalFailure else.
+    DosError startError = DosError::none;
+    // Its exit code; 128 + the signal that ended it; kUnknownExitStatus.
+    int status = 0;
+
+    bool started() const { return startError == DosError::none; }
+};
+
+}  // namespace dos

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <vector>
 
 #include "archive/common/byte_input.h"
 
@@ -17,7 +16,15 @@ using archive::ByteInput;
 // Bits taken from each byte least-significant first, up to 57 at a time.
 class LsbBitReader {
 public:
-    explicit LsbBitReader(ByteSource& source) : input_(source) {}
+    LsbBitReader() = default;
+    explicit LsbBitReader(ByteSource& source) { start(source); }
+
+    // Reads `source` from its first bit; the input buffer is kept.
+    void start(ByteSource& source) {
+        input_.start(source);
+        bits_ = 0;
+        count_ = 0;
+    }
 
     // Buffers at least `count` bits (at most 57) when the input still has
     // them; returns how many are buffered.

@@ -18,7 +18,11 @@ constexpr std::size_t kOutputFlushSize = 1 << 16;
 // Pulls bits most significant first from a byte source.
 class BitReader {
 public:
-    explicit BitReader(ByteSource& source) : input_(source) {}
+    void start(ByteSource& source) {
+        input_.start(source);
+        bits_ = 0;
+        count_ = 0;
+    }
 
     // The next `width` (<= 24) bits, or false when the data has ended first.
     bool read(unsigned width, std::uint32_t& value) {
@@ -40,7 +44,10 @@ private:
 };
 
 // The string table: every entry is its prefix's string plus one byte. Strings
-// are written out back to front, straight into the output buffer.
+// are written out back to front, straight into the output buffer. Only the
+// literals are set up beforehand: every later entry is written when a code
+// defines it, before any code can name it, so the table needs no clearing
+// between members.
 struct StringTable {
     std::array<std::uint16_t, lzw::kTableSize> prefix{};
     std::array<std::uint8_t, lzw::kTableSize> last{};
@@ -76,9 +83,17 @@ struct StringTable {
 // flush mark, handed on in large pieces and cut at the expected size.
 class OutputBuffer {
 public:
-    OutputBuffer(ByteSink& sink, std::uint64_t limit) : sink_(sink), limit_(limit), bytes_(kOutputFlushSize + lzw::kTableSize) {}
+    OutputBuffer() : bytes_(new std::uint8_t[kOutputFlushSize + lzw::kTableSize]) {}
 
-    std::uint8_t* reserve() { return bytes_.data() + used_; }
+    // Hands a new member's bytes to `sink`, cut at `limit`.
+    void start(ByteSink& sink, std::uint64_t limit) {
+        sink_ = &sink;
+        limit_ = limit;
+        used_ = 0;
+        flushed_ = 0;
+    }
+
+    std::uint8_t* reserve() { return bytes_.get() + used_; }
     void commit(std::size_t count) {
         used_ += count;
         if (used_ >= kOutputFlushSize) flush();
@@ -87,25 +102,41 @@ public:
     bool complete() const { return produced() >= limit_; }
     void flush() {
         std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(used_, limit_ - std::min(limit_, flushed_)));
-        if (keep > 0) sink_.write(std::span<const std::uint8_t>(bytes_.data(), keep));
+        if (keep > 0) sink_->write(std::span<const std::uint8_t>(bytes_.get(), keep));
         flushed_ += used_;
         used_ = 0;
     }
 
 private:
-    ByteSink& sink_;
-    std::uint64_t limit_;
-    std::vector<std::uint8_t> bytes_;
+    ByteSink* sink_ = nullptr;
+    std::uint64_t limit_ = 0;
+    std::unique_ptr<std::uint8_t[]> bytes_;  // not zero-filled: only decoded strings go on
     std::size_t used_ = 0;
     std::uint64_t flushed_ = 0;
 };
 
 }  // namespace
 
+struct LzwDecoder::State {
+    BitReader bits;
+    StringTable table;
+    OutputBuffer output;
+};
+
+LzwDecoder::LzwDecoder() : state_(std::make_unique<State>()) {}
+LzwDecoder::~LzwDecoder() = default;
+
 void decodeLzw(ByteSource& compressed, ByteSink& out, std::uint64_t originalSize) {
-    BitReader bits(compressed);
-    auto table = std::make_unique<StringTable>();
-    OutputBuffer output(out, originalSize);
+    LzwDecoder decoder;
+    decoder.decode(compressed, out, originalSize);
+}
+
+void LzwDecoder::decode(ByteSource& compressed, ByteSink& out, std::uint64_t originalSize) {
+    BitReader& bits = state_->bits;
+    StringTable* table = &state_->table;
+    OutputBuffer& output = state_->output;
+    bits.start(compressed);
+    output.start(out, originalSize);
     unsigned nextFree = lzw::kFirstFreeCode;
     unsigned previous = 0;
     unsigned width = lzw::kMinWidth;

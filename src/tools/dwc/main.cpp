@@ -2,6 +2,7 @@
 // lists and extracts DWC archives.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
     using namespace dwc_tool;
     CommandLine line;
     try {
-        line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        const char* defaults = std::getenv("DWCOPT");
+        line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaults ? defaults : "");
     } catch (const UsageError& error) {
         printError(std::string(error.what()) + " (DWC -? shows the commands)");
         return kUsageError;

@@ -19,15 +19,22 @@ using archive::MemorySource;
 using dwc_test::Bytes;
 using dwc_test::operator<<;
 
-Bytes encode(const Bytes& input, std::size_t piece = 0) {
+// The stream `encoder` makes of `input`, handed over in pieces of `piece`
+// bytes (0: all at once).
+template <class Encoder>
+Bytes encodeWith(Encoder& encoder, const Bytes& input, std::size_t piece) {
     MemorySink sink;
-    archive::dwc::LzwEncoder encoder;
     encoder.begin(sink);
     if (piece == 0) piece = input.size() + 1;
     for (std::size_t at = 0; at < input.size(); at += piece)
         encoder.write(std::span(input).subspan(at, std::min(piece, input.size() - at)));
     encoder.finish();
     return sink.bytes();
+}
+
+Bytes encode(const Bytes& input, std::size_t piece = 0) {
+    archive::dwc::LzwEncoder encoder;
+    return encodeWith(encoder, input, piece);
 }
 
 Bytes decode(const Bytes& compressed, std::uint64_t size) {
@@ -147,14 +154,8 @@ TEST(LzwEncoder, ForgetsTheLastStreamWhenBegunAgain) {
 using Growth = archive::dwc::BestLzwEncoder::Growth;
 
 Bytes encodeBest(const Bytes& input, Growth growth, std::size_t piece = 0) {
-    MemorySink sink;
     archive::dwc::BestLzwEncoder encoder(growth);
-    encoder.begin(sink);
-    if (piece == 0) piece = input.size() + 1;
-    for (std::size_t at = 0; at < input.size(); at += piece)
-        encoder.write(std::span(input).subspan(at, std::min(piece, input.size() - at)));
-    encoder.finish();
-    return sink.bytes();
+    return encodeWith(encoder, input, piece);
 }
 
 Bytes textThenOther(std::size_t size) {

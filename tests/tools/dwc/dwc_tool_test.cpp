@@ -28,16 +28,8 @@ std::string textOf(std::size_t size) {
 
 // Words in a pseudo-random order: text on which the choice of strings matters.
 std::string wordsOf(std::size_t size) {
-    static const char* const words[] = {"archive", "member", "header", "table", "code", "string", "drive", "the", "of", "DWC"};
-    std::string text;
-    std::uint32_t state = 99;
-    while (text.size() < size) {
-        state = state * 1664525u + 1013904223u;
-        text += words[(state >> 24) % 10];
-        text += (state >> 8) % 9 == 0 ? "\r\n" : " ";
-    }
-    text.resize(size);
-    return text;
+    Bytes text = dwc_test::textBytes(size);
+    return std::string(text.begin(), text.end());
 }
 
 std::string randomOf(std::size_t size) {

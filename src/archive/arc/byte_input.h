@@ -16,15 +16,8 @@ using archive::ByteInput;
 // Bits taken from each byte least-significant first, up to 57 at a time.
 class LsbBitReader {
 public:
-    LsbBitReader() = default;
-    explicit LsbBitReader(ByteSource& source) { start(source); }
-
-    // Reads `source` from its first bit; the input buffer is kept.
-    void start(ByteSource& source) {
-        input_.start(source);
-        bits_ = 0;
-        count_ = 0;
-    }
+    // Reads `source` through `buffer` (see ByteInput), from its first bit.
+    LsbBitReader(ByteSource& source, std::span<std::uint8_t> buffer) : input_(source, buffer) {}
 
     // Buffers at least `count` bits (at most 57) when the input still has
     // them; returns how many are buffered.

@@ -133,16 +133,14 @@ private:
 
 class CrushDecoder : public Decoder {
 public:
-    CrushDecoder() : dictionary_(std::make_unique<CrushDictionary>()), output_(kEntries + 1) {}
+    CrushDecoder() : dictionary_(std::make_unique<CrushDictionary>()), storage_(kEntries + 1) {}
 
     void decode(ByteSource& compressed, Stage& out) override {
         CrushDictionary* dictionary = dictionary_.get();
         dictionary->reset();
         CrushCoding coding;
-        LsbBitReader& bits = bits_;
-        OutputBuffer& output = output_;
-        bits.start(compressed);
-        output.start(out);
+        LsbBitReader bits(compressed, {input_.get(), ByteInput::kBufferSize});
+        OutputBuffer output(out, storage_);
         std::uint32_t previous = kEnd;  // kEnd: no previous string yet
         std::uint32_t code = 0;
         while (readSymbol(bits, coding, code) && code != kEnd) {
@@ -183,8 +181,8 @@ private:
     }
 
     std::unique_ptr<CrushDictionary> dictionary_;  // large: on the heap
-    LsbBitReader bits_;
-    OutputBuffer output_;
+    std::unique_ptr<std::uint8_t[]> input_ = ByteInput::makeBuffer();
+    OutputStorage storage_;
 };
 
 }  // namespace

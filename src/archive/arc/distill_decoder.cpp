@@ -64,13 +64,11 @@ unsigned extraDistanceBits(std::uint64_t position) {
 class DistillDecoder : public Decoder {
 public:
     void decode(ByteSource& compressed, Stage& out) override {
-        LsbBitReader& bits = bits_;
-        OutputBuffer& output = output_;
         std::vector<std::uint32_t>& tree = tree_;
         std::vector<std::uint8_t>& window = window_;
-        bits.start(compressed);
+        LsbBitReader bits(compressed, {input_.get(), ByteInput::kBufferSize});
         readTree(bits, tree);
-        output.start(out);
+        OutputBuffer output(out, storage_);
         std::uint64_t position = 0;  // a match never reaches before it, so the window needs no clearing
         auto emit = [&](std::uint8_t byte) {
             window[position++ % kWindow] = byte;
@@ -107,8 +105,8 @@ private:
         return true;
     }
 
-    LsbBitReader bits_;
-    OutputBuffer output_;
+    std::unique_ptr<std::uint8_t[]> input_ = ByteInput::makeBuffer();
+    OutputStorage storage_;
     std::vector<std::uint32_t> tree_;
     std::vector<std::uint8_t> window_ = std::vector<std::uint8_t>(kWindow);
 };

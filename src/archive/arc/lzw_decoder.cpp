@@ -44,7 +44,7 @@ public:
           links_(1u << maxBits),
           length_(1u << maxBits),
           heads_(1u << maxBits),
-          output_((std::size_t{1} << maxBits) + kHead) {
+          storage_((std::size_t{1} << maxBits) + kHead) {
         // Only the literals need their strings set up; every later entry is
         // written when a code defines it, before any code names it.
         for (std::uint32_t c = 0; c < 256; ++c) {
@@ -55,9 +55,9 @@ public:
     }
 
     void decode(ByteSource& compressed, Stage& out) override {
-        bits_.start(compressed);
-        if (leadingBitsByte_ && !checkLeadingByte(bits_)) return;
-        output_.start(out);
+        LsbBitReader bits(compressed, {input_.get(), ByteInput::kBufferSize});
+        if (leadingBitsByte_ && !checkLeadingByte(bits)) return;
+        OutputBuffer output(out, storage_);
         const std::uint32_t tableSize = 1u << maxBits_;
         unsigned width = kMinWidth;
         unsigned groupPosition = 0;  // codes read in the current group
@@ -66,16 +66,16 @@ public:
 
         for (;;) {
             if (next > (1u << width) - 1 && width < maxBits_) {
-                skipRestOfGroup(bits_, groupPosition, width);
+                skipRestOfGroup(bits, groupPosition, width);
                 ++width;
             }
-            if (bits_.fill(width) < width) break;
-            std::uint32_t code = bits_.peek(width);
-            bits_.consume(width);
+            if (bits.fill(width) < width) break;
+            std::uint32_t code = bits.peek(width);
+            bits.consume(width);
             groupPosition = (groupPosition + 1) % kGroupCodes;
 
             if (code == kClear) {
-                skipRestOfGroup(bits_, groupPosition, width);
+                skipRestOfGroup(bits, groupPosition, width);
                 width = kMinWidth;
                 next = kFirstString;
                 previous = kClear;
@@ -83,23 +83,23 @@ public:
             }
             if (previous == kClear) {
                 if (code > 255) throw FormatError("LZW data starts with string code " + std::to_string(code));
-                output_.put(static_cast<std::uint8_t>(code));
+                output.put(static_cast<std::uint8_t>(code));
             } else if (code < next) {
-                writeString(output_, code);
+                writeString(output, code);
                 addString(next, tableSize, previous, heads_[code].bytes[0]);
             } else if (code == next && next < tableSize) {
                 // The string being defined: previous string + its own first byte.
                 std::uint8_t firstByte = heads_[previous].bytes[0];
-                writeString(output_, previous);
-                output_.put(firstByte);
+                writeString(output, previous);
+                output.put(firstByte);
                 addString(next, tableSize, previous, firstByte);
             } else {
                 throw FormatError("invalid LZW code " + std::to_string(code) + " when the next is " + std::to_string(next));
             }
             previous = code;
-            if (!output_.room()) return;
+            if (!output.room()) return;
         }
-        output_.flush();
+        output.flush();
     }
 
 private:
@@ -149,8 +149,8 @@ private:
     std::vector<std::uint32_t> links_;   // prefix code << 8 | last byte
     std::vector<std::uint32_t> length_;
     std::vector<Head> heads_;            // the first 16 bytes of each string
-    LsbBitReader bits_;
-    OutputBuffer output_;
+    std::unique_ptr<std::uint8_t[]> input_ = ByteInput::makeBuffer();
+    OutputStorage storage_;
 };
 
 }  // namespace

@@ -22,9 +22,9 @@ MemberResult MemberDecoder::decode(const MemberHeader& header, ByteSource& data,
     MemberResult result;
     try {
         if (endsWithRle90(header.method)) {
-            rle_.start(output);
-            decoder->decode(data, rle_);
-            rle_.finish();
+            Rle90Expander rle(output, rleStorage_);
+            decoder->decode(data, rle);
+            rle.finish();
         } else {
             decoder->decode(data, output);
         }

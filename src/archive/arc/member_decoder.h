@@ -33,7 +33,7 @@ private:
 
     static constexpr std::size_t kMethods = 12;   // file methods are 1 to 11
     std::array<std::unique_ptr<Decoder>, kMethods> decoders_;
-    Rle90Expander rle_;
+    OutputStorage rleStorage_{Rle90Expander::kLongestRun};
 };
 
 // The same for a single member, with decoders of its own.

@@ -73,11 +73,7 @@ private:
 // 12 bits (the padding nibble, or a lone byte) is no code.
 class TwelveBitReader {
 public:
-    void start(ByteSource& source) {
-        input_.start(source);
-        bits_ = 0;
-        count_ = 0;
-    }
+    TwelveBitReader(ByteSource& source, std::span<std::uint8_t> buffer) : input_(source, buffer) {}
     bool read(std::uint32_t& code) {
         while (count_ < 12) {
             int byte = input_.get();
@@ -98,15 +94,13 @@ private:
 
 class OldCrunchDecoder : public Decoder {
 public:
-    explicit OldCrunchDecoder(bool newHash) : table_(newHash), output_(kSlots + 1) {}
+    explicit OldCrunchDecoder(bool newHash) : table_(newHash), storage_(kSlots + 1) {}
 
     void decode(ByteSource& compressed, Stage& out) override {
         HashedStringTable& table = table_;
-        TwelveBitReader& codes = codes_;
-        OutputBuffer& output = output_;
         table.reset();
-        codes.start(compressed);
-        output.start(out);
+        TwelveBitReader codes(compressed, {input_.get(), ByteInput::kBufferSize});
+        OutputBuffer output(out, storage_);
         std::uint32_t old = 0;
         if (!codes.read(old)) return;
         if (!table[old].used || table[old].prefix != kNoPrefix) throw FormatError("crunched data starts with string code " + std::to_string(old));
@@ -148,8 +142,8 @@ private:
     }
 
     HashedStringTable table_;
-    TwelveBitReader codes_;
-    OutputBuffer output_;
+    std::unique_ptr<std::uint8_t[]> input_ = ByteInput::makeBuffer();
+    OutputStorage storage_;
 };
 
 }  // namespace

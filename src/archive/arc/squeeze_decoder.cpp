@@ -77,40 +77,40 @@ void fillLookup(const std::vector<Node>& nodes, int node, unsigned depth, std::u
 class SqueezeDecoder : public Decoder {
 public:
     void decode(ByteSource& compressed, Stage& out) override {
-        bits_.start(compressed);
-        readTree(bits_, nodes_);
+        LsbBitReader bits(compressed, {input_.get(), ByteInput::kBufferSize});
+        readTree(bits, nodes_);
         if (nodes_.empty()) return;  // a lone EOF leaf: the first bit ends the data
         fillLookup(nodes_, 0, 0, 0, table_);
-        output_.start(out);
+        OutputBuffer output(out, storage_);
         for (;;) {
-            int symbol = nextSymbol();
+            int symbol = nextSymbol(bits, nodes_, table_);
             if (symbol < 0 || symbol == kEndSymbol) break;
-            output_.put(static_cast<std::uint8_t>(symbol));
-            if (!output_.room()) return;
+            output.put(static_cast<std::uint8_t>(symbol));
+            if (!output.room()) return;
         }
-        output_.flush();
+        output.flush();
     }
 
 private:
     // The next symbol, or -1 when the bytes end inside a code.
-    int nextSymbol() {
-        unsigned available = bits_.fill(32);
-        const Lookup& entry = table_[bits_.peek(kLookupBits)];
+    static int nextSymbol(LsbBitReader& bits, const std::vector<Node>& nodes, const std::vector<Lookup>& table) {
+        unsigned available = bits.fill(32);
+        const Lookup& entry = table[bits.peek(kLookupBits)];
         if (entry.length > available) return -1;
-        bits_.consume(entry.length);
+        bits.consume(entry.length);
         if (entry.leaf) return entry.value;
         int node = entry.value;
         for (;;) {
-            if (bits_.fill(1) == 0) return -1;
-            int child = nodes_[static_cast<std::size_t>(node)].child[bits_.peek(1)];
-            bits_.consume(1);
+            if (bits.fill(1) == 0) return -1;
+            int child = nodes[static_cast<std::size_t>(node)].child[bits.peek(1)];
+            bits.consume(1);
             if (child < 0) return -(child + 1);
             node = child;
         }
     }
 
-    LsbBitReader bits_;
-    OutputBuffer output_;
+    std::unique_ptr<std::uint8_t[]> input_ = ByteInput::makeBuffer();
+    OutputStorage storage_;
     std::vector<Node> nodes_;
     std::vector<Lookup> table_ = std::vector<Lookup>(1u << kLookupBits);
 };

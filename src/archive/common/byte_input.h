@@ -1,8 +1,9 @@
 #pragma once
 // Buffered reading of a compressed stream, a byte or a run of bytes at a time,
-// with one large read from the source per refill. The buffer is made once and
-// kept: a decoder that serves member after member points its input at each
-// member's source in turn with start().
+// with one large read from the source per refill. The buffer belongs to the
+// caller: a decoder that serves member after member keeps one and reads each
+// member through a ByteInput of its own, a local object whose state the
+// compiler can keep in registers.
 
 #include <cstdint>
 #include <memory>
@@ -15,19 +16,17 @@ namespace archive {
 class ByteInput {
 public:
     static constexpr std::size_t kBufferSize = 1 << 16;
-    ByteInput() : bytes_(new std::uint8_t[kBufferSize]) {}
-    explicit ByteInput(ByteSource& source) : ByteInput() { start(source); }
 
-    // Reads `source` from now on; nothing buffered from the source before is kept.
-    void start(ByteSource& source) {
-        source_ = &source;
-        begin_ = end_ = 0;
-    }
+    // Reads `source` through `buffer`, which must outlive the ByteInput.
+    ByteInput(ByteSource& source, std::span<std::uint8_t> buffer) : source_(source), bytes_(buffer) {}
+
+    // A buffer of kBufferSize bytes, not zero-filled: only what a read put there is looked at.
+    static std::unique_ptr<std::uint8_t[]> makeBuffer() { return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kBufferSize]); }
 
     // The bytes buffered now, refilling first when none are; empty at the end.
     std::span<const std::uint8_t> available() {
         if (begin_ == end_) refill();
-        return {bytes_.get() + begin_, end_ - begin_};
+        return {bytes_.data() + begin_, end_ - begin_};
     }
     void consume(std::size_t count) { begin_ += count; }
 
@@ -40,11 +39,11 @@ public:
 private:
     bool refill() {
         begin_ = 0;
-        end_ = source_->read({bytes_.get(), kBufferSize});
+        end_ = source_.read(bytes_);
         return end_ > 0;
     }
-    ByteSource* source_ = nullptr;
-    std::unique_ptr<std::uint8_t[]> bytes_;  // not zero-filled: only what a read put there is looked at
+    ByteSource& source_;
+    std::span<std::uint8_t> bytes_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
 };

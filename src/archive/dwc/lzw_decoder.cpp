@@ -18,11 +18,7 @@ constexpr std::size_t kOutputFlushSize = 1 << 16;
 // Pulls bits most significant first from a byte source.
 class BitReader {
 public:
-    void start(ByteSource& source) {
-        input_.start(source);
-        bits_ = 0;
-        count_ = 0;
-    }
+    BitReader(ByteSource& source, std::span<std::uint8_t> buffer) : input_(source, buffer) {}
 
     // The next `width` (<= 24) bits, or false when the data has ended first.
     bool read(unsigned width, std::uint32_t& value) {
@@ -83,17 +79,11 @@ struct StringTable {
 // flush mark, handed on in large pieces and cut at the expected size.
 class OutputBuffer {
 public:
-    OutputBuffer() : bytes_(new std::uint8_t[kOutputFlushSize + lzw::kTableSize]) {}
+    static constexpr std::size_t kStorageSize = kOutputFlushSize + lzw::kTableSize;
+    // Writes into `storage` (kStorageSize bytes, kept by the caller).
+    OutputBuffer(ByteSink& sink, std::uint64_t limit, std::uint8_t* storage) : sink_(sink), limit_(limit), bytes_(storage) {}
 
-    // Hands a new member's bytes to `sink`, cut at `limit`.
-    void start(ByteSink& sink, std::uint64_t limit) {
-        sink_ = &sink;
-        limit_ = limit;
-        used_ = 0;
-        flushed_ = 0;
-    }
-
-    std::uint8_t* reserve() { return bytes_.get() + used_; }
+    std::uint8_t* reserve() { return bytes_ + used_; }
     void commit(std::size_t count) {
         used_ += count;
         if (used_ >= kOutputFlushSize) flush();
@@ -102,25 +92,28 @@ public:
     bool complete() const { return produced() >= limit_; }
     void flush() {
         std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(used_, limit_ - std::min(limit_, flushed_)));
-        if (keep > 0) sink_->write(std::span<const std::uint8_t>(bytes_.get(), keep));
+        if (keep > 0) sink_.write(std::span<const std::uint8_t>(bytes_, keep));
         flushed_ += used_;
         used_ = 0;
     }
 
 private:
-    ByteSink* sink_ = nullptr;
-    std::uint64_t limit_ = 0;
-    std::unique_ptr<std::uint8_t[]> bytes_;  // not zero-filled: only decoded strings go on
+    ByteSink& sink_;
+    std::uint64_t limit_;
+    std::uint8_t* bytes_;   // not zero-filled: only decoded strings go on
     std::size_t used_ = 0;
     std::uint64_t flushed_ = 0;
 };
 
 }  // namespace
 
+// What one decoder keeps from member to member; each member gets a bit reader
+// and an output buffer of its own over these bytes (local objects, whose state
+// the compiler can keep in registers while strings are stored).
 struct LzwDecoder::State {
-    BitReader bits;
     StringTable table;
-    OutputBuffer output;
+    std::unique_ptr<std::uint8_t[]> input = ByteInput::makeBuffer();
+    std::unique_ptr<std::uint8_t[]> output{new std::uint8_t[OutputBuffer::kStorageSize]};
 };
 
 LzwDecoder::LzwDecoder() : state_(std::make_unique<State>()) {}
@@ -132,11 +125,9 @@ void decodeLzw(ByteSource& compressed, ByteSink& out, std::uint64_t originalSize
 }
 
 void LzwDecoder::decode(ByteSource& compressed, ByteSink& out, std::uint64_t originalSize) {
-    BitReader& bits = state_->bits;
+    BitReader bits(compressed, {state_->input.get(), ByteInput::kBufferSize});
     StringTable* table = &state_->table;
-    OutputBuffer& output = state_->output;
-    bits.start(compressed);
-    output.start(out, originalSize);
+    OutputBuffer output(out, originalSize, state_->output.get());
     unsigned nextFree = lzw::kFirstFreeCode;
     unsigned previous = 0;
     unsigned width = lzw::kMinWidth;

@@ -30,11 +30,11 @@ struct Program {
     std::vector<double> milliseconds;
 };
 
-Program parse(const std::string& spec) {
+Program parse(const std::string& argument) {
     Program program;
-    std::size_t equals = spec.find('=');
-    program.label = spec.substr(0, equals);
-    std::string rest = spec.substr(equals + 1);
+    std::size_t equals = argument.find('=');
+    program.label = argument.substr(0, equals);
+    std::string rest = argument.substr(equals + 1);
     for (std::size_t start = 0;;) {
         std::size_t comma = rest.find(',', start);
         program.argv.push_back(rest.substr(start, comma - start));

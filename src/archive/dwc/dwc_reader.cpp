@@ -41,7 +41,9 @@ std::string hex16(std::uint16_t value) {
     return text;
 }
 
-void decodeMethod(const MemberHeader& member, ByteSource& compressed, ByteSink& out) {
+}  // namespace
+
+void DwcReader::decodeMethod(const MemberHeader& member, ByteSource& compressed, ByteSink& out) const {
     if (member.encrypted()) throw FormatError("encrypted, not supported");
     switch (static_cast<Method>(member.method())) {
     case Method::stored:
@@ -50,13 +52,12 @@ void decodeMethod(const MemberHeader& member, ByteSource& compressed, ByteSink& 
         copyAll(compressed, out);
         return;
     case Method::lzw:
-        decodeLzw(compressed, out, member.originalSize);
+        if (!lzw_) lzw_ = std::make_unique<LzwDecoder>();
+        lzw_->decode(compressed, out, member.originalSize);
         return;
     }
     throw FormatError("unknown method " + std::to_string(member.method()));
 }
-
-}  // namespace
 
 DwcReader::DwcReader(const RandomAccessSource& archive) : archive_(archive) {
     std::uint64_t size = archive.size();

@@ -9,11 +9,20 @@
 //   DWC l NAME, DWC v NAME    list the members
 //   DWC x NAME [members...]   extract into the current directory (also e)
 //
-// The option o (as "-o", or after the command letter: "xo") lets extraction
-// overwrite existing files. Files default to *.* and members to all.
+// Options, anywhere on the line or after the command letter ("xo", "aB"):
+//   o  extraction may overwrite existing files;
+//   B  best compression when packing: fewer codes for the same LZW stream,
+//      slower (member_packer.h); the other commands ignore it.
+// Files default to *.* and members to all.
+//
+// Default options come from the environment variable DWCOPT, as DOS
+// archivers took theirs: blank-separated words, each -B or /B (any case), for
+// example DWCOPT=-B. Anything else there is refused, so that a mistyped
+// default never goes unnoticed; overwriting is never a default.
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dwc_tool {
@@ -25,6 +34,7 @@ struct CommandLine {
     std::string archive;
     std::vector<std::string> names;   // files to pack, or members to extract
     bool overwrite = false;
+    bool best = false;                // -B
 };
 
 class UsageError : public std::runtime_error {
@@ -32,8 +42,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws UsageError for a command line that names no known command or no archive.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// Throws UsageError for a command line that names no known command or no
+// archive, and for `defaults` (the value of DWCOPT) holding anything but -B.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::string_view defaults = {});
 
 // The text of -? and --help.
 std::string usageText();

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     using namespace dwc_tool;
     CommandLine line;
     try {
-        line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        const char* defaults = std::getenv("DWCOPT");
+        line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaults ? defaults : "");
     } catch (const UsageError& error) {
         printError(std::string(error.what()) + " (DWC -? shows the commands)");
         return kUsageError;

@@ -78,7 +78,8 @@ int runPack(const CommandLine& line, dos::Session& session) {
     archive::dwc::DwcWriter writer(sink);
     if (archive.exists) carryOver(archive, sources, writer);
     {
-        ParallelPacker packer(locations, sources, archive.name, archive.hostPath.parent_path(), ParallelPacker::defaultThreads());
+        archive::dwc::Effort effort = line.best ? archive::dwc::Effort::best : archive::dwc::Effort::standard;
+        ParallelPacker packer(locations, sources, archive.name, archive.hostPath.parent_path(), ParallelPacker::defaultThreads(), effort);
         for (const SourceFile& source : sources) {
             PackedSource packed = packer.next();
             if (lseek(packed.data.get(), 0, SEEK_SET) < 0) tools::throwErrno("seek");

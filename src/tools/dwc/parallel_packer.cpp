@@ -8,11 +8,12 @@
 namespace dwc_tool {
 
 ParallelPacker::ParallelPacker(const Locations& locations, const std::vector<SourceFile>& sources, std::string archiveName,
-                               std::filesystem::path spillDirectory, unsigned threads)
+                               std::filesystem::path spillDirectory, unsigned threads, archive::dwc::Effort effort)
     : locations_(locations),
       sources_(sources),
       archiveName_(std::move(archiveName)),
       spillDirectory_(std::move(spillDirectory)),
+      effort_(effort),
       slots_(sources.size()) {
     std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(sources.size(), 1));
     window_ = 2 * workers;
@@ -37,7 +38,7 @@ unsigned ParallelPacker::defaultThreads() {
 }
 
 void ParallelPacker::work() {
-    archive::dwc::MemberPacker packer;
+    archive::dwc::MemberPacker packer(effort_);
     for (;;) {
         std::size_t index;
         {

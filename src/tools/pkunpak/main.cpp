@@ -1,7 +1,9 @@
 // kavren-pkunpak: the ARC unpacker, PKUNPAK.EXE on the DOS PATH.
 
 #include <csignal>
-#include <iostream>
+#include <cstdio>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,23 @@ namespace {
 constexpr int kCannotRead = pkunpak::kNotAnArchive;
 constexpr std::size_t kReadBuffer = 1 << 18;
 
+// The unpacker's std::ostream, over stdio's stdout. <iostream> is not used:
+// its standard streams and their locale would be set up at every start, also
+// for --version.
+class StdoutBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        return std::fputc(c, stdout) == EOF ? traits_type::eof() : c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        return static_cast<std::streamsize>(std::fwrite(text, 1, static_cast<std::size_t>(count), stdout));
+    }
+};
+
 int runCommand(const pkunpak::CommandLine& line) {
+    StdoutBuffer buffer;
+    std::ostream out(&buffer);
     dos::Session session;
     // From a host shell, "pkunpak ../backup" may name an archive without extension.
     const tools::ArchivePath archive = tools::locateArchive(session, line.archive, {.defaultExtension = ".ARC", .hostFileAsGiven = true});
@@ -27,14 +45,14 @@ int runCommand(const pkunpak::CommandLine& line) {
     archive::FileSource source(fd.get(), kReadBuffer);
     int status = 0;
     if (line.action == pkunpak::Action::list) {
-        status = pkunpak::listArchive(source, shownName, std::cout);
+        status = pkunpak::listArchive(source, shownName, out);
     } else {
         pkunpak::UnpackOptions options;
         options.testOnly = line.action == pkunpak::Action::test;
         options.overwrite = line.overwrite;
         options.patterns = line.patterns;
         options.archiveFd = fd.get();
-        pkunpak::Unpacker unpacker(session, std::cout, options);
+        pkunpak::Unpacker unpacker(session, out, options);
         status = unpacker.run(source, shownName);
     }
     return status;
@@ -43,20 +61,19 @@ int runCommand(const pkunpak::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
     pkunpak::CommandLine line;
     try {
         line = pkunpak::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const pkunpak::UsageError& error) {
-        std::cerr << "PKUNPAK: " << error.what() << "\n" << pkunpak::usageText();
+        std::fprintf(stderr, "PKUNPAK: %s\n%s", error.what(), pkunpak::usageText().c_str());
         return kCannotRead;
     }
     if (line.action == pkunpak::Action::help) {
-        std::cout << pkunpak::usageText();
+        std::fputs(pkunpak::usageText().c_str(), stdout);
         return 0;
     }
     if (line.action == pkunpak::Action::version) {
-        std::cout << "kavren-pkunpak (PKUNPAK) " << KAVREN_VERSION << '\n';
+        std::printf("kavren-pkunpak (PKUNPAK) %s\n", KAVREN_VERSION);
         return 0;
     }
     dos::StagedFile::removeOnTerminatingSignals();
@@ -65,15 +82,15 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         int status = runCommand(line);
-        std::cout.flush();
+        if (std::fflush(stdout) != 0 && status == 0) status = 1;
         return status;
     } catch (const tools::ArchiveNotFound& error) {
-        std::cout.flush();
-        std::cerr << "PKUNPAK: " << error.what() << '\n';
+        std::fflush(stdout);
+        std::fprintf(stderr, "PKUNPAK: %s\n", error.what());
         return kCannotRead;
     } catch (const std::exception& error) {
-        std::cout.flush();
-        std::cerr << "PKUNPAK: " << error.what() << '\n';
+        std::fflush(stdout);
+        std::fprintf(stderr, "PKUNPAK: %s\n", error.what());
         return 1;
     }
 }

@@ -146,6 +146,36 @@ TEST(DwcRoundTrip, EveryMemberComesBackWithNameSizeAndTime) {
     }
 }
 
+// One reader decodes every member with the same LZW decoder: each member
+// comes out as from a reader of its own, whatever came before it (a member
+// past the table freeze, a damaged member that stopped half way).
+TEST(DwcReader, EveryMemberDecodesAsWithAReaderOfItsOwn) {
+    Bytes large = dwc_test::textBytes(300000);
+    Bytes small = dwc_test::bytesOf("abcabcabcab");
+    Bytes archive = writeArchive({{"LARGE", large}, {"SMALL", small}, {"DAMAGED", dwc_test::textBytes(40000)}, {"AFTER", small}, {"LARGE2", large}});
+    MemoryRandomAccess source(archive);
+    DwcReader reader(source);
+    archive[reader.member(2).dataOffset + 100] ^= 0x5A;   // a code in the middle of the stream
+    ASSERT_EQ(reader.memberCount(), 5u);
+    for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
+        MemberHeader member = reader.member(i);
+        SCOPED_TRACE(member.name);
+        MemorySink shared;
+        std::string sharedError = formatErrorOf([&] { reader.extract(member, shared); });
+        MemorySink alone;
+        std::string aloneError = formatErrorOf([&] {
+            MemoryRandomAccess own(archive);
+            DwcReader(own).extract(member, alone);
+        });
+        EXPECT_EQ(sharedError, aloneError);
+        EXPECT_EQ(shared.bytes(), alone.bytes());
+        EXPECT_EQ(sharedError.empty(), member.name != "DAMAGED");
+    }
+    MemorySink last;
+    reader.extract(reader.member(4), last);
+    EXPECT_EQ(last.bytes(), large);
+}
+
 struct MethodCase {
     const char* name;
     Bytes data;

@@ -132,6 +132,11 @@ public:
     // missing, noMoreFiles when nothing matches. Each entry also carries its
     // long name, the name as stored on the host (the long-file-name search).
     [[nodiscard]] Result<std::vector<DirectoryEntry>> find(std::string_view pattern, bool includeDirectories) const;
+    struct SearchOptions {
+        bool directories = false;
+        bool hidden = false;  // also hidden entries (host dot-files such as ".profile")
+    };
+    [[nodiscard]] Result<std::vector<DirectoryEntry>> find(std::string_view pattern, SearchOptions options) const;
 
     // How many of the programs' own temporary files lie in a directory: host
     // dot-files whose name begins with kTemporaryFilePrefix, which staged

@@ -2,6 +2,7 @@
 
 #include "dos/directory_listing.h"
 #include "dos/dos_name.h"
+#include "dos/session.h"
 
 namespace dos::detail {
 
@@ -94,7 +95,7 @@ void DirectoryCache::added(const DriveStorage& storage, char drive, const Stored
                            const std::string& storedName) {
     const auto found = directories_.find(keyOf(drive, directory));
     if (found == directories_.end()) return;
-    if (!storedName.empty() && storedName.front() != '.') {
+    if (!storedName.empty() && !storedName.starts_with(kTemporaryFilePrefix)) {
         found->second.claims[shortNameOf(storedName)].insert(storedName);
         found->second.assigned = false;
     }

@@ -4,8 +4,8 @@
 // that writes many files into one directory reads it once. Internal to the
 // DOS layer.
 //
-// For each directory it keeps the stored names (the storage's own, hidden
-// ones left out) and, worked out when asked, the DOS name of each under the
+// For each directory it keeps the stored names (the storage's own, the
+// programs' temporary files left out) and, worked out when asked, the DOS name of each under the
 // naming rule of directory_listing.h. It stays right because:
 //  - the layer's own creates, renames and deletes tell it what they changed
 //    (added(), removed()), and read the directory's version afterwards;

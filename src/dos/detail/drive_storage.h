@@ -37,6 +37,7 @@ enum class EntryKind { file, directory, other };  // other: a socket, a device n
 struct StoredEntry {
     std::string name;  // as stored
     EntryKind kind = EntryKind::other;
+    bool hidden = false;  // DOS's hidden attribute: a host dot-file
     bool readOnly = false;
     std::uint64_t size = 0;
     std::int64_t modified = 0;  // seconds since the epoch
@@ -57,8 +58,9 @@ public:
 
     // fileNotFound when missing (pathNotFound when a directory on the way is).
     virtual Result<StoredEntry> stat(const StoredPath& path) const = 0;
-    // Every name of a directory but hidden ones (host dot-files), "." and
-    // "..", unsorted; pathNotFound when it is missing or no directory.
+    // Every name of a directory but "." and ".." and the programs' own
+    // temporary files (kTemporaryFilePrefix), unsorted; pathNotFound when it
+    // is missing or no directory.
     virtual Result<std::vector<std::string>> names(const StoredPath& directory) const = 0;
     // The same names, each with what stat() tells (kind other when it cannot).
     virtual Result<std::vector<StoredEntry>> list(const StoredPath& directory) const = 0;

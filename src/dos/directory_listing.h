@@ -35,11 +35,11 @@ struct DirectoryEntry {
                                        // public API then
     bool isDirectory = false;
     bool readOnly = false;             // the host entry has no owner write permission
-    bool hidden = false;               // a host dot-file
     std::uint64_t size = 0;
     std::int64_t modified = 0;         // modification time, seconds since the epoch
     std::string longName{};            // the name as stored: the host name ("My Old Archives", "name.tar.gz");
                                        // for "." and ".." the same as dosName
+    bool hidden = false;               // a host dot-file
 };
 
 // The DOS names of the given stored names of one directory, in the same

@@ -68,6 +68,23 @@ struct HostPathInDos {
 };
 
 class StagedFile;  // dos/staged_file.h
+
+// A directory found once (Session::openDirectory) and then used for many
+// names without walking its path again: a program that writes many files
+// into one directory resolves it once per run. It holds no host resource;
+// when the directory goes or moves meanwhile, its calls answer pathNotFound.
+class Directory {
+public:
+    const std::string& dosPath() const { return dosPath_; }  // "C:\WORK"
+    char drive() const { return drive_; }
+
+private:
+    friend class Session;
+    char drive_ = 'C';
+    std::string dosPath_;
+    std::vector<std::string> elements_;  // its DOS names below the root
+    std::vector<std::string> stored_;    // the names its storage keeps them under
+};
 // How the host names of the programs' temporary files begin (".kavren-staged-",
 // ".kavren-dwc-spill-"): a dot-file, hidden from DOS.
 inline constexpr std::string_view kTemporaryFilePrefix = ".kavren-";
@@ -185,8 +202,20 @@ public:
     // written under its own bytes and never opened as the device), else
     // fileNotFound. The rules of open() apply.
     [[nodiscard]] Result<File> openLongName(std::string_view directory, std::string_view longName, OpenMode mode);
+    [[nodiscard]] Result<File> openLongName(const Directory& directory, std::string_view longName, OpenMode mode);
     // A staged new content for the entry stored under `longName` in `directory`.
     [[nodiscard]] Result<std::unique_ptr<StagedFile>> stageLongName(std::string_view directory, std::string_view longName);
+    [[nodiscard]] Result<std::unique_ptr<StagedFile>> stageLongName(const Directory& directory, std::string_view longName);
+
+    // The directory a path names, found once: pathNotFound for anything but
+    // an existing directory, invalidDrive for an unmapped drive.
+    [[nodiscard]] Result<Directory> openDirectory(std::string_view path) const;
+    // What the single DOS name `name` (no path; a device name is the device)
+    // is in `directory`, and the calls above by DOS name within it: the same
+    // rules, without walking the directory's path again.
+    [[nodiscard]] Result<ResolvedPath> resolveIn(const Directory& directory, std::string_view name) const;
+    [[nodiscard]] Result<File> open(const Directory& directory, std::string_view name, OpenMode mode);
+    [[nodiscard]] Result<std::unique_ptr<StagedFile>> stageFile(const Directory& directory, std::string_view name);
 
     // A file with no name in the directory `directory` (a DOS path), gone
     // when closed: a buffer on that drive (the DWC packer's spill files).

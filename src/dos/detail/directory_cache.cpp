@@ -30,8 +30,9 @@ std::string DirectoryCache::keyOf(char drive, const StoredPath& directory) {
 }
 
 Result<DirectoryCache::Names*> DirectoryCache::current(const DriveStorage& storage, char drive,
-                                                       const StoredPath& directory) {
-    auto version = storage.version(directory);
+                                                       const StoredPath& directory,
+                                                       std::optional<DirectoryVersion> known) {
+    Result<DirectoryVersion> version = known ? Result<DirectoryVersion>(*known) : storage.version(directory);
     if (!version) return version.error;
     const std::string key = keyOf(drive, directory);
     if (auto found = directories_.find(key); found != directories_.end() && found->second.version == version.value) {
@@ -63,8 +64,9 @@ void DirectoryCache::assign(Names& names) {
 }
 
 Result<std::optional<std::string>> DirectoryCache::storedNameOf(const DriveStorage& storage, char drive,
-                                                                const StoredPath& directory, std::string_view dosName) {
-    auto names = current(storage, drive, directory);
+                                                                const StoredPath& directory, std::string_view dosName,
+                                                                std::optional<DirectoryVersion> known) {
+    auto names = current(storage, drive, directory, known);
     if (!names) return names.error;
     if (cannotBeAlias(dosName)) {
         const auto claim = names.value->claims.find(std::string(dosName));

@@ -38,8 +38,10 @@ public:
     // The stored name that shows under `dosName` (upper case 8.3) in the
     // directory, or nothing; the storage's error when the directory cannot
     // be read.
+    // `known` is the directory's version when the caller has just read it.
     Result<std::optional<std::string>> storedNameOf(const DriveStorage& storage, char drive, const StoredPath& directory,
-                                                    std::string_view dosName);
+                                                    std::string_view dosName,
+                                                    std::optional<DirectoryVersion> known = std::nullopt);
     // The DOS name under which `storedName` shows, or nothing when it is not there.
     Result<std::optional<std::string>> dosNameOf(const DriveStorage& storage, char drive, const StoredPath& directory,
                                                  std::string_view storedName);
@@ -64,7 +66,8 @@ private:
         std::unordered_map<std::string, std::string> dosByStored;
     };
 
-    Result<Names*> current(const DriveStorage& storage, char drive, const StoredPath& directory);
+    Result<Names*> current(const DriveStorage& storage, char drive, const StoredPath& directory,
+                           std::optional<DirectoryVersion> known = std::nullopt);
     static void assign(Names& names);
     static std::string keyOf(char drive, const StoredPath& directory);
 

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +15,9 @@
 #include "dos/dos_name.h"
 #include "dos/session.h"
 #include "dos/staged_file.h"
+#include "fuzz_check.h"
+
+using fuzz::require;
 
 namespace {
 
@@ -46,10 +48,6 @@ public:
 private:
     std::vector<std::string> names_;
 };
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 bool isUpperCaseDosName(const std::string& name) {
     const auto folded = foldName(name);

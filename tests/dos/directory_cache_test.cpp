@@ -26,23 +26,16 @@ void ageDirectory(const fs::path& directory) {
     ASSERT_EQ(utimensat(AT_FDCWD, directory.c_str(), times, 0), 0);
 }
 
-class DirectoryCacheTest : public test::DosFixture {
+class DirectoryCacheTest : public test::OneDriveFixture {
 protected:
     DirectoryCacheTest() {
         writeFile(d() / "one.txt", "1");
         writeFile(d() / "longfilename.txt", "long");
-        fs::current_path(d());
-        session_ = std::make_unique<Session>(std::vector<DriveMapping>{{'D', d()}});
     }
-    fs::path d() const { return root() / "d"; }
-    Session& session() { return *session_; }
     bool exists(std::string_view dosPath) {
         auto resolved = session().resolve(dosPath);
         return resolved && resolved.value.exists;
     }
-
-private:
-    std::unique_ptr<Session> session_;
 };
 
 TEST_F(DirectoryCacheTest, ReadsADirectoryOnceForManyNames) {

@@ -28,18 +28,9 @@ std::string readAll(File& file) {
     }
 }
 
-class FileTest : public test::DosFixture {
+class FileTest : public test::OneDriveFixture {
 protected:
-    FileTest() {
-        writeFile(d() / "data.txt", "0123456789");
-        fs::current_path(d());
-        session_ = std::make_unique<Session>(std::vector<DriveMapping>{{'D', d()}});
-    }
-    fs::path d() const { return root() / "d"; }
-    Session& session() { return *session_; }
-
-private:
-    std::unique_ptr<Session> session_;
+    FileTest() { writeFile(d() / "data.txt", "0123456789"); }
 };
 
 TEST_F(FileTest, ReadsSeeksAndReadsAtAnyOffset) {

@@ -20,16 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HostFaultTest : public test::DosFixture {
+class HostFaultTest : public test::OneDriveFixture {
 protected:
-    HostFaultTest() {
-        fs::create_directories(d());
-        fs::current_path(d());
-        session_ = std::make_unique<Session>(std::vector<DriveMapping>{{'D', d()}});
-    }
-    fs::path d() const { return root() / "d"; }
-    Session& session() { return *session_; }
-
     DosError meet(fault_test::Operation operation, const std::string& path) {
         using fault_test::Operation;
         switch (operation) {
@@ -45,9 +37,6 @@ protected:
         }
         return DosError::invalidFunction;
     }
-
-private:
-    std::unique_ptr<Session> session_;
 };
 
 TEST_F(HostFaultTest, TheLayerAnswersEachFaultWithItsDosError) {
@@ -70,13 +59,14 @@ TEST_F(HostFaultTest, TheLayerAnswersEachFaultWithItsDosError) {
 // layer answers writeFault with diskFull set, and leaves what fitted.
 TEST_F(HostFaultTest, AFullDiskIsAWriteFaultWithNoRoom) {
     constexpr rlim_t kLimit = 4096;
+    Session& dos = session();  // begun here, so that the child only joins it
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
         const rlimit limit{kLimit, kLimit};
         setrlimit(RLIMIT_FSIZE, &limit);
-        auto file = session().open("BIG.TXT", OpenMode::write);
+        auto file = dos.open("BIG.TXT", OpenMode::write);
         if (!file) _exit(10);
         const std::vector<std::uint8_t> bytes(3000, 'x');
         if (file.value.write(bytes) != DosError::none) _exit(11);  // fits
@@ -85,7 +75,7 @@ TEST_F(HostFaultTest, AFullDiskIsAWriteFaultWithNoRoom) {
         if (!file.value.diskFull()) _exit(14);
         int failedStep = 0;
         {
-            auto staged = session().stageFile("STAGED.TXT");
+            auto staged = dos.stageFile("STAGED.TXT");
             if (!staged) _exit(15);
             if (staged.value->file().write(std::vector<std::uint8_t>(8192, 'y')) != DosError::writeFault) failedStep = 16;
             if (!staged.value->file().diskFull()) failedStep = 17;

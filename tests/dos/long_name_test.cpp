@@ -19,18 +19,9 @@ namespace fs = std::filesystem;
 using test::readFile;
 using test::writeFile;
 
-class LongNameTest : public test::DosFixture {
+class LongNameTest : public test::OneDriveFixture {
 protected:
-    LongNameTest() {
-        fs::create_directories(d() / "out");
-        fs::current_path(d());
-        session_ = std::make_unique<Session>(std::vector<DriveMapping>{{'D', d()}});
-    }
-    fs::path d() const { return root() / "d"; }
-    Session& session() { return *session_; }
-
-private:
-    std::unique_ptr<Session> session_;
+    LongNameTest() { fs::create_directories(d() / "out"); }
 };
 
 TEST_F(LongNameTest, TheSearchReportsEveryEntrysHostName) {

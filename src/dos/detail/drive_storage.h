@@ -8,6 +8,15 @@
 // stored, DosError results, a change counter as the directory version).
 // Internal to the DOS layer.
 //
+// How a FAT image drive fills the calls that have no FatVolume call of the
+// same name: version() is a change counter of the volume; open() for append
+// reads the old content into a new writer (FatFileWriter only creates);
+// scratch() is a hidden entry removed when the file closes; stage() needs
+// StagedFile to get a body per storage (today it holds a host temporary
+// file): a hidden entry renamed over the target with ExistingTarget::replace;
+// identity() is the image and the entry's slot offset; hostPath() is nothing,
+// so a program cannot be started with its working directory inside an image.
+//
 // Paths are the names as stored, from the drive's root: {} is the root,
 // {"WORK", "a.txt"} a file in WORK. The storage applies no naming rule; it
 // applies the DOS attribute rules (a read-only entry, a directory that takes

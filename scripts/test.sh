@@ -15,6 +15,8 @@ packages=(cmake g++ make libgtest-dev arc nomarch unar clang libclang-rt-14-dev
 
 # The FAT image tests check the library against mkfs.fat, fsck.fat and mtools.
 packages+=(mtools dosfstools)
+# The README's recipe for big collections runs under GNU parallel.
+packages+=(parallel)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

@@ -1,16 +1,20 @@
-// kavren: converts every ARC archive of one directory into a DWC archive.
+// kavren: converts every ARC archive of one directory into a DWC archive;
+// given directories, converts each of them in turn (the batch form).
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "conversion/batch_job.h"
+#include "conversion/batch_run.h"
 #include "conversion/conversion.h"
+#include "conversion/kavren_arguments.h"
+#include "dos/dos_home.h"
+#include "dos/program_name.h"
 #include "dos/session.h"
-#include "services/console.h"
-#include "services/dos_session.h"
+#include "services/dos_run_services.h"
 #include "services/failure_report.h"
 
 namespace {
@@ -20,25 +24,43 @@ namespace {
 // "Examples:" start man page sections.
 constexpr std::string_view kUsage =
     "Usage: kavren [--drive X:=DIR]...\n"
+    "  or:  kavren [options] DIR...\n"
     "Convert every ARC archive of one directory into a DWC archive.\n"
     "\n"
-    "kavren asks for the directory (a DOS path with its drive, such as\n"
-    "Z:\\HOME\\ANN\\ARCS, or A: for a diskette). For each ARC archive there it\n"
-    "unpacks the archive, packs its files into a DWC archive of the same base\n"
-    "name, tests that and checks it against the ARC, and copies it beside the\n"
-    "ARC. The ARC archives are left in place.\n"
+    "Without a DIR, kavren asks for the directory (a DOS path with its drive,\n"
+    "such as Z:\\HOME\\ANN\\ARCS, or A: for a diskette). For each ARC archive\n"
+    "there it unpacks the archive, packs its files into a DWC archive of the same\n"
+    "base name, tests that and checks it against the ARC, and copies it beside\n"
+    "the ARC. The ARC archives are left in place.\n"
+    "\n"
+    "Given DIRs (host paths, or DOS paths with their drive), kavren converts each\n"
+    "of them in turn by the same run, without clearing the screen or asking, and\n"
+    "ends with one summary line. A host folder whose name DOS cannot hold (such\n"
+    "as My Old Archives) is reached under its DOS alias.\n"
     "\n"
     "Exit status:\n"
-    "  0    every archive was converted\n"
-    "  1    the run completed, but some archives were not converted\n"
-    "  2    the run ended with a failure report, or C:\\ABCD1234 held files of an\n"
-    "       earlier run\n"
-    "  130  the run was broken off with Ctrl-C at the prompt\n"
+    "  0    every archive was converted (or skipped)\n"
+    "  1    the run completed, but some archives were not converted, or a\n"
+    "       directory could not be listed\n"
+    "  2    the run ended with a failure report or did not start (another run\n"
+    "       was using the DOS home, a TEMP.$$$ or files of an earlier run were in\n"
+    "       the way), or a usage error\n"
+    "  130  the run was broken off with Ctrl-C\n"
     "\n"
     "Options:\n"
-    "  --drive X:=DIR  make host directory DIR drive X: for this run (repeatable)\n"
-    "  --help          show this text\n"
-    "  --version       show the version\n"
+    "  --drive X:=DIR   make host directory DIR drive X: for this run (repeatable)\n"
+    "  -r, --recursive  convert every directory at or below each DIR that holds\n"
+    "                   ARC archives, in sorted order\n"
+    "  -n, --dry-run    list what would be converted and what skipped; change\n"
+    "                   nothing\n"
+    "  --skip-existing  skip an ARC whose DWC beside it already holds exactly its\n"
+    "                   members (so a broken-off batch resumes where it stopped)\n"
+    "  -j, --jobs N     convert up to N directories at once (1 to 64; default 1);\n"
+    "                   each directory's lines are printed together when it ends\n"
+    "  --log FILE       append the whole transcript to FILE (LF line ends)\n"
+    "  -q, --quiet      print only what was not done and the summary\n"
+    "  -h, --help       show this text\n"
+    "  --version        show the version\n"
     "\n"
     "Environment:\n"
     "  KAVREN_HOME     the DOS home, shared by kavren and its programs (by default\n"
@@ -57,53 +79,59 @@ constexpr std::string_view kUsage =
     "                    DOS\\DWC.EXE are links to kavren-command, kavren-pkunpak\n"
     "                    and kavren-dwc beside kavren, renewed whenever they\n"
     "                    point elsewhere\n"
+    "  $KAVREN_HOME/jobs/N/\n"
+    "                    the DOS home of job N of a batch: the batch's drives,\n"
+    "                    with a drive C: of its own\n"
     "\n"
     "Examples:\n"
     "  $ kavren --drive A:=/media/floppy\n"
-    "  $ printf '%s\\n' 'Z:\\HOME\\ANN\\ARCS' | kavren\n";
+    "  $ printf '%s\\n' 'Z:\\HOME\\ANN\\ARCS' | kavren\n"
+    "  $ kavren ~/bbs 'My Old Archives'\n"
+    "  $ kavren -r -j 4 --skip-existing --log convert.log ~/archives\n";
 
-// "A:=/home/ann/disk" -> drive A over that directory.
-bool parseDrive(std::string_view text, dos::DriveMapping& mapping) {
-    if (text.size() < 4 || text[1] != ':' || text[2] != '=') return false;
-    char letter = text[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'Z') return false;
-    mapping.letter = letter;
-    mapping.hostRoot = dos::absoluteHostPath(text.substr(3));
-    return true;
+std::vector<dos::DriveMapping> driveMappings(const std::vector<conversion::DriveArgument>& drives) {
+    std::vector<dos::DriveMapping> mappings;
+    for (const conversion::DriveArgument& drive : drives)
+        mappings.push_back({drive.letter, dos::absoluteHostPath(drive.hostDirectory)});
+    return mappings;
+}
+
+int runInteractive(dos::Session& session) {
+    services::DosRunServices services(session);
+    conversion::ConversionState state;
+    return services::runWithFailureReport(
+        services, [&] { return conversion::runConversion(services, conversion::RunSettings{}, state); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<dos::DriveMapping> drives;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view argument = argv[i];
-        if (argument == "--help") {
+    const std::string name = dos::programName(argc > 0 ? argv[0] : "", "kavren");
+    const conversion::KavrenArguments arguments = conversion::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    switch (arguments.action) {
+        case conversion::KavrenArguments::Action::help:
             std::fputs(kUsage.data(), stdout);
-            return 0;
-        }
-        if (argument == "--version") {
-            std::printf("kavren %s\n", KAVREN_VERSION);
-            return 0;
-        }
-        dos::DriveMapping mapping;
-        std::string_view value = argument.substr(0, 8) == "--drive=" ? argument.substr(8) : std::string_view{};
-        if (argument == "--drive" && i + 1 < argc) value = argv[++i];
-        if (value.empty() || !parseDrive(value, mapping)) {
-            std::fprintf(stderr, "kavren: bad argument '%s'\n%s", argv[i], kUsage.data());
+            return services::exitCompleted;
+        case conversion::KavrenArguments::Action::version:
+            std::printf("%s %s\n", name.c_str(), KAVREN_VERSION);
+            return services::exitCompleted;
+        case conversion::KavrenArguments::Action::usageError:
+            std::fprintf(stderr, "%s: %s\nTry '%s --help'\n", name.c_str(), arguments.error.c_str(), name.c_str());
             return services::exitFailure;
-        }
-        drives.push_back(mapping);
+        case conversion::KavrenArguments::Action::run:
+            break;
     }
-
-    services::initializeConsole();
     try {
-        dos::Session session(drives);
-        services::useSession(session);
-        return services::runWithFailureReport(conversion::runConversion);
+        dos::Session session(driveMappings(arguments.drives));
+        const conversion::BatchOptions& batch = arguments.batch;
+        if (arguments.batchJob) {
+            services::DosRunServices services(session);
+            return conversion::runBatchJob(services, batch.directories.front(), batch.skipExisting);
+        }
+        if (!batch.directories.empty()) return conversion::runBatch(session, batch, name);
+        return runInteractive(session);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "kavren: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
         return services::exitFailure;
     }
 }

@@ -2,21 +2,13 @@
 
 #include <iterator>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "conversion/work_area.h"
 #include "dos/dos_name.h"
-#include "services/archive_check.h"
-#include "services/command_runner.h"
-#include "services/console.h"
-#include "services/directory_ops.h"
 
 namespace conversion {
 
 namespace {
-
-using services::printLine;
 
 struct Step {
     std::string progressWord;   // names the step in the "NOT converted" line
@@ -32,29 +24,29 @@ bool isSafeBaseName(std::string_view baseName) {
     return !baseName.empty();
 }
 
-void reportNotConverted(ConversionState& state, std::string_view reason) {
-    printLine("");
-    printLine("*** " + state.baseName + " NOT converted - " + std::string(reason));
-    state.notConverted.push_back(state.baseName);
+ArchiveOutcome notConverted(services::RunServices& services, const std::string& baseName, std::string_view reason) {
+    ArchiveOutcome outcome{ArchiveResult::notConverted, {"*** " + baseName + " NOT converted - " + std::string(reason)}, false};
+    services.printLine("");
+    services.printLine(outcome.notice.front());
+    return outcome;
 }
 
 // Everything in the work directory came out of this archive (it was empty when
 // the run began): none of it may go into the next one.
-void emptyWorkDirectory() {
-    if (services::anyMatching("*.*")) services::deleteMatching("*.*");
+void emptyWorkDirectory(services::RunServices& services) {
+    if (services.anyMatching("*.*")) services.deleteMatching("*.*");
 }
 
-// The new archive holds exactly the members of its ARC; otherwise the archive
-// is not converted, with what differs on an indented line.
-bool matchesItsArc(ConversionState& state) {
-    const std::string arc = state.target + "\\" + state.baseName + ".ARC";
-    const std::string dwc = std::string(kWorkDirectory) + "\\" + state.baseName + ".DWC";
-    const std::optional<std::string> difference = services::differenceFromArc(arc, dwc);
-    if (!difference) return true;
-    emptyWorkDirectory();
-    reportNotConverted(state, "VERIFYING failed");
-    printLine("    " + *difference);
-    return false;
+std::string arcPath(std::string_view target, const std::string& baseName) {
+    return std::string(target) + "\\" + baseName + ".ARC";
+}
+
+// What differs between the new archive and its ARC; nothing when it holds
+// exactly the ARC's members.
+std::optional<std::string> differenceFromItsArc(services::RunServices& services, std::string_view target,
+                                                const std::string& baseName) {
+    const std::string dwc = std::string(kWorkDirectory) + "\\" + baseName + ".DWC";
+    return services.differenceFromArc(arcPath(target, baseName), dwc);
 }
 
 // The step before which the new archive is checked against its ARC.
@@ -62,31 +54,50 @@ constexpr std::size_t kCopyStep = 3;
 
 }  // namespace
 
-void convertArchive(ConversionState& state) {
-    const std::string& name = state.baseName;
-    if (!isSafeBaseName(name)) {
-        reportNotConverted(state, "not a valid DOS name");
-        return;
-    }
+ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, const std::string& baseName) {
+    const std::string& name = baseName;
+    if (!isSafeBaseName(name)) return notConverted(services, name, "not a valid DOS name");
+    const std::string targetText(target);
     const Step steps[] = {
-        {"UNarcing", "UNarcing " + name, "PKunpak " + state.target + "\\" + name},
+        {"UNarcing", "UNarcing " + name, "PKunpak " + targetText + "\\" + name},
         {"COMPRESSING", "COMPRESSING " + name, "DWC -M= " + name + " *.*"},
         // "INTEGRATY": misspelt on purpose, as the classic program printed it.
         {"CHECKING FILE INTEGRATY", "CHECKING FILE INTEGRATY", "DWC -T " + name},
-        {"COPYING", "COPYING " + name + ".DWC to Original Subdirectory", "COPY *.dwc " + state.target + "\\"},
+        {"COPYING", "COPYING " + name + ".DWC to Original Subdirectory", "COPY *.dwc " + targetText + "\\"},
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         const Step& step = steps[i];
-        if (i == kCopyStep && !matchesItsArc(state)) return;
-        printLine("");
-        printLine(step.message);
-        if (services::runCommand(step.commandLine) != 0) {
-            emptyWorkDirectory();
-            reportNotConverted(state, step.progressWord + " failed");
-            return;
+        if (i == kCopyStep) {
+            if (const std::optional<std::string> difference = differenceFromItsArc(services, target, name)) {
+                emptyWorkDirectory(services);
+                ArchiveOutcome outcome = notConverted(services, name, "VERIFYING failed");
+                outcome.notice.push_back("    " + *difference);
+                services.printLine(outcome.notice.back());
+                outcome.endedByBreak = services.breakPending();
+                return outcome;
+            }
+        }
+        services.printLine("");
+        services.printLine(step.message);
+        if (const int status = services.runCommand(step.commandLine); status != 0) {
+            emptyWorkDirectory(services);
+            ArchiveOutcome outcome = notConverted(services, name, step.progressWord + " failed");
+            outcome.endedByBreak = status == services::kEndedByBreak;
+            return outcome;
         }
     }
-    services::deleteMatching("*.DWC");
+    services.deleteMatching("*.DWC");
+    return {};
+}
+
+bool isAlreadyConverted(services::RunServices& services, std::string_view target, const std::string& baseName) {
+    if (!isSafeBaseName(baseName)) return false;
+    const std::string dwc = std::string(target) + "\\" + baseName + ".DWC";
+    if (!services.anyMatching(dwc)) return false;
+    if (services.differenceFromArc(arcPath(target, baseName), dwc)) return false;
+    services.printLine("");
+    services.printLine("SKIPPING " + baseName + " - " + baseName + ".DWC already holds every member of " + baseName + ".ARC");
+    return true;
 }
 
 }  // namespace conversion

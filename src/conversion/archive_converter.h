@@ -3,12 +3,30 @@
 // name in the target: unpack, pack, test and copy back, each through the
 // interpreter in the work directory; between the test and the copy the new
 // archive is checked against its ARC. A step or a check that fails stops
-// that archive before anything reaches the target.
+// that archive before anything reaches the target, and the work directory is
+// emptied.
 
-#include "conversion/conversion.h"
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/run_services.h"
 
 namespace conversion {
 
-void convertArchive(ConversionState& state);
+enum class ArchiveResult { converted, notConverted, skipped };
+
+struct ArchiveOutcome {
+    ArchiveResult result = ArchiveResult::converted;
+    std::vector<std::string> notice;  // the lines that said why it was not converted
+    bool endedByBreak = false;        // Ctrl-C ended the step that failed
+};
+
+ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, const std::string& baseName);
+
+// True, after a line saying so, when the target already holds BASE.DWC beside
+// BASE.ARC and it holds exactly the ARC's members (the check made before
+// every copy): converting it again would give the same archive.
+bool isAlreadyConverted(services::RunServices& services, std::string_view target, const std::string& baseName);
 
 }  // namespace conversion

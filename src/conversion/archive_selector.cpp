@@ -1,13 +1,25 @@
 #include "conversion/archive_selector.h"
 
 #include "conversion/archive_converter.h"
-#include "services/console.h"
 
 namespace conversion {
 
 namespace {
 
 constexpr std::size_t kHeaderLines = 4;
+
+void record(ConversionState& state, const RunSettings& settings, const ArchiveOutcome& outcome) {
+    switch (outcome.result) {
+        case ArchiveResult::converted: ++state.converted; break;
+        case ArchiveResult::skipped: ++state.skipped; break;
+        case ArchiveResult::notConverted:
+            state.notConverted.push_back(state.baseName);
+            state.notices.insert(state.notices.end(), outcome.notice.begin(), outcome.notice.end());
+            break;
+    }
+    // Only the batch form stops at Ctrl-C; the interactive run carries on.
+    if (outcome.endedByBreak && settings.stopAtBreak) state.brokenOff = true;
+}
 
 }  // namespace
 
@@ -18,10 +30,11 @@ std::string baseNameOf(std::string_view nameField) {
     return std::string(nameField.substr(0, blank));
 }
 
-void selectArchives(ConversionState& state) {
+void selectArchives(services::RunServices& services, const RunSettings& settings, ConversionState& state) {
     // Position i examines line i + 4, so positions 1 to lineCount - 5 cover the
     // entry lines between the header and the trailer.
-    for (std::size_t i = 1; i + kHeaderLines + 1 <= state.lineCount; ++i) {
+    const std::size_t lineCount = state.listing.size();
+    for (std::size_t i = 1; i + kHeaderLines + 1 <= lineCount; ++i) {
         const std::string& line = state.listing.line(i + kHeaderLines);
         if (!line.empty() && line.front() == '.') {
             // "." and ".." lead a subdirectory's entries: both are passed over.
@@ -30,10 +43,17 @@ void selectArchives(ConversionState& state) {
             continue;
         }
         if (!isArchiveEntry(line)) continue;
-        state.nameField = line.substr(0, 8);
-        state.baseName = baseNameOf(state.nameField);
-        services::printLine(state.baseName);
-        convertArchive(state);
+        if (settings.stopAtBreak && (state.brokenOff || services.breakPending())) {
+            state.brokenOff = true;
+            return;
+        }
+        state.baseName = baseNameOf(line.substr(0, 8));
+        services.printLine(state.baseName);
+        if (settings.skipExisting && isAlreadyConverted(services, state.target, state.baseName)) {
+            record(state, settings, {ArchiveResult::skipped, {}, false});
+            continue;
+        }
+        record(state, settings, convertArchive(services, state.target, state.baseName));
     }
 }
 

@@ -4,51 +4,57 @@
 #include "conversion/listing_capture.h"
 #include "conversion/location_keeper.h"
 #include "conversion/target_prompt.h"
-#include "services/console.h"
 #include "services/failure_report.h"
-#include "services/run_lock.h"
 
 namespace conversion {
 
 namespace {
 
-void reportNotConverted(const ConversionState& state) {
-    std::string line = "*** " + std::to_string(state.notConverted.size()) + " archive(s) NOT converted:";
-    for (const std::string& name : state.notConverted) line += " " + name;
-    services::printLine(line);
+// Two runs of one DOS home would share the work directory.
+bool homeIsFree(services::RunServices& services, ConversionState& state) {
+    if (services.lockDosHome()) return true;
+    services.printLine("");
+    printNotice(services, state, "OOPS - another kavren run is using this DOS home - try again when it ends");
+    return false;
 }
 
-// Two runs of one DOS home would share the work directory.
-bool homeIsFree() {
-    if (services::lockDosHome()) return true;
-    services::printLine("");
-    services::printLine("OOPS - another kavren run is using this DOS home - try again when it ends");
-    return false;
+void reportNotConverted(services::RunServices& services, ConversionState& state) {
+    std::string line = "*** " + std::to_string(state.notConverted.size()) + " archive(s) NOT converted:";
+    for (const std::string& name : state.notConverted) line += " " + name;
+    printNotice(services, state, line);
 }
 
 }  // namespace
 
-int runConversion() {
-    services::clearScreen();
-    if (!homeIsFree() || !scratchFileIsFree()) return services::exitFailure;
-    ConversionState state;
-    rememberLocation(state);
-    askTarget(state);
-    if (!createWorkArea()) return services::exitFailure;
-    captureListing(state);
-    enterWorkArea();
+void printNotice(services::RunServices& services, ConversionState& state, const std::string& line) {
+    services.printLine(line);
+    state.notices.push_back(line);
+}
+
+int runConversion(services::RunServices& services, const RunSettings& settings, ConversionState& state) {
+    if (!settings.target) services.clearScreen();
+    if (!homeIsFree(services, state) || !scratchFileIsFree(services, state)) return services::exitFailure;
+    state.startLocation = rememberLocation(services);
+    state.target = settings.target ? *settings.target : askTarget(services);
+    if (!createWorkArea(services, state)) return services::exitFailure;
+    std::optional<ListingTable> listing = captureListing(services, state.target);
+    enterWorkArea(services);
     // A listing that failed may be cut short anywhere: nothing of it is used.
-    if (state.listed) selectArchives(state);
-    restoreLocation(state);
-    services::printLine("");
-    services::printLine("Processing complete for `" + state.target + "' Subdirectory or Diskette!");
+    if (listing) {
+        state.listing = std::move(*listing);
+        state.listed = true;
+        selectArchives(services, settings, state);
+    }
+    restoreLocation(services, state.startLocation);
+    services.printLine("");
+    services.printLine("Processing complete for `" + state.target + "' Subdirectory or Diskette!");
     if (!state.listed) {
-        services::printLine("*** " + state.target + " could not be listed - nothing converted");
+        printNotice(services, state, "*** " + state.target + " could not be listed - nothing converted");
         return services::exitSomeNotConverted;
     }
-    if (state.notConverted.empty()) return services::exitCompleted;
-    reportNotConverted(state);
-    return services::exitSomeNotConverted;
+    if (!state.notConverted.empty()) reportNotConverted(services, state);
+    if (state.brokenOff) return services::exitBreak;
+    return state.notConverted.empty() ? services::exitCompleted : services::exitSomeNotConverted;
 }
 
 }  // namespace conversion

@@ -1,9 +1,14 @@
 #pragma once
 // The conversion run: one pass through a fixed sequence of stages, with all
-// of its state in one record.
+// of its state in one record. Every stage gets the run-time services
+// (services/run_services.h) and nothing else of the outside world.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "services/run_services.h"
 
 namespace conversion {
 
@@ -19,23 +24,40 @@ private:
     std::vector<std::string> lines_;
 };
 
-struct ConversionState {
-    std::string startLocation;   // drive and directory current at start, as CD prints it
-    std::string target;          // the directory or drive as typed
-    std::size_t lineCount = 0;   // lines of the captured listing
-    ListingTable listing;
-    std::string nameField;       // the name columns of the listing line being converted
-    std::string baseName;        // nameField cut at its first blank
-    std::string startDrive;      // the first two characters of startLocation
-    bool listed = false;         // the listing command succeeded, so the listing is whole
-    std::vector<std::string> notConverted;  // base names of the archives that failed
+// How a run is started: asked for its target at the prompt, or given one
+// (one directory of a batch: kavren DIR...).
+struct RunSettings {
+    std::optional<std::string> target;  // given: no screen clearing, no question
+    bool skipExisting = false;          // an ARC whose DWC beside it holds its members is not converted again
+    bool stopAtBreak = false;           // Ctrl-C ends the run after the archive it broke off
 };
 
-// Runs the whole conversion once and returns the exit status: 0 when every
-// archive was converted, 1 when some were not or the target could not be
-// listed, 2 when the run refused to start (another run holds the DOS home,
-// the start directory holds a TEMP.$$$ of the user's, the work directory
-// holds files of an earlier run). A RunError passes through to the caller.
-int runConversion();
+struct ConversionState {
+    std::string startLocation;   // drive and directory current at start, as CD prints it
+    std::string target;          // the directory or drive as typed (or given)
+    ListingTable listing;        // the captured listing, when the listing command succeeded
+    bool listed = false;
+    std::string baseName;        // of the archive being converted
+
+    // What the run did, archive by archive.
+    std::size_t converted = 0;
+    std::size_t skipped = 0;
+    std::vector<std::string> notConverted;  // base names of the archives that failed
+    std::vector<std::string> notices;       // every line printed that says something was not done
+    bool brokenOff = false;                 // Ctrl-C stopped the run (stopAtBreak)
+};
+
+// Runs the whole conversion once into `state` and returns the exit status:
+// 0 when every archive was converted (or skipped), 1 when some were not or
+// the target could not be listed, 2 when the run refused to start (another
+// run holds the DOS home, the start directory holds a TEMP.$$$ of the
+// user's, the work directory holds files of an earlier run), 130 when Ctrl-C
+// stopped it (stopAtBreak). A RunError passes through to the caller; the
+// state then holds what was done up to it.
+int runConversion(services::RunServices& services, const RunSettings& settings, ConversionState& state);
+
+// Prints a line that says something was not done, and keeps it among the
+// run's notices.
+void printNotice(services::RunServices& services, ConversionState& state, const std::string& line);
 
 }  // namespace conversion

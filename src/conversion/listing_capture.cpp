@@ -4,9 +4,6 @@
 
 #include "conversion/work_area.h"
 #include "services/command_runner.h"
-#include "services/console.h"
-#include "services/directory_ops.h"
-#include "services/text_input_file.h"
 
 namespace conversion {
 
@@ -16,37 +13,41 @@ namespace {
 // a directory that holds nothing at all (an empty root: "File not found"),
 // which is listed all the same. A command too long to run is a target too
 // long to list.
-bool listTarget(const ConversionState& state) {
-    const std::string pattern = state.target + "\\*.*";
+bool listTarget(services::RunServices& services, std::string_view target) {
+    const std::string pattern = std::string(target) + "\\*.*";
     const std::string listCommand = "DIR " + pattern + " >" + std::string(kScratchFile);
     if (listCommand.size() > services::kLongestCommandLine) return false;
-    return services::runCommand(listCommand) == 0 || services::findsNothing(pattern);
+    return services.runCommand(listCommand) == 0 || services.findsNothing(pattern);
 }
 
 }  // namespace
 
-void captureListing(ConversionState& state) {
-    services::printLine("Making Temporary FILE listing - File name " + std::string(kScratchFile));
-    state.listed = listTarget(state);
+std::optional<ListingTable> captureListing(services::RunServices& services, std::string_view target) {
+    services.printLine("Making Temporary FILE listing - File name " + std::string(kScratchFile));
+    const bool listed = listTarget(services, target);
     // What a failed listing wrote (the interpreter's complaint) is still shown.
-    if (!state.listed && !services::anyMatching(kScratchFile)) return;
+    if (!listed && !services.anyMatching(kScratchFile)) return std::nullopt;
 
-    services::openInput(kScratchFile);
-    while (!services::atEnd()) {
-        services::readLine();
-        ++state.lineCount;
+    std::size_t lineCount = 0;
+    services.openInput(kScratchFile);
+    while (!services.atEnd()) {
+        services.readLine();
+        ++lineCount;
     }
-    services::closeAll();
+    services.closeAll();
 
-    state.listing.resize(state.lineCount);
-    services::openInput(kScratchFile);
-    for (std::size_t i = 1; i <= state.lineCount; ++i) {
-        state.listing.line(i) = services::readLine();
-        services::printLine(state.listing.line(i));
+    ListingTable listing;
+    listing.resize(lineCount);
+    services.openInput(kScratchFile);
+    for (std::size_t i = 1; i <= lineCount; ++i) {
+        listing.line(i) = services.readLine();
+        services.printLine(listing.line(i));
     }
-    services::closeAll();
+    services.closeAll();
 
-    services::deleteMatching(kScratchFile);
+    services.deleteMatching(kScratchFile);
+    if (!listed) return std::nullopt;
+    return listing;
 }
 
 }  // namespace conversion

@@ -1,57 +1,50 @@
 #include "conversion/location_keeper.h"
 
-#include <string>
-
 #include "conversion/work_area.h"
-#include "services/command_runner.h"
-#include "services/console.h"
-#include "services/directory_ops.h"
-#include "services/text_input_file.h"
 
 namespace conversion {
 
-using services::printLine;
-using services::runCommand;
-
-bool scratchFileIsFree() {
-    if (!services::anyMatching(kScratchFile)) return true;
-    printLine("");
-    printLine("OOPS - " + std::string(kScratchFile) + " already exists in the current directory - move it and try again");
+bool scratchFileIsFree(services::RunServices& services, ConversionState& state) {
+    if (!services.anyMatching(kScratchFile)) return true;
+    services.printLine("");
+    printNotice(services, state,
+                "OOPS - " + std::string(kScratchFile) + " already exists in the current directory - move it and try again");
     return false;
 }
 
-void rememberLocation(ConversionState& state) {
-    runCommand("CD >" + std::string(kScratchFile));
-    services::openInput(kScratchFile);
-    state.startLocation = services::readItem();
-    services::closeAll();
-    services::deleteMatching(kScratchFile);
+std::string rememberLocation(services::RunServices& services) {
+    services.runCommand("CD >" + std::string(kScratchFile));
+    services.openInput(kScratchFile);
+    std::string startLocation = services.readItem();
+    services.closeAll();
+    services.deleteMatching(kScratchFile);
+    return startLocation;
 }
 
-bool createWorkArea() {
-    printLine("");
-    printLine("Making Temporary SUBDIRECTORY " + std::string(kWorkDirectory));
-    runCommand("MD " + std::string(kWorkDirectory));
-    if (services::anyMatching(std::string(kWorkDirectory) + "\\*.*") || services::holdsHiddenTemporaries(kWorkDirectory)) {
-        printLine("");
-        printLine("OOPS - " + std::string(kWorkDirectory) + " holds files from an earlier run - remove them and try again");
-        printLine("    " + services::hostFolder(kWorkDirectory));
+bool createWorkArea(services::RunServices& services, ConversionState& state) {
+    const std::string workDirectory(kWorkDirectory);
+    services.printLine("");
+    services.printLine("Making Temporary SUBDIRECTORY " + workDirectory);
+    services.runCommand("MD " + workDirectory);
+    if (services.anyMatching(workDirectory + "\\*.*") || services.holdsHiddenTemporaries(kWorkDirectory)) {
+        services.printLine("");
+        printNotice(services, state, "OOPS - " + workDirectory + " holds files from an earlier run - remove them and try again");
+        printNotice(services, state, "    " + services.hostFolder(kWorkDirectory));
         return false;
     }
     return true;
 }
 
-void enterWorkArea() {
-    runCommand("C:");
-    services::changeDirectory(kWorkDirectory);
+void enterWorkArea(services::RunServices& services) {
+    services.runCommand("C:");
+    services.changeDirectory(kWorkDirectory);
 }
 
-void restoreLocation(ConversionState& state) {
-    state.startDrive = state.startLocation.substr(0, 2);
-    runCommand("CD C:\\");
-    runCommand(state.startDrive);
-    services::changeDirectory(state.startLocation);
-    runCommand("RD " + std::string(kWorkDirectory));
+void restoreLocation(services::RunServices& services, std::string_view startLocation) {
+    services.runCommand("CD C:\\");
+    services.runCommand(startLocation.substr(0, 2));  // the start drive
+    services.changeDirectory(startLocation);
+    services.runCommand("RD " + std::string(kWorkDirectory));
 }
 
 }  // namespace conversion

@@ -3,13 +3,8 @@
 #include <string_view>
 
 #include "dos/dos_name.h"
-#include "services/console.h"
 
 namespace conversion {
-
-namespace {
-
-using services::printLine;
 
 // The target is pasted into the command lines (DIR, PKUNPAK, COPY), where the
 // interpreter splits at blanks, tabs, commas, semicolons and equals signs,
@@ -33,28 +28,29 @@ bool isPlainDosPath(std::string_view text) {
     }
 }
 
-void notice(std::string_view text) {
-    printLine("");
-    printLine(text);
-    printLine("");
+namespace {
+
+void notice(services::RunServices& services, std::string_view text) {
+    services.printLine("");
+    services.printLine(text);
+    services.printLine("");
 }
 
 }  // namespace
 
-void askTarget(ConversionState& state) {
+std::string askTarget(services::RunServices& services) {
     for (;;) {
-        printLine("What SUBDIRECTORY do you WISH to Change TO `dwc' format? ");
-        printLine("");
-        std::string typed = services::promptLine("Form = c:\\XXXX\\XXX or A: or d:\\xxx - ");
+        services.printLine("What SUBDIRECTORY do you WISH to Change TO `dwc' format? ");
+        services.printLine("");
+        std::string typed = services.promptLine("Form = c:\\XXXX\\XXX or A: or d:\\xxx - ");
         if (!typed.empty() && typed.back() == '\\') {
-            notice("OOPS - Retry WITHOUT `\\' on the end!");
+            notice(services, "OOPS - Retry WITHOUT `\\' on the end!");
         } else if (typed.size() < 2 || typed[1] != ':') {
-            notice("OOPS - Retry - MUST have Drive desigator - A:, C: or D:");  // "desigator": misspelt on purpose, as the classic program printed it
+            notice(services, "OOPS - Retry - MUST have Drive desigator - A:, C: or D:");  // "desigator": misspelt on purpose, as the classic program printed it
         } else if (!isPlainDosPath(typed)) {
-            notice("OOPS - Retry - not a plain DOS path - no blanks , ; = + * ? or devices!");
+            notice(services, "OOPS - Retry - not a plain DOS path - no blanks , ; = + * ? or devices!");
         } else {
-            state.target = typed;
-            return;
+            return typed;
         }
     }
 }

@@ -143,6 +143,17 @@ std::vector<DriveMapping> DosHome::drives() const {
 
 fs::path absoluteHostPath(std::string_view hostPath) { return fs::absolute(fs::path(std::string(hostPath))); }
 
+void DosHome::mapDrive(char letter, const fs::path& root) const {
+    const char lower = dos::toLowerAscii(letter);
+    const fs::path devices = location_ / "dosdevices";
+    for (const char name : {lower, dos::toUpperAscii(letter)}) {
+        if (name == lower && !root.empty()) continue;
+        std::error_code error;
+        fs::remove(devices / std::string{name, ':'}, error);  // a stray upper-case twin goes too
+    }
+    if (!root.empty()) makeLink(root, devices / std::string{lower, ':'});
+}
+
 fs::path programDirectory() {
     if (std::string directory = environmentValue("KAVREN_PROGRAM_DIR"); !directory.empty()) return directory;
     std::error_code error;

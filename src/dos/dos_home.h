@@ -37,6 +37,12 @@ public:
     // over an upper-case twin); one that leads to no directory is no drive.
     std::vector<DriveMapping> drives() const;
 
+    // Makes drive `letter` (A-Z) the host directory `root` for good, as a
+    // user's "ln -s DIR dosdevices/x:" does (renewing the link by a rename
+    // over it), or, with an empty root, removes the drive. Throws
+    // std::runtime_error when the link cannot be changed.
+    void mapDrive(char letter, const std::filesystem::path& root) const;
+
 private:
     explicit DosHome(std::filesystem::path location) : location_(std::move(location)) {}
     std::filesystem::path location_;

@@ -15,7 +15,6 @@
 #include "archive/io/file_stream.h"
 #include "dos/member_name_rule.h"
 #include "services/console.h"
-#include "services/dos_session.h"
 
 namespace services {
 
@@ -145,8 +144,8 @@ void compareContents(const archive::dwc::DwcReader& reader, const ArcContents& a
 // A descriptor the DOS layer handed out, closed when the check is done.
 class OpenArchive {
 public:
-    OpenArchive(std::string_view path, std::string_view which) {
-        dos::Result<int> opened = session().openFile(path, dos::OpenMode::read);
+    OpenArchive(dos::Session& session, std::string_view path, std::string_view which) {
+        dos::Result<int> opened = session.openFile(path, dos::OpenMode::read);
         if (!opened) throw Difference("the " + std::string(which) + " cannot be opened: " + dos::describe(opened.error));
         fd_ = opened.value;
     }
@@ -181,11 +180,10 @@ std::optional<std::string> compareArchives(archive::ByteSource& arc, const archi
     return std::nullopt;
 }
 
-std::optional<std::string> differenceFromArc(std::string_view arcPath, std::string_view dwcPath) {
-    clearBreak();
+std::optional<std::string> differenceFromArc(dos::Session& session, std::string_view arcPath, std::string_view dwcPath) {
     try {
-        OpenArchive arcFile(arcPath, "ARC");
-        OpenArchive dwcFile(dwcPath, "DWC");
+        OpenArchive arcFile(session, arcPath, "ARC");
+        OpenArchive dwcFile(session, dwcPath, "DWC");
         archive::FileSource arc(arcFile.fd(), 1 << 16, std::string(arcPath));
         archive::FileRandomAccess dwc(dwcFile.fd(), std::string(dwcPath));
         return compareArchives(arc, dwc, lastElement(dwcPath));

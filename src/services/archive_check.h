@@ -14,7 +14,8 @@
 //  - contents that decode to the CRC-16 the ARC stores.
 // This is the one place where kavren reads archives itself, through the DOS
 // layer and the codecs, only to check. It streams: memory grows with the
-// number of members, never with their sizes. Ctrl-C (console.h) breaks it off.
+// number of members, never with their sizes. Ctrl-C (console.h), pressed
+// before it or while it reads, breaks it off.
 
 #include <optional>
 #include <string>
@@ -22,13 +23,15 @@
 
 #include "archive/common/byte_stream.h"
 #include "archive/dwc/random_access.h"
+#include "dos/session.h"
 
 namespace services {
 
 // What differs between the ARC and the DWC at these DOS paths, in one line
 // ("member ABCDEFGH.IJK appears twice in the ARC"); nothing when they agree.
 // An archive that cannot be opened or read is a difference too.
-[[nodiscard]] std::optional<std::string> differenceFromArc(std::string_view arcPath, std::string_view dwcPath);
+[[nodiscard]] std::optional<std::string> differenceFromArc(dos::Session& session, std::string_view arcPath,
+                                                         std::string_view dwcPath);
 
 // The same over archives already open: `dwcName` is the new archive's DOS
 // name ("FOO.DWC"), which no member of the ARC may bear.

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "services/dos_session.h"
 #include "services/run_error.h"
 
 extern char** environ;
@@ -27,7 +26,7 @@ std::string interpreterProgram(char* const* environment) {
     return "\\COMMAND.COM";
 }
 
-int runCommand(std::string_view commandLine, std::source_location where) {
+int runCommand(dos::Session& session, std::string_view commandLine, std::source_location where) {
     if (commandLine.size() > kLongestCommandLine) throw RunError(illegalFunctionCall, where);
 
     // The tail goes over unchanged as one argument: no splitting, no quoting,
@@ -37,7 +36,7 @@ int runCommand(std::string_view commandLine, std::source_location where) {
     dos::ProgramLaunch launch{.program = interpreterProgram(environ), .arguments = {}, .shownName = {}};
     launch.shownName = launch.program;
     if (std::string tail = commandTail(commandLine); !tail.empty()) launch.arguments.push_back(std::move(tail));
-    const dos::ProgramExit exit = session().runProgram(launch);
+    const dos::ProgramExit exit = session.runProgram(launch);
     if (!exit.started()) {
         throw RunError(exit.startError == dos::DosError::insufficientMemory ? outOfMemory : illegalFunctionCall, where);
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/session.h"
+
 namespace services {
 
 constexpr std::size_t kLongestCommandLine = 124;
@@ -22,6 +24,7 @@ std::string interpreterProgram(char* const* environment);
 // returns the interpreter's exit status (128 + the signal when a signal ended
 // it, 255 when the wait saw neither). A line over 124 characters raises RunError 5 and
 // starts nothing; a failed start raises 7 when memory ran out, 5 otherwise.
-int runCommand(std::string_view commandLine, std::source_location where = std::source_location::current());
+int runCommand(dos::Session& session, std::string_view commandLine,
+               std::source_location where = std::source_location::current());
 
 }  // namespace services

@@ -5,15 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "services/run_error.h"
 
 namespace services {
 
 namespace {
-
-ConsoleModes gModes;
-bool gInitialized = false;
 
 volatile sig_atomic_t gBreakTyped = 0;
 
@@ -53,7 +51,7 @@ private:
     bool restore_ = false;
 };
 
-bool isInteractive(int fd) { return isatty(fd) == 1; }
+bool isTerminal(int fd) { return isatty(fd) == 1; }
 
 enum class ReadOutcome { line, endOfInput, interrupted };
 
@@ -79,22 +77,16 @@ ReadOutcome readLineFromStdin(std::string& line) {
 
 }  // namespace
 
-void initializeConsole() {
-    if (gInitialized) return;
-    gModes.inputRedirected = !isInteractive(STDIN_FILENO);
-    gModes.outputRedirected = !isInteractive(STDOUT_FILENO);
-    catchBreak();
-    gInitialized = true;
+Console::Console() {
+    modes_.inputRedirected = !isTerminal(STDIN_FILENO);
+    modes_.outputRedirected = !isTerminal(STDOUT_FILENO);
+    static const bool catching = (catchBreak(), true);
+    (void)catching;
 }
 
 bool breakPending() { return gBreakTyped != 0; }
 
 void clearBreak() { gBreakTyped = 0; }
-
-const ConsoleModes& consoleModes() {
-    initializeConsole();
-    return gModes;
-}
 
 void writeOut(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -107,19 +99,18 @@ void writeOut(std::string_view bytes) {
     }
 }
 
-void clearScreen() {
-    if (consoleModes().outputRedirected) return;
+void Console::clearScreen() const {
+    if (modes_.outputRedirected) return;
     writeOut("\x1b[H\x1b[2J");
 }
 
-void printLine(std::string_view text) {
+void Console::printLine(std::string_view text) const {
     std::string line(text);
     line += "\r\n";
     writeOut(line);
 }
 
-std::string promptLine(std::string_view prompt, std::source_location where) {
-    initializeConsole();
+std::string Console::promptLine(std::string_view prompt, std::source_location where) const {
     writeOut(prompt);
     clearBreak();
     std::string line;
@@ -132,10 +123,30 @@ std::string promptLine(std::string_view prompt, std::source_location where) {
     if (outcome == ReadOutcome::endOfInput) throw RunError(inputPastEndOfFile, where);
     // A terminal echoes the Enter; nothing echoes a redirected line, so the
     // prompt's line is ended here and the transcript reads as a typed one.
-    if (consoleModes().inputRedirected) writeOut("\r\n");
+    if (modes_.inputRedirected) writeOut("\r\n");
     // A line typed on a DOS-style terminal may end in CR LF.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+void Console::waitForKey(std::chrono::milliseconds pause) const {
+    termios saved{};
+    bool haveTerminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (haveTerminal) {
+        termios raw = saved;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+    writeOut("\r\nHit any key to return to system");
+    std::this_thread::sleep_for(pause);
+    if (haveTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
+    char key;
+    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    }
+    if (haveTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    writeOut("\r\n");
 }
 
 }  // namespace services

@@ -1,8 +1,10 @@
 #pragma once
 // The dialogue with the user: clear the screen, print whole lines, read one
-// typed line after a prompt. Whether standard input and output are the
-// interactive console is decided once, before the run begins.
+// typed line after a prompt, and the key wait of the failure report. Whether
+// standard input and output are the interactive console is decided once,
+// when the console is made, before the run begins.
 
+#include <chrono>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -14,31 +16,46 @@ struct ConsoleModes {
     bool outputRedirected = false;
 };
 
-// Decides the two flags from whether fd 0 and fd 1 are terminals, and from
-// then on catches Ctrl-C (SIGINT), which never ends kavren by its signal: at
-// the prompt it is a break, while a command runs it ends the command (see
-// command_runner.h), and anywhere else it is only noted (breakPending), for a
-// long step of kavren's own to stop at. Called once at start-up; later calls
-// change nothing.
-void initializeConsole();
-const ConsoleModes& consoleModes();
+// From the first console on, Ctrl-C (SIGINT) is caught for the rest of the
+// process and never ends kavren by its signal: at the prompt it is a break,
+// while a command runs it ends the command (see command_runner.h), and
+// anywhere else it is only noted (breakPending), for a long step of kavren's
+// own to stop at.
+class Console {
+public:
+    Console();  // decides the modes from whether fd 0 and fd 1 are terminals
+
+    const ConsoleModes& modes() const { return modes_; }
+    bool isInteractive() const { return !modes_.inputRedirected && !modes_.outputRedirected; }
+
+    // Clears the terminal and homes the cursor; writes nothing when output is redirected.
+    void clearScreen() const;
+
+    // Writes the text unchanged and ends the line with CR LF.
+    void printLine(std::string_view text) const;
+
+    // Writes the prompt unchanged and returns the typed line without its
+    // Enter, untrimmed. On a terminal the terminal's own line editing applies.
+    // With input redirected a line is read from stdin and nothing is echoed,
+    // but the prompt's line is ended (CR LF) once the line is read. Ctrl-C,
+    // typed or sent, throws BreakAtPrompt either way. Exhausted input raises
+    // RunError 62.
+    std::string promptLine(std::string_view prompt, std::source_location where) const;
+
+    // The user gets `pause` to read a report before a key ends the program:
+    // keys typed before or during the pause are thrown away unseen. The
+    // terminal stops echoing, and reads Ctrl-C as a plain key, before the
+    // pause begins; a SIGINT sent all the same is only noted, so the run
+    // still ends with its own status.
+    void waitForKey(std::chrono::milliseconds pause) const;
+
+private:
+    ConsoleModes modes_;
+};
 
 // True when Ctrl-C was pressed since the last clearBreak().
 bool breakPending();
 void clearBreak();
-
-// Clears the terminal and homes the cursor; writes nothing when output is redirected.
-void clearScreen();
-
-// Writes the text unchanged and ends the line with CR LF.
-void printLine(std::string_view text);
-
-// Writes the prompt unchanged and returns the typed line without its Enter,
-// untrimmed. On a terminal the terminal's own line editing applies. With
-// input redirected a line is read from stdin and nothing is echoed, but the
-// prompt's line is ended (CR LF) once the line is read. Ctrl-C, typed or sent,
-// throws BreakAtPrompt either way. Exhausted input raises RunError 62.
-std::string promptLine(std::string_view prompt, std::source_location where = std::source_location::current());
 
 // Writes bytes straight to standard output, unbuffered.
 void writeOut(std::string_view bytes);

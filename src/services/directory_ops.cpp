@@ -1,43 +1,42 @@
 #include "services/directory_ops.h"
 
 #include "services/dos_error_mapping.h"
-#include "services/dos_session.h"
 #include "services/file_name.h"
 #include "services/run_error.h"
 
 namespace services {
 
-void deleteMatching(std::string_view pattern, std::source_location where) {
-    std::string fullPattern = completeFileName(pattern, true, where);
-    auto matches = session().find(fullPattern, false);
+void deleteMatching(dos::Session& session, std::string_view pattern, std::source_location where) {
+    std::string fullPattern = completeFileName(session, pattern, true, where);
+    auto matches = session.find(fullPattern, false);
     if (!matches || matches.value.empty()) throw RunError(fileNotFound, where);
 
     std::string directory = fullPattern.substr(0, fullPattern.find_last_of('\\') + 1);
     for (const dos::DirectoryEntry& entry : matches.value) {
-        dos::DosError error = session().deleteFile(directory + entry.dosName);
+        dos::DosError error = session.deleteFile(directory + entry.dosName);
         if (error != dos::DosError::none) throw RunError(deleteError(error), where);
     }
 }
 
-bool anyMatching(std::string_view pattern, std::source_location where) {
-    auto matches = session().find(completeFileName(pattern, true, where), false);
+bool anyMatching(const dos::Session& session, std::string_view pattern, std::source_location where) {
+    auto matches = session.find(completeFileName(session, pattern, true, where), false);
     return matches && !matches.value.empty();
 }
 
-bool holdsHiddenTemporaries(std::string_view directory) {
-    auto count = session().countTemporaryFiles(directory);
+bool holdsHiddenTemporaries(const dos::Session& session, std::string_view directory) {
+    auto count = session.countTemporaryFiles(directory);
     return count && count.value > 0;
 }
 
-std::string hostFolder(std::string_view directory) {
-    auto place = session().resolve(directory);
+std::string hostFolder(const dos::Session& session, std::string_view directory) {
+    auto place = session.resolve(directory);
     return place && place.value.isDirectory ? place.value.hostPath.string() : std::string();
 }
 
-bool findsNothing(std::string_view pattern) { return session().find(pattern, true).error == dos::DosError::noMoreFiles; }
+bool findsNothing(const dos::Session& session, std::string_view pattern) { return session.find(pattern, true).error == dos::DosError::noMoreFiles; }
 
-void changeDirectory(std::string_view path, std::source_location where) {
-    dos::DosError error = session().changeDirectory(path);
+void changeDirectory(dos::Session& session, std::string_view path, std::source_location where) {
+    dos::DosError error = session.changeDirectory(path);
     if (error != dos::DosError::none) throw RunError(changeDirectoryError(error), where);
 }
 

@@ -6,34 +6,36 @@
 #include <string>
 #include <string_view>
 
+#include "dos/session.h"
+
 namespace services {
 
 // Deletes every ordinary file matching the pattern ('*' and '?' allowed in the
 // name part). No match raises RunError 53; a refused delete 75 (access denied)
 // or 53; files deleted before a failure stay deleted.
-void deleteMatching(std::string_view pattern, std::source_location where = std::source_location::current());
+void deleteMatching(dos::Session& session, std::string_view pattern, std::source_location where);
 
 // True when at least one ordinary file matches the pattern. A pattern that
 // cannot be a file name raises RunError 64.
-bool anyMatching(std::string_view pattern, std::source_location where = std::source_location::current());
+bool anyMatching(const dos::Session& session, std::string_view pattern, std::source_location where);
 
 // True when `directory` holds temporary files of the programs, which DOS
 // never lists: what a program that a signal it could not catch ended while it
 // wrote leaves behind. False when there are none or the directory is missing.
-bool holdsHiddenTemporaries(std::string_view directory);
+bool holdsHiddenTemporaries(const dos::Session& session, std::string_view directory);
 
 // The host folder behind a DOS directory, to name in a message; empty when
 // it cannot be found.
-std::string hostFolder(std::string_view directory);
+std::string hostFolder(const dos::Session& session, std::string_view directory);
 
 // True when the directory of a pattern such as "A:\*.*" exists and nothing
 // in it matches, not even "." or "..": what a DIR of the pattern lists when
 // it says "File not found". False for a missing drive or directory.
-bool findsNothing(std::string_view pattern);
+bool findsNothing(const dos::Session& session, std::string_view pattern);
 
 // Makes `path` the current directory of the drive it names, or of the current
 // drive; the current drive does not change. RunError 75 when access is denied,
 // 76 otherwise.
-void changeDirectory(std::string_view path, std::source_location where = std::source_location::current());
+void changeDirectory(dos::Session& session, std::string_view path, std::source_location where);
 
 }  // namespace services

@@ -1,17 +1,9 @@
 #include "services/failure_report.h"
 
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string_view>
-#include <thread>
-
-#include "services/console.h"
 
 namespace services {
 
@@ -28,36 +20,6 @@ std::uint16_t hash16(std::string_view text) {
 std::string_view baseName(std::string_view path) {
     std::size_t slash = path.find_last_of('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// The user gets a moment to read the report before a key ends the program:
-// keys typed before or during the pause are thrown away unseen. The terminal
-// stops echoing, and reads Ctrl-C as a plain key, before the pause begins; a
-// SIGINT sent all the same is only noted by the console (console.h), so the
-// run still ends with its own status.
-void waitForKey() {
-    termios saved{};
-    bool haveTerminal = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (haveTerminal) {
-        termios raw = saved;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    }
-    writeOut("\r\nHit any key to return to system");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    if (haveTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
-    char key;
-    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-    }
-    if (haveTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    writeOut("\r\n");
-}
-
-bool consoleIsInteractive() {
-    const ConsoleModes& modes = consoleModes();
-    return !modes.inputRedirected && !modes.outputRedirected;
 }
 
 }  // namespace
@@ -81,30 +43,30 @@ std::string failureLine(const RunError& error) {
 
 namespace {
 
-void report(const RunError& error) {
-    writeOut("\r\n" + failureLine(error) + "\r\n");
-    if (consoleIsInteractive()) waitForKey();
+void report(RunServices& services, const RunError& error, std::chrono::milliseconds pause) {
+    services.writeOut("\r\n" + failureLine(error) + "\r\n");
+    if (services.consoleIsInteractive()) services.waitForKey(pause);
 }
 
 }  // namespace
 
-int runWithFailureReport(const std::function<int()>& run) {
+int runWithFailureReport(RunServices& services, const std::function<int()>& run, std::chrono::milliseconds pause) {
     try {
         return run();
     } catch (const RunError& error) {
-        report(error);
+        report(services, error, pause);
         return exitFailure;
     } catch (const std::bad_alloc&) {
-        report(RunError(outOfStringSpace, std::source_location::current()));
+        report(services, RunError(outOfStringSpace, std::source_location::current()), pause);
         return exitFailure;
     } catch (const BreakAtPrompt&) {
         // Written right after the characters typed so far; the key wait's own
         // line end closes that line.
-        writeOut("*Break*");
-        if (consoleIsInteractive())
-            waitForKey();
+        services.writeOut("*Break*");
+        if (services.consoleIsInteractive())
+            services.waitForKey(pause);
         else
-            writeOut("\r\n");
+            services.writeOut("\r\n");
         return exitBreak;
     }
 }

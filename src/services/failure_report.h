@@ -3,11 +3,13 @@
 // it with a one-line report, and a break at the prompt with "*Break*"; either
 // way the user gets a key wait when the console is interactive.
 
+#include <chrono>
 #include <functional>
 #include <source_location>
 #include <string>
 
 #include "services/run_error.h"
+#include "services/run_services.h"
 
 namespace services {
 
@@ -18,9 +20,15 @@ enum ExitStatus : int {
     exitBreak = 130,
 };
 
+// How long the report stays before a key is taken: typing meanwhile is
+// thrown away, so a key pressed for something else does not end it unread.
+constexpr std::chrono::milliseconds kReadingPause{1000};
+
 // Runs `run` and returns its exit status, or reports the error that ended it
-// and returns exitFailure (RunError) or exitBreak (Ctrl-C at the prompt).
-int runWithFailureReport(const std::function<int()>& run);
+// through `services` and returns exitFailure (RunError) or exitBreak (Ctrl-C
+// at the prompt). The key wait pauses for `pause` first.
+int runWithFailureReport(RunServices& services, const std::function<int()>& run,
+                         std::chrono::milliseconds pause = kReadingPause);
 
 // "XXXX:XXXX": the call site as segment and offset. The segment comes from the
 // source file's name and the offset from the line and column, so a call site

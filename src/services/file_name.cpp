@@ -3,7 +3,6 @@
 #include <cctype>
 #include <vector>
 
-#include "services/dos_session.h"
 #include "services/run_error.h"
 
 namespace services {
@@ -48,7 +47,7 @@ bool isValidElement(std::string_view element, bool isLast, bool allowWildcards) 
 }  // namespace
 
 std::string completeFileName(std::string_view name, char currentDrive,
-                             std::string (*currentDirectory)(char drive), bool allowWildcards,
+                             const std::function<std::string(char drive)>& currentDirectory, bool allowWildcards,
                              std::source_location where) {
     auto refuse = [&] { return RunError(badFileName, where); };
     for (unsigned char c : name)
@@ -82,9 +81,10 @@ std::string completeFileName(std::string_view name, char currentDrive,
     return full;
 }
 
-std::string completeFileName(std::string_view name, bool allowWildcards, std::source_location where) {
+std::string completeFileName(const dos::Session& session, std::string_view name, bool allowWildcards,
+                             std::source_location where) {
     return completeFileName(
-        name, session().currentDrive(), [](char drive) { return session().currentDirectory(drive); },
+        name, session.currentDrive(), [&session](char drive) { return session.currentDirectory(drive); },
         allowWildcards, where);
 }
 

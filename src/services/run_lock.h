@@ -3,12 +3,16 @@
 // home would share the work directory C:\ABCD1234 and pack or delete each
 // other's files.
 
+#include <optional>
+
+#include "dos/home_lock.h"
+
 namespace services {
 
-// Takes the lock of the DOS home for the rest of the process and removes the
-// shared-state records that killed runs of the home left behind. False, and
-// nothing touched, when another run holds the lock. Throws
+// Takes the lock of the DOS home, to be held for the rest of the run, and
+// removes the shared-state records that killed runs of the home left behind.
+// Nothing, and nothing touched, when another run holds the lock. Throws
 // std::runtime_error when the lock cannot be taken at all.
-[[nodiscard]] bool lockDosHome();
+[[nodiscard]] std::optional<dos::HomeLock> takeRunLock();
 
 }  // namespace services

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "services/dos_error_mapping.h"
-#include "services/dos_session.h"
 #include "services/file_name.h"
 #include "services/run_error.h"
 
@@ -15,15 +14,6 @@ namespace services {
 namespace {
 
 constexpr int kEndOfText = 26;  // Ctrl-Z
-
-std::unique_ptr<TextReader> gChannel;
-
-TextReader& channel(std::source_location where) {
-    // Reading a closed channel is what BASIC calls a bad file number; here it
-    // can only be a fault in the program itself.
-    if (!gChannel) throw RunError(illegalFunctionCall, where);
-    return *gChannel;
-}
 
 }  // namespace
 
@@ -111,19 +101,11 @@ std::string TextReader::readLine(std::source_location where) {
     return line;
 }
 
-void openInput(std::string_view name, std::source_location where) {
-    std::string fullName = completeFileName(name, false, where);
-    dos::Result<int> opened = session().openFile(fullName, dos::OpenMode::read);
+std::unique_ptr<TextReader> openTextFile(dos::Session& session, std::string_view name, std::source_location where) {
+    std::string fullName = completeFileName(session, name, false, where);
+    dos::Result<int> opened = session.openFile(fullName, dos::OpenMode::read);
     if (!opened) throw RunError(openError(opened.error), where);
-    gChannel = std::make_unique<TextReader>(opened.value);
+    return std::make_unique<TextReader>(opened.value);
 }
-
-std::string readItem(std::source_location where) { return channel(where).readItem(where); }
-
-std::string readLine(std::source_location where) { return channel(where).readLine(where); }
-
-bool atEnd(std::source_location where) { return !gChannel || gChannel->atEnd(where); }
-
-void closeAll() { gChannel.reset(); }
 
 }  // namespace services

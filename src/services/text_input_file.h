@@ -1,12 +1,15 @@
 #pragma once
-// Sequential reading of a text file on the one input channel. A Ctrl-Z
+// Sequential reading of a text file, the one input channel of a run. A Ctrl-Z
 // (code 26) marks the end of the text: it and everything after it are never
 // read. Memory stays small whatever the file size.
 
 #include <source_location>
 #include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "dos/session.h"
 
 namespace services {
 
@@ -42,11 +45,9 @@ private:
     std::source_location caller_;  // where a read error is reported from
 };
 
-// The channel: open, then any number of atEnd/readItem/readLine, then closeAll.
-void openInput(std::string_view name, std::source_location where = std::source_location::current());
-std::string readItem(std::source_location where = std::source_location::current());
-std::string readLine(std::source_location where = std::source_location::current());
-bool atEnd(std::source_location where = std::source_location::current());
-void closeAll();
+// Opens a file for input by a DOS name completed against the session
+// (file_name.h); RunError 76 for a missing directory, 70 for a sharing
+// violation, 75 for other denied access, 53 for anything else.
+std::unique_ptr<TextReader> openTextFile(dos::Session& session, std::string_view name, std::source_location where);
 
 }  // namespace services

@@ -18,8 +18,12 @@ std::string joinWithBlanks(const std::vector<std::string>& arguments) {
 }  // namespace
 
 Invocation parseInvocation(const std::vector<std::string>& arguments) {
-    if (arguments.size() == 1 && arguments[0] == "--help") return {Invocation::Mode::help, ""};
-    if (arguments.size() == 1 && arguments[0] == "--version") return {Invocation::Mode::version, ""};
+    for (const std::string& argument : arguments) {
+        if (!argument.starts_with('-')) break;  // the command tail begins
+        if (argument == "-h" || argument == "--help") return {Invocation::Mode::help, ""};
+        if (argument == "--version") return {Invocation::Mode::version, ""};
+        return {Invocation::Mode::usageError, "unrecognized option '" + argument + "'"};
+    }
     std::string tail = joinWithBlanks(arguments);
     for (std::size_t i = 0; i + 1 < tail.size(); ++i) {
         bool startsWord = i == 0 || isSeparator(tail[i - 1]);
@@ -49,7 +53,7 @@ std::string_view usageText() {
            "\n"
            "Options:\n"
            "  /C LINE    run LINE and exit with its status\n"
-           "  --help     show this text\n"
+           "  -h, --help show this text\n"
            "  --version  show the version\n";
 }
 

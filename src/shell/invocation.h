@@ -9,16 +9,18 @@
 namespace shell {
 
 struct Invocation {
-    enum class Mode { oneLine, interactive, help, version };
+    enum class Mode { oneLine, interactive, help, version, usageError };
     Mode mode = Mode::interactive;
-    std::string line;  // for oneLine: everything after the "C" of "/C"
+    std::string line;  // for oneLine: everything after the "C" of "/C"; for usageError: what was wrong
 };
 
 // The command tail is the arguments joined with single blanks, so a caller
 // that passes "/C CD >TEMP.$$$" as one argument and a user typing
 // `kavren-command /c dir c:` mean the same. "/C" may be in any case and
 // written against the command ("/CDIR"); other switches (/P, /E:nnnn) and a
-// location argument before it are accepted and ignored.
+// location argument before it are accepted and ignored. Host-style options
+// come first: -h or --help, --version; any other word that leads with '-'
+// before the command tail is a usage error.
 Invocation parseInvocation(const std::vector<std::string>& arguments);
 
 std::string_view usageText();

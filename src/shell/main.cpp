@@ -6,19 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "dos/program_name.h"
 #include "dos/session.h"
 #include "dos/staged_file.h"
 #include "shell/interpreter.h"
 #include "shell/invocation.h"
 
 int main(int argc, char** argv) {
+    // Messages name the program as it was started: its host name from a host
+    // shell, COMMAND.COM inside a DOS run.
+    const std::string name = dos::programName(argc > 0 ? argv[0] : "", "kavren-command");
     shell::Invocation invocation = shell::parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
+    if (invocation.mode == shell::Invocation::Mode::usageError) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'\n", name.c_str(), invocation.line.c_str(), name.c_str());
+        return 2;
+    }
     if (invocation.mode == shell::Invocation::Mode::help) {
         std::fputs(std::string(shell::usageText()).c_str(), stdout);
         return 0;
     }
     if (invocation.mode == shell::Invocation::Mode::version) {
-        std::puts("kavren-command " KAVREN_VERSION);
+        std::printf("%s %s\n", name.c_str(), KAVREN_VERSION);
         return 0;
     }
     // COPY stages its destination files: Ctrl-C, SIGTERM or SIGHUP removes the
@@ -33,7 +41,7 @@ int main(int argc, char** argv) {
         if (invocation.mode == shell::Invocation::Mode::oneLine) return interpreter.runLine(invocation.line);
         return interpreter.runInteractive(0);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "kavren-command: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
         return 1;
     }
 }

@@ -69,7 +69,7 @@ directories='My\ Old\ Archives/|arcs/|arcs2/'
 check "options that begin alike" "kavren --dr" "--drive|--dry-run"
 check "the batch options are there" "kavren --s" "--skip-existing"
 check "every option after a dash" "kavren -" \
-    "--drive|--dry-run|--help|--jobs|--log|--quiet|--recursive|--skip-existing|--version|-j|-n|-q|-r"
+    "--drive|--dry-run|--help|--jobs|--log|--quiet|--recursive|--skip-existing|--version|-h|-j|-n|-q|-r"
 check "a drive value starts with the hint of its form" "kavren --drive " "$drives"
 check "a typed drive letter gets its :=" "kavren --drive a" "a:="
 check "then a host directory" "kavren --drive A:=ar" "arcs/|arcs2/"
@@ -86,6 +86,7 @@ check "a job count, up to the number of processors" "kavren --jobs 1" "$(seq 1 "
 # kavren-command: /C, then the internal commands.
 check "the interpreter's switch" "kavren-command /" "/C"
 check "an internal command after /C" "kavren-command /C di" "DIR"
+check "the interpreter's help" "kavren-command -" "--help|--version|-h"
 
 # kavren-pkunpak: options, ARC archives and directories, nothing for members.
 check "ARC archives in either case, and directories" "kavren-pkunpak " "GAMES.ARC|$directories|utils.arc"

@@ -173,7 +173,7 @@ TEST(ArchiveCheck, ATimeInTheSkippedHourOfSummerTimeAgrees) {
 }
 
 TEST(ArchiveCheck, CtrlCBreaksTheCheckOff) {
-    services::initializeConsole();
+    const services::Console console;  // catches Ctrl-C from now on
     std::raise(SIGINT);
     ASSERT_TRUE(services::breakPending());
     const std::optional<std::string> difference = compare(arcOf(kMembers), dwcOf(kMembers));

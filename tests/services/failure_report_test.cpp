@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "conversion/fake_services.h"
 #include "services/failure_report.h"
 #include "services/run_error.h"
 
@@ -41,7 +42,9 @@ TEST(FailureLocation, SameSiteSameLocationOtherSiteOtherLocation) {
 }
 
 TEST(RunWithFailureReport, PassesTheRunsOwnStatusThrough) {
-    EXPECT_EQ(services::runWithFailureReport([] { return 1; }), 1);
+    conversion_test::FakeServices fake;
+    EXPECT_EQ(services::runWithFailureReport(fake, [] { return 1; }), 1);
+    EXPECT_TRUE(fake.written.empty());
 }
 
 }  // namespace

@@ -8,11 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "services/command_runner.h"
-#include "services/directory_ops.h"
-#include "services/dos_session.h"
+#include "services/dos_run_services.h"
 #include "services/run_error.h"
-#include "services/text_input_file.h"
 #include "support/process.h"
 
 namespace {
@@ -31,11 +28,11 @@ protected:
         drive_ = temp_.path() / "d";
         fs::create_directories(drive_);
         session_ = std::make_unique<dos::Session>(std::vector<dos::DriveMapping>{{'D', drive_}});
-        services::useSession(*session_);
+        services_ = std::make_unique<services::DosRunServices>(*session_);
         ASSERT_EQ(session_->setCurrentDrive('D'), dos::DosError::none);
     }
     void TearDown() override {
-        services::closeAll();
+        services_.reset();
         session_.reset();
         unsetenv("KAVREN_DOS_STATE");
     }
@@ -53,76 +50,77 @@ protected:
     testing_support::TempDir temp_;
     fs::path drive_;
     std::unique_ptr<dos::Session> session_;
+    std::unique_ptr<services::RunServices> services_;  // the real ones, called as the run calls them
 };
 
 TEST_F(SessionServices, OpenInputReadsAFileOfTheCurrentDirectoryWhateverItsHostCase) {
     writeFile(drive_ / "temp.$$$", "D:\\\r\n");
-    services::openInput("TEMP.$$$");
-    EXPECT_EQ(services::readItem(), "D:\\");
-    EXPECT_TRUE(services::atEnd());
+    services_->openInput("TEMP.$$$");
+    EXPECT_EQ(services_->readItem(), "D:\\");
+    EXPECT_TRUE(services_->atEnd());
 }
 
 TEST_F(SessionServices, OpenInputRefusals) {
     fs::create_directories(drive_ / "sub");
-    EXPECT_EQ(errorOf([] { services::openInput("MISSING.TXT"); }), 53);
-    EXPECT_EQ(errorOf([] { services::openInput("NODIR\\FILE.TXT"); }), 76);
-    EXPECT_EQ(errorOf([] { services::openInput("BAD|NAME"); }), 64);
+    EXPECT_EQ(errorOf([&] { services_->openInput("MISSING.TXT"); }), 53);
+    EXPECT_EQ(errorOf([&] { services_->openInput("NODIR\\FILE.TXT"); }), 76);
+    EXPECT_EQ(errorOf([&] { services_->openInput("BAD|NAME"); }), 64);
 }
 
 TEST_F(SessionServices, DeleteMatchingDeletesEveryMatchAndNothingElse) {
     writeFile(drive_ / "ONE.DWC", "1");
     writeFile(drive_ / "two.dwc", "2");
     writeFile(drive_ / "KEEP.ARC", "3");
-    services::deleteMatching("*.DWC");
+    services_->deleteMatching("*.DWC");
     EXPECT_FALSE(fs::exists(drive_ / "ONE.DWC"));
     EXPECT_FALSE(fs::exists(drive_ / "two.dwc"));
     EXPECT_TRUE(fs::exists(drive_ / "KEEP.ARC"));
-    EXPECT_EQ(errorOf([] { services::deleteMatching("*.DWC"); }), 53);
+    EXPECT_EQ(errorOf([&] { services_->deleteMatching("*.DWC"); }), 53);
 }
 
 TEST_F(SessionServices, DeleteMatchingLeavesAReadOnlyFile) {
     writeFile(drive_ / "LOCKED.DWC", "x");
     fs::permissions(drive_ / "LOCKED.DWC", fs::perms::owner_read | fs::perms::group_read);
-    EXPECT_EQ(errorOf([] { services::deleteMatching("*.DWC"); }), 75);
+    EXPECT_EQ(errorOf([&] { services_->deleteMatching("*.DWC"); }), 75);
     EXPECT_TRUE(fs::exists(drive_ / "LOCKED.DWC"));
 }
 
 TEST_F(SessionServices, ChangeDirectoryKeepsTheCurrentDrive) {
     fs::create_directories(drive_ / "WORK");
-    services::changeDirectory("D:\\WORK");
+    services_->changeDirectory("D:\\WORK");
     EXPECT_EQ(session_->currentDirectory('D'), "D:\\WORK");
     EXPECT_EQ(session_->currentDrive(), 'D');
-    EXPECT_EQ(errorOf([] { services::changeDirectory("D:\\NOSUCH"); }), 76);
+    EXPECT_EQ(errorOf([&] { services_->changeDirectory("D:\\NOSUCH"); }), 76);
 }
 
 TEST_F(SessionServices, RunCommandRefusesALineOver124Characters) {
     std::string line124 = "REM " + std::string(120, 'x');
-    EXPECT_EQ(errorOf([&] { services::runCommand(line124); }), 0);
-    EXPECT_EQ(errorOf([&] { services::runCommand(line124 + "x"); }), 5);
+    EXPECT_EQ(errorOf([&] { services_->runCommand(line124); }), 0);
+    EXPECT_EQ(errorOf([&] { services_->runCommand(line124 + "x"); }), 5);
 }
 
 TEST_F(SessionServices, RunCommandWithAMissingInterpreterIsAnIllegalFunctionCall) {
     setenv("COMSPEC", "C:\\NOSUCH.COM", 1);
-    EXPECT_EQ(errorOf([] { services::runCommand("CD"); }), 5);
+    EXPECT_EQ(errorOf([&] { services_->runCommand("CD"); }), 5);
     unsetenv("COMSPEC");
 }
 
 TEST_F(SessionServices, RunCommandSeesTheInterpretersChangesOfDriveAndDirectory) {
     fs::create_directories(drive_ / "SUB");
-    services::runCommand("CD D:\\SUB");
-    services::runCommand("C:");
+    services_->runCommand("CD D:\\SUB");
+    services_->runCommand("C:");
     EXPECT_EQ(session_->currentDrive(), 'C');
     EXPECT_EQ(session_->currentDirectory('D'), "D:\\SUB");
-    services::runCommand("D:");
-    services::runCommand("CD >TEMP.$$$");
+    services_->runCommand("D:");
+    services_->runCommand("CD >TEMP.$$$");
     EXPECT_EQ(testing_support::readFile(drive_ / "SUB" / "TEMP.$$$"), "D:\\SUB\r\n");
 }
 
 TEST_F(SessionServices, RunCommandReturnsTheStatusOfTheCommand) {
     writeFile(drive_ / "FAIL.EXE", "#!/bin/sh\nexit 3\n");
     chmod((drive_ / "FAIL.EXE").c_str(), 0755);
-    EXPECT_EQ(services::runCommand("FAIL"), 3);
-    EXPECT_EQ(services::runCommand("CD"), 0);
+    EXPECT_EQ(services_->runCommand("FAIL"), 3);
+    EXPECT_EQ(services_->runCommand("CD"), 0);
 }
 
 }  // namespace

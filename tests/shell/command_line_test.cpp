@@ -185,7 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
                       InvocationCase{{}, Invocation::Mode::interactive, ""},
                       InvocationCase{{"/P"}, Invocation::Mode::interactive, ""},
                       InvocationCase{{"--help"}, Invocation::Mode::help, ""},
-                      InvocationCase{{"--version"}, Invocation::Mode::version, ""}));
+                      InvocationCase{{"--version"}, Invocation::Mode::version, ""},
+                      InvocationCase{{"-h"}, Invocation::Mode::help, ""},
+                      InvocationCase{{"-h", "/C", "DIR"}, Invocation::Mode::help, ""},
+                      // Host-style options lead; after the tail begins, a dash is the command's.
+                      InvocationCase{{"/C", "ECHO", "--help"}, Invocation::Mode::oneLine, " ECHO --help"},
+                      InvocationCase{{"/C", "-x"}, Invocation::Mode::oneLine, " -x"},
+                      InvocationCase{{"--bogus"}, Invocation::Mode::usageError, "unrecognized option '--bogus'"},
+                      InvocationCase{{"-x", "/C", "DIR"}, Invocation::Mode::usageError, "unrecognized option '-x'"}));
 
 }  // namespace
 }  // namespace shell

@@ -1,0 +1,33 @@
+#pragma once
+// The directories a batch converts, from the DIRs of its command line: each
+// a host path (turned into its DOS path by the DOS layer, aliases included,
+// so a folder named "My Old Archives" is reached) or a DOS path with its
+// drive ("A:", "Z:\HOME\ANN\ARCS"), which must be a plain one. With -r, every
+// directory at or below each DIR that holds ARC archives, in the order of a
+// sorted walk (a directory before what it holds, names in DOS order); one
+// reached twice (through a link) is converted once.
+
+#include <string>
+#include <vector>
+
+#include "dos/session.h"
+
+namespace conversion {
+
+struct UnlistedDirectory {
+    std::string given;       // as on the command line
+    bool notPlain = false;   // a DOS path with blanks, separators, wildcards or devices
+};
+
+struct BatchDirectories {
+    std::vector<std::string> targets;  // DOS paths as the run takes them: "A:", "Z:\HOME\ANN\ARCS"
+    std::vector<UnlistedDirectory> unlisted;
+};
+
+BatchDirectories findBatchDirectories(const dos::Session& session, const std::vector<std::string>& given, bool recursive);
+
+// The DOS names of the ARC archives in a directory, sorted; none when it
+// cannot be searched.
+std::vector<std::string> archivesIn(const dos::Session& session, const std::string& target);
+
+}  // namespace conversion

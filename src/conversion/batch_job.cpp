@@ -1,0 +1,18 @@
+#include "conversion/batch_job.h"
+
+#include "conversion/conversion.h"
+#include "conversion/job_report.h"
+#include "services/failure_report.h"
+
+namespace conversion {
+
+int runBatchJob(services::DosRunServices& services, const std::string& target, bool skipExisting) {
+    const RunSettings settings{.target = target, .skipExisting = skipExisting, .stopAtBreak = true};
+    ConversionState state;
+    const int status = services::runWithFailureReport(services, [&] { return runConversion(services, settings, state); });
+    JobReport report{status, state.listed, state.converted, state.notConverted.size(), state.skipped, state.notices};
+    services.writeOut(encodeJobReport(report));
+    return status;
+}
+
+}  // namespace conversion

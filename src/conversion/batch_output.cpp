@@ -1,0 +1,77 @@
+#include "conversion/batch_output.h"
+
+#include "services/console.h"
+
+namespace conversion {
+
+namespace {
+
+constexpr const char* kEraseLine = "\r\x1b[K";
+
+// LF line ends: a CR before an LF goes.
+std::string withLineFeeds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+}  // namespace
+
+BatchOutput::BatchOutput(bool quiet, bool progressLine, std::optional<dos::File> log)
+    : quiet_(quiet), progressLine_(progressLine && !quiet), log_(std::move(log)) {}
+
+void BatchOutput::toScreen(const std::string& bytes) {
+    if (!progress_.empty()) services::writeOut(kEraseLine);
+    services::writeOut(bytes);
+    if (!progress_.empty()) services::writeOut(progress_);
+}
+
+void BatchOutput::toLog(const std::string& transcript) {
+    if (!log_ || logError_) return;
+    if (const dos::DosError error = log_->write(withLineFeeds(transcript)); error != dos::DosError::none)
+        logError_ = log_->diskFull() ? "Insufficient disk space" : dos::describe(error);
+}
+
+void BatchOutput::directoryDone(const std::string& transcript, const std::vector<std::string>& notices) {
+    toLog(transcript);
+    if (!quiet_) return toScreen(transcript);
+    std::string lines;
+    for (const std::string& notice : notices) lines += notice + "\r\n";
+    if (!lines.empty()) toScreen(lines);
+}
+
+void BatchOutput::line(const std::string& text) {
+    toLog(text + "\n");
+    if (!quiet_) toScreen(text + "\r\n");
+}
+
+void BatchOutput::notice(const std::string& text) {
+    toLog(text + "\n");
+    toScreen(text + "\r\n");
+}
+
+void BatchOutput::summary(const std::string& text) {
+    progress("");
+    notice(text);
+}
+
+void BatchOutput::progress(const std::string& text) {
+    if (!progressLine_ || (text.empty() && progress_.empty())) return;
+    services::writeOut(kEraseLine + text);
+    progress_ = text;
+}
+
+std::string summaryLine(std::size_t converted, std::size_t notConverted, std::size_t skipped, std::size_t directories) {
+    return std::to_string(converted) + " archive(s) converted, " + std::to_string(notConverted) + " NOT converted, " +
+           std::to_string(skipped) + " skipped, in " + std::to_string(directories) +
+           (directories == 1 ? " directory" : " directories");
+}
+
+std::string progressLine(std::size_t done, std::size_t directories, std::size_t converted) {
+    return std::to_string(done) + " of " + std::to_string(directories) + " directories, " + std::to_string(converted) +
+           " archives converted";
+}
+
+}  // namespace conversion

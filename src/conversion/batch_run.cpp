@@ -1,0 +1,223 @@
+#include "conversion/batch_run.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "conversion/batch_directories.h"
+#include "conversion/batch_output.h"
+#include "conversion/dry_run.h"
+#include "conversion/job_report.h"
+#include "dos/dos_home.h"
+#include "dos/job_process.h"
+#include "dos/log_file.h"
+#include "services/console.h"
+#include "services/failure_report.h"
+#include "services/run_lock.h"
+
+namespace conversion {
+
+namespace {
+
+// What the batch's directories came to, and its exit status so far.
+struct BatchTotals {
+    std::size_t converted = 0;
+    std::size_t notConverted = 0;
+    std::size_t skipped = 0;
+    std::size_t directories = 0;  // done, whatever the outcome
+    int status = services::exitCompleted;
+    bool brokenOff = false;
+
+    // The worse of the two: 2 over 1 over 0.
+    void add(int directoryStatus) {
+        if (directoryStatus == services::exitBreak) {
+            brokenOff = true;
+        } else if (directoryStatus != services::exitCompleted) {
+            const int severity = directoryStatus == services::exitSomeNotConverted ? 1 : 2;
+            if (severity > status) status = severity;
+        }
+    }
+};
+
+struct RunningJob {
+    std::string target;
+    unsigned slot = 0;
+    std::unique_ptr<dos::JobProcess> process;
+    std::string output;
+};
+
+// The letter under which a job sees the batch's drive C: (its own C: is
+// another): the last letter that is no drive of the batch.
+char spareLetter(const dos::Session& session) {
+    for (char letter = 'Z'; letter > 'C'; --letter)
+        if (!session.driveExists(letter)) return letter;
+    return 0;
+}
+
+class Batch {
+public:
+    Batch(dos::Session& session, const BatchOptions& options, BatchOutput& output)
+        : session_(session), options_(options), output_(output) {}
+
+    void run(const std::vector<std::string>& targets) {
+        targets_ = targets;
+        for (unsigned slot = options_.jobs; slot >= 1; --slot) freeSlots_.push_back(slot);
+        showProgress();
+        while (next_ < targets_.size() || !running_.empty()) {
+            while (!stopping_ && !freeSlots_.empty() && next_ < targets_.size()) start(targets_[next_++]);
+            if (running_.empty()) break;
+            std::vector<dos::JobProcess*> processes;
+            for (const auto& job : running_) processes.push_back(job->process.get());
+            dos::waitForJobs(processes, [this] { return services::breakPending() && !stopping_; });
+            if (services::breakPending() && !stopping_) interruptJobs();
+            collectOutput();
+        }
+    }
+
+    BatchTotals& totals() { return totals_; }
+
+private:
+    void start(const std::string& target) {
+        auto job = std::make_unique<RunningJob>();
+        job->target = target;
+        job->slot = freeSlots_.back();
+        dos::JobLaunch launch{.program = "kavren", .arguments = {"--batch-job"}, .home = {}, .drivesOf = &session_,
+                              .driveCAs = 0};
+        launch.home = dos::DosHome::defaultLocation() / "jobs" / std::to_string(job->slot);
+        if (options_.skipExisting) launch.arguments.push_back("--skip-existing");
+        std::string jobTarget = target;
+        if (target[0] == 'C') {
+            launch.driveCAs = spareLetter(session_);
+            jobTarget[0] = launch.driveCAs;
+        }
+        launch.arguments.push_back("--");
+        launch.arguments.push_back(jobTarget);
+        try {
+            if (target[0] == 'C' && launch.driveCAs == 0) throw std::runtime_error("no drive letter left for drive C:");
+            job->process = std::make_unique<dos::JobProcess>(launch);
+        } catch (const std::exception& error) {
+            output_.notice("*** " + target + " could not be converted - " + error.what());
+            totals_.add(services::exitFailure);
+            ++totals_.directories;
+            showProgress();
+            return;
+        }
+        freeSlots_.pop_back();
+        running_.push_back(std::move(job));
+    }
+
+    // The first Ctrl-C goes on to every job; none is started after it.
+    void interruptJobs() {
+        stopping_ = true;
+        totals_.brokenOff = true;
+        for (const auto& job : running_) job->process->interrupt();
+    }
+
+    void collectOutput() {
+        for (auto it = running_.begin(); it != running_.end();) {
+            RunningJob& job = **it;
+            if (job.process->readOutput(job.output)) {
+                ++it;
+                continue;
+            }
+            finish(job, job.process->wait());
+            freeSlots_.push_back(job.slot);
+            it = running_.erase(it);
+        }
+    }
+
+    void finish(RunningJob& job, int exitStatus) {
+        std::optional<JobReport> report = takeJobReport(job.output);
+        ++totals_.directories;
+        if (!report) {
+            std::vector<std::string> notices{"*** " + job.target + " - its job ended before it was done (status " +
+                                             std::to_string(exitStatus) + ")"};
+            output_.directoryDone(job.output + notices.front() + "\r\n", notices);
+            totals_.add(services::exitFailure);
+        } else {
+            output_.directoryDone(job.output, report->notices);
+            totals_.converted += report->converted;
+            totals_.notConverted += report->notConverted;
+            totals_.skipped += report->skipped;
+            totals_.add(report->status);
+        }
+        showProgress();
+    }
+
+    void showProgress() { output_.progress(progressLine(totals_.directories, targets_.size(), totals_.converted)); }
+
+    dos::Session& session_;
+    const BatchOptions& options_;
+    BatchOutput& output_;
+    std::vector<std::string> targets_;
+    std::size_t next_ = 0;
+    std::vector<unsigned> freeSlots_;
+    std::vector<std::unique_ptr<RunningJob>> running_;
+    bool stopping_ = false;
+    BatchTotals totals_;
+};
+
+void complain(const std::string& programName, const std::string& message) {
+    std::fputs((programName + ": " + message + "\n").c_str(), stderr);
+}
+
+std::optional<dos::File> openLog(const BatchOptions& options, const std::string& programName, bool& failed) {
+    if (!options.logFile) return std::nullopt;
+    dos::Result<dos::File> log = dos::openLogFile(*options.logFile);
+    if (log) return std::move(log.value);
+    complain(programName, "cannot open the log " + *options.logFile + ": " + dos::describe(log.error));
+    failed = true;
+    return std::nullopt;
+}
+
+int exitStatus(const BatchTotals& totals, const BatchOutput& output) {
+    if (totals.brokenOff) return services::exitBreak;
+    if (output.logError()) return services::exitFailure;
+    return totals.status;
+}
+
+}  // namespace
+
+int runBatch(dos::Session& session, const BatchOptions& options, const std::string& programName) {
+    const services::Console console;  // catches Ctrl-C from here on
+    bool logFailed = false;
+    std::optional<dos::File> log = openLog(options, programName, logFailed);
+    if (logFailed) return services::exitFailure;
+    BatchOutput output(options.quiet, !console.modes().outputRedirected, std::move(log));
+
+    // Held to the end; a dry run changes nothing and needs none.
+    const std::optional<dos::HomeLock> lock = options.dryRun ? std::nullopt : services::takeRunLock();
+    if (!options.dryRun) {
+        if (!lock) {
+            output.line("");
+            output.notice("OOPS - another kavren run is using this DOS home - try again when it ends");
+            return services::exitFailure;
+        }
+    }
+
+    const BatchDirectories directories = findBatchDirectories(session, options.directories, options.recursive);
+    BatchTotals unlisted;
+    for (const UnlistedDirectory& directory : directories.unlisted) {
+        if (directory.notPlain) output.notice("OOPS - Retry - not a plain DOS path - no blanks , ; = + * ? or devices!");
+        output.notice("*** " + directory.given + " could not be listed - nothing converted");
+        unlisted.add(services::exitSomeNotConverted);
+        ++unlisted.directories;
+    }
+    if (options.dryRun) {
+        const DryRunCounts counts = dryRun(session, directories.targets, options.skipExisting, output);
+        output.summary(dryRunSummaryLine(counts, directories.targets.size() + unlisted.directories));
+        return output.logError() ? services::exitFailure : unlisted.status;
+    }
+
+    Batch batch(session, options, output);
+    batch.run(directories.targets);
+    BatchTotals& totals = batch.totals();
+    totals.directories += unlisted.directories;
+    totals.add(unlisted.status);
+    output.summary(summaryLine(totals.converted, totals.notConverted, totals.skipped, totals.directories));
+    if (output.logError()) complain(programName, "cannot write the log " + *options.logFile + ": " + *output.logError());
+    return exitStatus(totals, output);
+}
+
+}  // namespace conversion

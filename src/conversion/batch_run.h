@@ -1,0 +1,31 @@
+#pragma once
+// The batch form, kavren [options] DIR...: every directory converted by the
+// same run as a typed target, one job process per directory (batch_job.h),
+// up to -j of them at once. Each job runs in a DOS home of its own inside the
+// batch's home (jobs/1, jobs/2, ...: one per job slot, made on first use and
+// kept like the home itself), so its work directory C:\ABCD1234, its scratch
+// files, its DOS state and its home's lock are its own while the command
+// lines stay exactly those of a typed run. The batch holds the lock of its
+// own home for the whole batch, so no other run of that home, and so no
+// other batch, uses those job homes meanwhile.
+//
+// Ctrl-C: the first one is passed to the running jobs, which end their
+// running commands as a typed run does and then stop before their next
+// archive, putting everything back (location, work directory); no new job is
+// started. The batch then prints what they did and the summary and ends with
+// 130. A later Ctrl-C changes nothing, so that the jobs can clean up.
+
+#include <string>
+
+#include "conversion/kavren_arguments.h"
+#include "dos/session.h"
+
+namespace conversion {
+
+// Returns the exit status: 0 when every archive was converted or skipped, 1
+// when some were not or a directory could not be listed, 2 when a job ended
+// with a failure report or refused to start (or the batch could not start:
+// another run holds the home), 130 after Ctrl-C.
+int runBatch(dos::Session& session, const BatchOptions& options, const std::string& programName);
+
+}  // namespace conversion

@@ -1,0 +1,44 @@
+#pragma once
+// kavren's command line: `kavren [--drive X:=DIR]...` for the interactive run,
+// `kavren [options] DIR...` for a batch. Only the words are read here; what
+// they name is looked at by the run.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace conversion {
+
+struct DriveArgument {
+    char letter = 'A';          // upper case
+    std::string hostDirectory;  // as given
+};
+
+struct BatchOptions {
+    std::vector<std::string> directories;  // host paths, or DOS paths with a drive
+    bool recursive = false;
+    bool dryRun = false;
+    bool skipExisting = false;
+    bool quiet = false;
+    unsigned jobs = 1;
+    std::optional<std::string> logFile;  // a host path
+};
+
+struct KavrenArguments {
+    enum class Action { run, help, version, usageError };
+    Action action = Action::run;
+    std::string error;  // for usageError: what was wrong, in one line
+    std::vector<DriveArgument> drives;
+    BatchOptions batch;
+    // One directory of a batch, run by a job the batch started
+    // (--batch-job TARGET): not for users, so not in the help.
+    bool batchJob = false;
+};
+
+KavrenArguments parseArguments(const std::vector<std::string>& arguments);
+
+// The most jobs -j takes.
+constexpr unsigned kMostJobs = 64;
+
+}  // namespace conversion

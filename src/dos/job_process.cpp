@@ -1,0 +1,181 @@
+#include "dos/job_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "dos/dos_home.h"
+#include "dos/session.h"
+
+extern char** environ;
+
+namespace dos {
+
+namespace {
+
+constexpr std::string_view kStateVariable = "KAVREN_DOS_STATE=";
+constexpr std::string_view kHomeVariable = "KAVREN_HOME=";
+
+// This process's environment, without the run it may belong to, with the
+// job's home.
+std::vector<std::string> jobEnvironment(const std::filesystem::path& home) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        if (!text.starts_with(kStateVariable) && !text.starts_with(kHomeVariable)) environment.emplace_back(text);
+    }
+    environment.push_back(std::string(kHomeVariable) + home.string());
+    return environment;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::runtime_error startFailure(const JobLaunch& launch, int error) {
+    return std::runtime_error("cannot start " + launch.program + " in " + launch.home.string() + ": " +
+                              std::strerror(error));
+}
+
+int exitStatusOf(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+    return 255;
+}
+
+// The posix_spawn settings of a job, released when they go.
+class SpawnSettings {
+public:
+    SpawnSettings(int outputPipe) {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, outputPipe, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, outputPipe, STDERR_FILENO);
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, signal);
+        sigset_t noneBlocked;
+        sigemptyset(&noneBlocked);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &noneBlocked);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    }
+    ~SpawnSettings() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+// The starter's drives in the job's home, but C:, which is the home's own.
+void mirrorDrives(const DosHome& home, const JobLaunch& launch) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::filesystem::path root;
+        if (letter == 'C') root = home.location() / "drive_c";
+        else if (letter == launch.driveCAs) root = launch.drivesOf->driveRoot('C');
+        else root = launch.drivesOf->driveRoot(letter);
+        home.mapDrive(letter, root);
+    }
+}
+
+}  // namespace
+
+JobProcess::JobProcess(const JobLaunch& launch) {
+    const DosHome home = DosHome::prepare(launch.home, programDirectory());
+    if (launch.drivesOf != nullptr) mirrorDrives(home, launch);
+    const std::filesystem::path program = programDirectory() / launch.program;
+    // The job starts at its home's C:\, where its scratch files go.
+    const std::string startDirectory = (home.location() / "drive_c").string();
+
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw startFailure(launch, errno);
+    std::vector<std::string> argv{launch.program};
+    argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<std::string> environment = jobEnvironment(home.location());
+    int error;
+    {
+        SpawnSettings settings(pipeEnds[1]);
+        posix_spawn_file_actions_addchdir_np(&settings.actions, startDirectory.c_str());
+        error = posix_spawn(&pid_, program.c_str(), &settings.actions, &settings.attributes, pointersTo(argv).data(),
+                            pointersTo(environment).data());
+    }
+    ::close(pipeEnds[1]);
+    if (error != 0) {
+        ::close(pipeEnds[0]);
+        throw startFailure(launch, error);
+    }
+    output_ = pipeEnds[0];
+    fcntl(output_, F_SETFL, fcntl(output_, F_GETFL) | O_NONBLOCK);
+}
+
+JobProcess::~JobProcess() {
+    if (output_ >= 0) ::close(output_);
+    if (pid_ > 0) wait();
+}
+
+bool JobProcess::readOutput(std::string& output) {
+    if (output_ < 0) return false;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t count = ::read(output_, buffer, sizeof buffer);
+        if (count > 0) {
+            output.append(buffer, static_cast<std::size_t>(count));
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && errno == EAGAIN) return true;
+        ::close(output_);  // the end, or an error no read will mend
+        output_ = -1;
+        return false;
+    }
+}
+
+void JobProcess::interrupt() const {
+    if (pid_ > 0 && !waited_) ::kill(-pid_, SIGINT);
+}
+
+int JobProcess::wait() {
+    if (!waited_ && pid_ > 0) {
+        int waitStatus = 0;
+        pid_t result;
+        while ((result = ::waitpid(pid_, &waitStatus, 0)) < 0 && errno == EINTR) {
+        }
+        status_ = result == pid_ ? exitStatusOf(waitStatus) : 255;
+        waited_ = true;
+    }
+    return status_;
+}
+
+void waitForJobs(const std::vector<JobProcess*>& jobs, const std::function<bool()>& interrupted) {
+    sigset_t interrupt, previous;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, &previous);
+    if (!interrupted()) {
+        std::vector<pollfd> watched;
+        for (const JobProcess* job : jobs)
+            if (job->output_ >= 0) watched.push_back({job->output_, POLLIN, 0});
+        // Unblocked only while it waits: a SIGINT now ends the wait (EINTR).
+        if (!watched.empty()) ppoll(watched.data(), watched.size(), nullptr, &previous);
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace dos

@@ -1,0 +1,22 @@
+#include "dos/log_file.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "detail/open_file.h"
+
+namespace dos {
+
+Result<File> openLogFile(std::string_view hostPath) {
+    const std::string path(hostPath);
+    int fd;
+    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fromErrno(errno, HostOperation::open);
+    return File(std::make_unique<detail::HostOpenFile>(fd, true, false));
+}
+
+}  // namespace dos

@@ -1,0 +1,57 @@
+#pragma once
+// The run-time services over the real DOS: the console of this process, the
+// interpreter named by COMSPEC, files and directories of a DOS session. It
+// owns what a run holds: the console modes, the open input file and the
+// home's lock once taken.
+
+#include <memory>
+#include <optional>
+
+#include "dos/home_lock.h"
+#include "dos/session.h"
+#include "services/console.h"
+#include "services/run_services.h"
+#include "services/text_input_file.h"
+
+namespace services {
+
+class DosRunServices : public RunServices {
+public:
+    explicit DosRunServices(dos::Session& session) : session_(session) {}
+
+    void clearScreen() override { console_.clearScreen(); }
+    void printLine(std::string_view text) override { console_.printLine(text); }
+    std::string promptLine(std::string_view prompt, Where where) override { return console_.promptLine(prompt, where); }
+    void writeOut(std::string_view bytes) override { services::writeOut(bytes); }
+    bool consoleIsInteractive() override { return console_.isInteractive(); }
+    void waitForKey(std::chrono::milliseconds pause) override { console_.waitForKey(pause); }
+    bool breakPending() override { return services::breakPending(); }
+
+    int runCommand(std::string_view commandLine, Where where) override;
+
+    void openInput(std::string_view name, Where where) override;
+    std::string readItem(Where where) override;
+    std::string readLine(Where where) override;
+    bool atEnd(Where where) override;
+    void closeAll() override { channel_.reset(); }
+
+    void deleteMatching(std::string_view pattern, Where where) override;
+    bool anyMatching(std::string_view pattern, Where where) override;
+    void changeDirectory(std::string_view path, Where where) override;
+    bool findsNothing(std::string_view pattern) override;
+    bool holdsHiddenTemporaries(std::string_view directory) override;
+    std::string hostFolder(std::string_view directory) override;
+
+    std::optional<std::string> differenceFromArc(std::string_view arcPath, std::string_view dwcPath) override;
+    bool lockDosHome() override;
+
+private:
+    TextReader& channel(Where where);
+
+    dos::Session& session_;
+    Console console_;
+    std::unique_ptr<TextReader> channel_;  // the one input channel, when open
+    std::optional<dos::HomeLock> lock_;    // held until the services go
+};
+
+}  // namespace services

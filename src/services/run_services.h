@@ -1,0 +1,76 @@
+#pragma once
+// Everything the conversion run needs from outside itself, behind one
+// interface: the console, the command runner, the one input channel, the
+// directory operations, the check of a new archive against its ARC and the
+// home's lock. The stages of the run call nothing else, so their logic runs
+// in tests against a fake (tests/conversion/fake_services.h) as well as
+// against the real DOS (dos_run_services.h).
+//
+// Every operation that can fail the way DOS fails raises a RunError
+// (run_error.h) carrying the call site it was called from; the others say
+// which of their answers mean what.
+
+#include <chrono>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace services {
+
+class RunServices {
+public:
+    using Where = std::source_location;
+
+    virtual ~RunServices() = default;
+
+    // Console (console.h has the rules).
+    virtual void clearScreen() = 0;
+    virtual void printLine(std::string_view text) = 0;
+    virtual std::string promptLine(std::string_view prompt, Where where = Where::current()) = 0;
+    // Bytes straight to the screen, and the key wait of the failure report.
+    virtual void writeOut(std::string_view bytes) = 0;
+    // True when neither standard input nor output is redirected.
+    virtual bool consoleIsInteractive() = 0;
+    // Pauses for `pause` with typing thrown away, then waits for one key.
+    virtual void waitForKey(std::chrono::milliseconds pause) = 0;
+    // True when Ctrl-C was pressed since the run began, outside a command.
+    virtual bool breakPending() = 0;
+
+    // Command runner: the interpreter's exit status, 128 + the signal that
+    // ended it (kEndedByBreak for Ctrl-C). RunError 5 or 7 (command_runner.h).
+    virtual int runCommand(std::string_view commandLine, Where where = Where::current()) = 0;
+
+    // The input channel (text_input_file.h): open, then any number of atEnd,
+    // readItem and readLine, then closeAll.
+    virtual void openInput(std::string_view name, Where where = Where::current()) = 0;
+    virtual std::string readItem(Where where = Where::current()) = 0;
+    virtual std::string readLine(Where where = Where::current()) = 0;
+    virtual bool atEnd(Where where = Where::current()) = 0;
+    virtual void closeAll() = 0;
+
+    // Directories (directory_ops.h).
+    virtual void deleteMatching(std::string_view pattern, Where where = Where::current()) = 0;
+    virtual bool anyMatching(std::string_view pattern, Where where = Where::current()) = 0;
+    virtual void changeDirectory(std::string_view path, Where where = Where::current()) = 0;
+    virtual bool findsNothing(std::string_view pattern) = 0;
+    // The leftover check of the work directory: the programs' hidden
+    // temporary files there, and the host folder to name in the notice.
+    virtual bool holdsHiddenTemporaries(std::string_view directory) = 0;
+    virtual std::string hostFolder(std::string_view directory) = 0;
+
+    // What differs between the ARC and the DWC at these DOS paths, in one
+    // line; nothing when the DWC holds exactly the ARC's members
+    // (archive_check.h).
+    [[nodiscard]] virtual std::optional<std::string> differenceFromArc(std::string_view arcPath,
+                                                                       std::string_view dwcPath) = 0;
+
+    // Takes the DOS home's lock for the rest of the run (run_lock.h); false
+    // when another run holds it.
+    [[nodiscard]] virtual bool lockDosHome() = 0;
+};
+
+// The status of a command that Ctrl-C ended: 128 + SIGINT.
+constexpr int kEndedByBreak = 130;
+
+}  // namespace services

@@ -1,0 +1,126 @@
+// The batch form on a real pseudo-terminal: the progress line, and Ctrl-C
+// during a batch of four jobs: the jobs end their running commands, stop,
+// put everything back, and the batch sums up and ends with 130; a second
+// batch with --skip-existing then does only what the first left undone.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "conversion_run.h"
+
+namespace conversion_test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::writeFile;
+
+const Members kSmall{{"README.TXT", text(2000, 21)}};
+
+// The lines the screen shows: the terminal's output processing turns CR LF
+// into CR CR LF, and the progress line is taken away ("\r\x1b[K") before
+// each new line, so it stands on a line of its own.
+std::vector<std::string> screenLines(const std::string& bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes.compare(i, 4, "\r\x1b[K") == 0) {
+            text += '\n';
+            i += 3;
+        } else if (bytes.compare(i, 3, "\r\r\n") != 0) {
+            text += bytes[i];
+        }
+    }
+    return dosLines(text);
+}
+
+class BatchOnTerminal : public ConversionRun {
+protected:
+    void TearDown() override {
+        if (gate_ >= 0) close(gate_);
+        ConversionRun::TearDown();
+    }
+
+    // A DWC.EXE on U:\BIN, ahead of C:\DOS on the DOS PATH: it tests an
+    // archive whose name begins with HOLD only after marking that it waits
+    // and reading a line from a gate that never gives one; anything else it
+    // hands to the real archiver.
+    void holdingDwc() {
+        const fs::path fifo = temp_.path() / "gate";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        gate_ = open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // a writer always there: the reader blocks
+        ASSERT_GE(gate_, 0);
+        fs::create_directories(marks());
+        writeFile(user() / "BIN" / "DWC.EXE",
+                  "#!/bin/sh\nPATH=/usr/bin:/bin\ncase \"$1 $2\" in\n  \"-T HOLD\"*) : > '" + marks().string() +
+                      "/'\"$2\"; read line < '" + fifo.string() + "'; exit 1 ;;\nesac\nexec '" +
+                      testing_support::program("kavren-dwc").string() + "' \"$@\"\n");
+        fs::permissions(user() / "BIN" / "DWC.EXE", fs::perms::owner_all);
+    }
+    fs::path marks() const { return temp_.path() / "waiting"; }
+
+    std::size_t waiting() const {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(marks())) count += entry.is_regular_file() ? 1 : 0;
+        return count;
+    }
+
+    int gate_ = -1;
+};
+
+TEST_F(BatchOnTerminal, CtrlCStopsEveryJobRestoresEverythingAndASecondBatchSkipsWhatWasDone) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    holdingDwc();
+    std::vector<std::string> argv{testing_support::program("kavren").string(), "-j", "4"};
+    for (int d = 1; d <= 8; ++d) {
+        const std::string name = (d <= 4 ? "FREE" : "HOLD") + std::to_string(d);
+        makeArc(user() / ("DIR" + std::to_string(d)), name, kSmall);
+        argv.push_back("U:\\DIR" + std::to_string(d));
+    }
+    testing_support::ProcessOptions options;
+    options.setEnv = {{"PATH", "U:\\BIN;C:\\DOS"}};
+    session().reload();
+    testing_support::PtyProcess terminal(argv, options);
+
+    // The first four directories convert; the last four wait in their test.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (waiting() < 4 && std::chrono::steady_clock::now() < deadline) terminal.drain(50ms);
+    ASSERT_EQ(waiting(), 4u) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor("4 of 8 directories, 4 archives converted")) << terminal.output();
+    terminal.type("\x03");
+    EXPECT_EQ(terminal.wait(60s), 130) << terminal.output();
+    EXPECT_FALSE(terminal.endedBySignal());
+
+    const std::vector<std::string> lines = screenLines(terminal.output());
+    for (int d = 5; d <= 8; ++d) {
+        const std::string name = "HOLD" + std::to_string(d);
+        EXPECT_TRUE(inOrder(lines, {"*** " + name + " NOT converted - CHECKING FILE INTEGRATY failed",
+                                    "Processing complete for `U:\\DIR" + std::to_string(d) + "' Subdirectory or Diskette!"}))
+            << name << terminal.output();
+        EXPECT_FALSE(fs::exists(user() / ("DIR" + std::to_string(d)) / (name + ".DWC"))) << name;
+    }
+    EXPECT_EQ(lines.back(), "4 archive(s) converted, 4 NOT converted, 0 skipped, in 8 directories") << terminal.output();
+    for (const auto& entry : fs::recursive_directory_iterator(home()))
+        EXPECT_NE(entry.path().filename(), "ABCD1234") << "a work directory was left: " << entry.path();
+    for (const auto& entry : fs::recursive_directory_iterator(temp_.path()))
+        EXPECT_NE(entry.path().filename(), "TEMP.$$$") << entry.path();
+    session().reload();
+    EXPECT_EQ(session().currentDrive(), 'U');
+    EXPECT_EQ(session().currentDirectory('U'), "U:\\");
+
+    // Resumed with the real archiver: what was converted is only checked.
+    std::vector<std::string> again{"--skip-existing"};
+    again.insert(again.end(), argv.begin() + 3, argv.end());
+    testing_support::ProcessResult resumed = kavren("", RunOptions{.arguments = again, .setEnv = {}, .unsetEnv = {}, .shellSetup = {}});
+    EXPECT_EQ(resumed.status, 0) << resumed.out << resumed.err;
+    EXPECT_EQ(dosLines(resumed.out).back(), "4 archive(s) converted, 0 NOT converted, 4 skipped, in 8 directories");
+    for (int d = 1; d <= 8; ++d) {
+        const std::string name = (d <= 4 ? "FREE" : "HOLD") + std::to_string(d);
+        expectConverted(user() / ("DIR" + std::to_string(d)) / (name + ".DWC"), kSmall);
+    }
+}
+
+}  // namespace
+}  // namespace conversion_test

@@ -1,0 +1,253 @@
+// The run's step logic in process, against fake services: which step fails
+// against the command lines issued, the lines printed and the work
+// directory emptied; a given target, skipping what is converted already,
+// Ctrl-C in the batch form, and the refusals before the first command.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion.h"
+#include "fake_services.h"
+#include "services/failure_report.h"
+
+namespace conversion_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Two archives: FOO, whose step may fail, then BAR, which must convert from
+// a clean work directory whatever happened to FOO.
+class ConversionSteps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake.addArchive("FOO", {"A.TXT", "B.TXT"});
+        fake.addArchive("BAR", {"C.TXT"});
+        fake.typed = {"A:\\ARCS"};
+    }
+
+    // A new fake and record, for the next case of a table.
+    void startAfresh() {
+        fake = FakeServices{};
+        state = {};
+        SetUp();
+    }
+
+    int run(const conversion::RunSettings& settings = {}) {
+        return conversion::runConversion(fake, settings, state);
+    }
+
+    // The commands issued from the first one of archive `base` on.
+    Lines commandsFrom(const std::string& base) const {
+        auto first = std::find(fake.commands.begin(), fake.commands.end(), "PKunpak A:\\ARCS\\" + base);
+        return {first, fake.commands.end()};
+    }
+
+    FakeServices fake;
+    conversion::ConversionState state;
+};
+
+const Lines kFooSteps{"PKunpak A:\\ARCS\\FOO", "DWC -M= FOO *.*", "DWC -T FOO", "COPY *.dwc A:\\ARCS\\"};
+const Lines kBarSteps{"PKunpak A:\\ARCS\\BAR", "DWC -M= BAR *.*", "DWC -T BAR", "COPY *.dwc A:\\ARCS\\"};
+const Lines kRestore{"CD C:\\", "U:", "RD C:\\ABCD1234"};
+
+Lines joined(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Lines firstOf(const Lines& lines, std::size_t count) { return {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count)}; }
+
+struct StepCase {
+    const char* name;
+    Step failing;
+    std::size_t commandsRun;  // of FOO's four
+    Lines fooLines;           // printed from "FOO" up to "BAR"
+};
+
+TEST_F(ConversionSteps, AFailingStepStopsItsArchiveEmptiesTheWorkDirectoryAndTheNextArchiveConverts) {
+    const Lines progress{"FOO", "", "UNarcing FOO", "", "COMPRESSING FOO", "", "CHECKING FILE INTEGRATY", "",
+                         "COPYING FOO.DWC to Original Subdirectory"};
+    const StepCase cases[] = {
+        {"none", Step::none, 4, progress},
+        {"unpack", Step::unpack, 1, joined({firstOf(progress, 3), {"", "*** FOO NOT converted - UNarcing failed"}})},
+        {"pack", Step::pack, 2, joined({firstOf(progress, 5), {"", "*** FOO NOT converted - COMPRESSING failed"}})},
+        {"test", Step::test, 3,
+         joined({firstOf(progress, 7), {"", "*** FOO NOT converted - CHECKING FILE INTEGRATY failed"}})},
+        {"verify", Step::verify, 3,
+         joined({firstOf(progress, 7),
+                 {"", "*** FOO NOT converted - VERIFYING failed", "    member A.TXT of the ARC is missing from the DWC"}})},
+        {"copy", Step::copy, 4, joined({progress, {"", "*** FOO NOT converted - COPYING failed"}})},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        fake.failingStep["FOO"] = c.failing;
+
+        const int status = run();
+
+        EXPECT_EQ(commandsFrom("FOO"), joined({firstOf(kFooSteps, c.commandsRun), kBarSteps, kRestore}));
+        Lines printed = fake.printedFrom("FOO");
+        Lines fooLines(printed.begin(), std::find(printed.begin(), printed.end(), "BAR"));
+        EXPECT_EQ(fooLines, c.fooLines);
+        EXPECT_TRUE(fake.workDirectory.empty()) << "the work directory was not emptied";
+        EXPECT_FALSE(fake.workDirectoryExists) << "the work directory was not removed";
+        EXPECT_TRUE(fake.targetFiles.count("BAR.DWC"));
+        const bool converted = c.failing == Step::none;
+        EXPECT_EQ(fake.targetFiles.count("FOO.DWC"), converted ? 1u : 0u);
+        EXPECT_EQ(status, converted ? 0 : 1);
+        EXPECT_EQ(state.converted, converted ? 2u : 1u);
+        EXPECT_EQ(state.notConverted, converted ? Lines{} : Lines{"FOO"});
+        EXPECT_EQ(fake.printed.back(), converted ? "Processing complete for `A:\\ARCS' Subdirectory or Diskette!"
+                                                 : "*** 1 archive(s) NOT converted: FOO");
+        if (!converted) {
+            // The notices are the lines that say what was not done, as printed:
+            // those after the last blank line of FOO's, and the run's last.
+            const auto lastBlank = std::find(c.fooLines.rbegin(), c.fooLines.rend(), "").base();
+            Lines notices(lastBlank, c.fooLines.end());
+            notices.push_back("*** 1 archive(s) NOT converted: FOO");
+            EXPECT_EQ(state.notices, notices);
+        }
+    }
+}
+
+TEST_F(ConversionSteps, TheRunReadsAsItsSequence) {
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(firstOf(fake.commands, 4), (Lines{"CD >TEMP.$$$", "MD C:\\ABCD1234", "DIR A:\\ARCS\\*.* >TEMP.$$$", "C:"}));
+    EXPECT_EQ(firstOf(fake.printed, 5), (Lines{"<clear screen>", "What SUBDIRECTORY do you WISH to Change TO `dwc' format? ", "",
+                                               "Form = c:\\XXXX\\XXX or A: or d:\\xxx - ", ""}));
+    EXPECT_EQ(state.startLocation, "U:\\");
+    EXPECT_EQ(state.target, "A:\\ARCS");
+    EXPECT_EQ(state.listing.size(), 7u);
+    EXPECT_FALSE(fake.scratchFile) << "the scratch file was left";
+}
+
+TEST_F(ConversionSteps, AGivenTargetIsNeitherAskedForNorClearsTheScreen) {
+    fake.typed.clear();
+    EXPECT_EQ(run({.target = "A:\\ARCS"}), 0);
+    EXPECT_EQ(firstOf(fake.printed, 2), (Lines{"", "Making Temporary SUBDIRECTORY C:\\ABCD1234"}));
+    EXPECT_EQ(fake.printed.back(), "Processing complete for `A:\\ARCS' Subdirectory or Diskette!");
+    EXPECT_EQ(state.converted, 2u);
+}
+
+TEST_F(ConversionSteps, SkipExistingPassesOverADwcThatHoldsItsArcsMembersOnly) {
+    fake.targetFiles = {"FOO.DWC", "BAR.DWC"};
+    fake.convertedBefore = {"BAR"};  // FOO.DWC is there, but does not hold FOO.ARC's members
+    EXPECT_EQ(run({.target = "A:\\ARCS", .skipExisting = true}), 0);
+    EXPECT_EQ(commandsFrom("FOO"), joined({kFooSteps, kRestore}));
+    const Lines printed = fake.printedFrom("BAR");
+    EXPECT_EQ(firstOf(printed, 3), (Lines{"BAR", "", "SKIPPING BAR - BAR.DWC already holds every member of BAR.ARC"}));
+    EXPECT_EQ(state.converted, 1u);
+    EXPECT_EQ(state.skipped, 1u);
+}
+
+TEST_F(ConversionSteps, WithoutSkipExistingEveryArchiveIsConvertedAgain) {
+    fake.targetFiles = {"FOO.DWC", "BAR.DWC"};
+    fake.convertedBefore = {"FOO", "BAR"};
+    EXPECT_EQ(run({.target = "A:\\ARCS"}), 0);
+    EXPECT_EQ(commandsFrom("FOO"), joined({kFooSteps, kBarSteps, kRestore}));
+    EXPECT_EQ(state.skipped, 0u);
+}
+
+TEST_F(ConversionSteps, CtrlCInTheBatchFormEndsTheRunAfterTheArchiveItBrokeOffAndStillRestores) {
+    const struct {
+        const char* name;
+        bool duringAStep;
+        Lines fooCommands;
+        std::size_t converted;
+    } cases[] = {
+        {"during a step", true, firstOf(kFooSteps, 3), 0},
+        {"between archives", false, kFooSteps, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        if (c.duringAStep) {
+            fake.failingStep["FOO"] = Step::test;
+            fake.failedStepEndsByBreak = true;
+        } else {
+            fake.breakAfterFirstArchive = true;
+        }
+        EXPECT_EQ(run({.target = "A:\\ARCS", .stopAtBreak = true}), 130);
+        EXPECT_EQ(commandsFrom("FOO"), joined({c.fooCommands, kRestore})) << "BAR was started";
+        EXPECT_TRUE(state.brokenOff);
+        EXPECT_EQ(state.converted, c.converted);
+        EXPECT_TRUE(fake.workDirectory.empty());
+        EXPECT_FALSE(fake.workDirectoryExists);
+        EXPECT_EQ(std::count(fake.printed.begin(), fake.printed.end(), "BAR"), 0);
+    }
+}
+
+TEST_F(ConversionSteps, CtrlCInTheInteractiveRunFailsOnlyTheArchiveItBrokeOff) {
+    fake.failingStep["FOO"] = Step::unpack;
+    fake.failedStepEndsByBreak = true;
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(commandsFrom("FOO"), joined({firstOf(kFooSteps, 1), kBarSteps, kRestore}));
+    EXPECT_FALSE(state.brokenOff);
+}
+
+TEST_F(ConversionSteps, ATargetThatCannotBeListedConvertsNothing) {
+    fake.listingFails = true;
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(commandsFrom("FOO").empty());
+    EXPECT_EQ(fake.printed.back(), "*** A:\\ARCS could not be listed - nothing converted");
+    EXPECT_EQ(state.notices, Lines{"*** A:\\ARCS could not be listed - nothing converted"});
+    EXPECT_FALSE(fake.workDirectoryExists);
+}
+
+TEST_F(ConversionSteps, RefusalsBeforeTheFirstCommandTouchNothing) {
+    const struct {
+        const char* name;
+        void (*arrange)(FakeServices&);
+        Lines notices;
+        std::size_t commandsRun;
+    } cases[] = {
+        {"another run holds the home", [](FakeServices& f) { f.homeLocked = true; },
+         {"OOPS - another kavren run is using this DOS home - try again when it ends"}, 0},
+        {"a TEMP.$$$ of the user's", [](FakeServices& f) { f.scratchFile = "mine"; },
+         {"OOPS - TEMP.$$$ already exists in the current directory - move it and try again"}, 0},
+        {"files of an earlier run", [](FakeServices& f) { f.workDirectory = {"LEFT.TXT"}; },
+         {"OOPS - C:\\ABCD1234 holds files from an earlier run - remove them and try again", "    /home/drive_c/ABCD1234"}, 2},
+        {"a hidden leftover", [](FakeServices& f) { f.hiddenLeftovers = true; },
+         {"OOPS - C:\\ABCD1234 holds files from an earlier run - remove them and try again", "    /home/drive_c/ABCD1234"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        c.arrange(fake);
+        EXPECT_EQ(run(), 2);
+        EXPECT_EQ(fake.commands.size(), c.commandsRun);
+        EXPECT_EQ(state.notices, c.notices);
+        EXPECT_EQ(fake.printed.back(), c.notices.back());
+        EXPECT_EQ(fake.printed[fake.printed.size() - c.notices.size() - 1], "");
+    }
+}
+
+// The failure report through the same services: the report line, and the
+// key wait only on an interactive console, with the pause it is given.
+TEST(FailureReport, ReportsThroughTheServicesAndWaitsOnlyOnAnInteractiveConsole) {
+    using namespace std::chrono_literals;
+    for (bool interactive : {false, true}) {
+        SCOPED_TRACE(interactive ? "interactive" : "redirected");
+        FakeServices fake;
+        fake.interactive = interactive;
+        const int status = services::runWithFailureReport(
+            fake, [] () -> int { throw services::RunError(services::fileNotFound, std::source_location::current()); }, 0ms);
+        EXPECT_EQ(status, 2);
+        ASSERT_EQ(fake.written.size(), 1u);
+        EXPECT_TRUE(fake.written[0].starts_with("\r\nFile not found in module KAVREN   at address ")) << fake.written[0];
+        EXPECT_EQ(fake.keyWaits, interactive ? std::vector<std::chrono::milliseconds>{0ms} : std::vector<std::chrono::milliseconds>{});
+
+        FakeServices atPrompt;
+        atPrompt.interactive = interactive;
+        EXPECT_EQ(services::runWithFailureReport(atPrompt, [] () -> int { throw services::BreakAtPrompt(); }, 0ms), 130);
+        EXPECT_EQ(atPrompt.written.front(), "*Break*");
+        EXPECT_EQ(atPrompt.keyWaits.size(), interactive ? 1u : 0u);
+    }
+}
+
+}  // namespace
+}  // namespace conversion_test

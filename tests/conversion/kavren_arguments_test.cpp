@@ -1,0 +1,94 @@
+// kavren's command line read in process, and the report a batch job hands
+// its batch.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/job_report.h"
+#include "conversion/kavren_arguments.h"
+
+namespace {
+
+using conversion::KavrenArguments;
+using Action = KavrenArguments::Action;
+using Words = std::vector<std::string>;
+
+TEST(KavrenArguments, BatchOptionsInEveryForm) {
+    const KavrenArguments all = conversion::parseArguments(
+        {"-rnq", "--skip-existing", "-j4", "--log=run.log", "--drive", "a:=/media/floppy", "DIR ONE", "--", "-odd"});
+    ASSERT_EQ(all.action, Action::run) << all.error;
+    EXPECT_TRUE(all.batch.recursive && all.batch.dryRun && all.batch.quiet && all.batch.skipExisting);
+    EXPECT_EQ(all.batch.jobs, 4u);
+    EXPECT_EQ(all.batch.logFile, "run.log");
+    ASSERT_EQ(all.drives.size(), 1u);
+    EXPECT_EQ(all.drives[0].letter, 'A');
+    EXPECT_EQ(all.drives[0].hostDirectory, "/media/floppy");
+    EXPECT_EQ(all.batch.directories, (Words{"DIR ONE", "-odd"}));
+
+    const KavrenArguments spelled = conversion::parseArguments({"--recursive", "--dry-run", "--quiet", "--jobs", "12", "--log", "x", "A:"});
+    ASSERT_EQ(spelled.action, Action::run) << spelled.error;
+    EXPECT_TRUE(spelled.batch.recursive && spelled.batch.dryRun && spelled.batch.quiet);
+    EXPECT_EQ(spelled.batch.jobs, 12u);
+
+    const KavrenArguments interactive = conversion::parseArguments({"--drive=B:=disk"});
+    EXPECT_EQ(interactive.action, Action::run);
+    EXPECT_TRUE(interactive.batch.directories.empty());
+}
+
+TEST(KavrenArguments, HelpVersionAndUsageErrors) {
+    const struct {
+        Words words;
+        Action action;
+        const char* error;
+    } cases[] = {
+        {{"-h"}, Action::help, ""},
+        {{"--help"}, Action::help, ""},
+        {{"DIR", "--help"}, Action::help, ""},
+        {{"--version"}, Action::version, ""},
+        {{"--bogus"}, Action::usageError, "unrecognized option '--bogus'"},
+        {{"-x", "DIR"}, Action::usageError, "invalid option -- 'x'"},
+        {{"-rx", "DIR"}, Action::usageError, "invalid option -- 'x'"},
+        {{"-j"}, Action::usageError, "option '-j' needs a value"},
+        {{"--log"}, Action::usageError, "option '--log' needs a value"},
+        {{"--log=", "DIR"}, Action::usageError, "option '--log' needs a file name"},
+        {{"-j", "0", "DIR"}, Action::usageError, "invalid number of jobs '0' (1 to 64)"},
+        {{"-j", "65", "DIR"}, Action::usageError, "invalid number of jobs '65' (1 to 64)"},
+        {{"--jobs=two", "DIR"}, Action::usageError, "invalid number of jobs 'two' (1 to 64)"},
+        {{"--drive", "Q"}, Action::usageError, "invalid drive 'Q' (give X:=DIR)"},
+        {{"--drive", "1:=/tmp"}, Action::usageError, "invalid drive '1:=/tmp' (give X:=DIR)"},
+        {{"--quiet=yes", "DIR"}, Action::usageError, "option '--quiet' takes no value"},
+        {{"-r"}, Action::usageError, "the batch options need at least one DIR"},
+        {{"--log", "x"}, Action::usageError, "the batch options need at least one DIR"},
+        {{"--batch-job", "A:", "B:"}, Action::usageError,
+         "option '--batch-job' takes one DIR and no other batch option but --skip-existing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        const KavrenArguments parsed = conversion::parseArguments(c.words);
+        EXPECT_EQ(parsed.action, c.action);
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+TEST(JobReport, TravelsAtTheEndOfTheJobsOutputAndIsTakenOff) {
+    const conversion::JobReport sent{1, true, 3, 1, 2, {"*** FOO NOT converted - VERIFYING failed", "    member A.TXT appears twice in the ARC"}};
+    const std::string transcript = "Processing complete for `A:' Subdirectory or Diskette!\r\n";
+    std::string output = transcript + conversion::encodeJobReport(sent);
+    const std::optional<conversion::JobReport> received = conversion::takeJobReport(output);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(output, transcript);
+    EXPECT_EQ(received->status, 1);
+    EXPECT_TRUE(received->listed);
+    EXPECT_EQ(received->converted, 3u);
+    EXPECT_EQ(received->notConverted, 1u);
+    EXPECT_EQ(received->skipped, 2u);
+    EXPECT_EQ(received->notices, sent.notices);
+
+    std::string killed = "UNarcing FOO\r\n";  // a job that ended before it could report
+    EXPECT_FALSE(conversion::takeJobReport(killed));
+    EXPECT_EQ(killed, "UNarcing FOO\r\n");
+}
+
+}  // namespace

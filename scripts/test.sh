@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
 # help2man makes the man pages, libedit-dev gives the prompt line editing and
 # dpkg-dev (dpkg-shlibdeps) the Debian package's Depends line.
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev arc nomarch unar clang libclang-rt-14-dev
+packages=(cmake g++ make libgtest-dev arc nomarch unar clang libclang-rt-14-dev
           help2man libedit-dev dpkg-dev)
 
 # The FAT image tests check the library against mkfs.fat, fsck.fat and mtools.

@@ -71,6 +71,7 @@ std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored
         if (!hostDirectory.empty()) entry.hostPath = hostDirectory / entry.longName;
         entry.isDirectory = stored[i].kind == EntryKind::directory;
         entry.readOnly = stored[i].readOnly;
+        entry.hidden = stored[i].hidden;
         entry.size = stored[i].size;
         entry.modified = stored[i].modified;
         entries.push_back(std::move(entry));
@@ -83,7 +84,9 @@ std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored
 Result<std::vector<DirectoryEntry>> listHostDirectory(const fs::path& hostDirectory) {
     auto stored = HostDirectoryStorage(hostDirectory).list({});
     if (!stored) return DosError::pathNotFound;
-    return entriesUnderDosNames(std::move(stored.value), hostDirectory);
+    std::vector<DirectoryEntry> entries = entriesUnderDosNames(std::move(stored.value), hostDirectory);
+    std::erase_if(entries, [](const DirectoryEntry& entry) { return entry.hidden; });
+    return entries;
 }
 
 std::optional<fs::path> findHostEntry(const fs::path& hostDirectory, std::string_view dosName) {

@@ -3,9 +3,12 @@
 // valid 8.3 name (its own or its alias, collisions settled), in a fixed order.
 //
 // Naming rule of a directory's entries:
-//  - host dot-files are hidden (and so are "." and "..");
+//  - "." and ".." of the host, and the programs' own temporary files (names
+//    beginning with kTemporaryFilePrefix, ".kavren-"), are never seen;
 //  - every other host name first gets shortNameOf(name): itself in upper case
-//    when it keeps its own name, else its hash alias;
+//    when it keeps its own name, else its hash alias. A host dot-file
+//    (".profile") is a hidden entry, as DOS's hidden attribute makes one: it
+//    resolves by its alias, but a search lists it only when asked to;
 //  - collision rule: when several host names get the same DOS name ("a.txt"
 //    and "A.TXT", or two names whose aliases clash), they are sorted byte-wise
 //    and the first keeps the name. The others, in that order, get a numeric
@@ -36,10 +39,11 @@ struct DirectoryEntry {
     std::int64_t modified = 0;         // modification time, seconds since the epoch
     std::string longName{};            // the name as stored: the host name ("My Old Archives", "name.tar.gz");
                                        // for "." and ".." the same as dosName
+    bool hidden = false;               // a host dot-file
 };
 
 // The DOS names of the given stored names of one directory, in the same
-// order, with the collision rule applied. Names must not be hidden ones.
+// order, with the collision rule applied.
 std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames);
 
 }  // namespace dos

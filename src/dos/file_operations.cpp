@@ -80,24 +80,28 @@ Result<std::unique_ptr<StagedFile>> stageAt(const detail::PathResolver& resolver
     return staged;
 }
 
-// The entry stored under `longName` in the directory `directory` names.
-Result<Location> locateLongName(const detail::PathResolver& resolver, std::string_view directory,
+// The place a directory handle stands for, checked to be there still.
+Result<detail::DirectoryPlace> placeOf(const detail::PathResolver& resolver, char drive,
+                                       const std::vector<std::string>& elements, const std::vector<std::string>& stored) {
+    if (resolver.drives().storage(drive) == nullptr) return DosError::invalidDrive;
+    detail::DirectoryPlace place;
+    place.drive = drive;
+    place.elements = elements;
+    place.stored = stored;
+    auto version = resolver.storage(drive).version(place.stored);
+    if (!version) return DosError::pathNotFound;
+    place.version = version.value;
+    return place;
+}
+
+// The entry stored under exactly `longName` in a directory.
+Result<Location> locateLongName(const detail::PathResolver& resolver, const detail::DirectoryPlace& directory,
                                 std::string_view longName) {
     if (!isSafeLongName(longName)) return DosError::fileNotFound;
-    auto place = resolver.locate(directory);
-    if (!place) return place.error == DosError::fileNotFound ? DosError::pathNotFound : place.error;
-    if (!place.value.resolved.exists || !place.value.resolved.isDirectory || place.value.storage == nullptr) {
-        return DosError::pathNotFound;
-    }
-    detail::DirectoryPlace inside = place.value.parent;
-    if (!place.value.isRoot()) {
-        inside.elements.push_back(place.value.resolved.dosPath.substr(place.value.resolved.dosPath.rfind('\\') + 1));
-    }
-    inside.stored = place.value.stored;
     const std::string name(longName);
     // DOS sees it under its alias, which depends on the directory's other names.
-    auto dosName = resolver.cache().dosNameOf(*place.value.storage, inside.drive, inside.stored, name);
-    return resolver.locateIn(inside, name, dosName && dosName.value ? *dosName.value : shortNameOf(name));
+    auto dosName = resolver.cache().dosNameOf(resolver.storage(directory.drive), directory.drive, directory.stored, name);
+    return resolver.locateIn(directory, name, dosName && dosName.value ? *dosName.value : shortNameOf(name));
 }
 
 }  // namespace
@@ -186,8 +190,16 @@ Result<int> Session::openFile(std::string_view path, OpenMode mode) {
 }
 
 Result<File> Session::openLongName(std::string_view directory, std::string_view longName, OpenMode mode) {
+    auto place = openDirectory(directory);
+    if (!place) return place.error;
+    return openLongName(place.value, longName, mode);
+}
+
+Result<File> Session::openLongName(const Directory& directory, std::string_view longName, OpenMode mode) {
     const detail::PathResolver resolver = state_->resolver();
-    auto target = locateLongName(resolver, directory, longName);
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_);
+    if (!place) return place.error;
+    auto target = locateLongName(resolver, place.value, longName);
     if (!target) return target.error;
     return openAt(resolver, target.value, mode);
 }
@@ -201,21 +213,72 @@ Result<std::unique_ptr<StagedFile>> Session::stageFile(std::string_view path) {
 }
 
 Result<std::unique_ptr<StagedFile>> Session::stageLongName(std::string_view directory, std::string_view longName) {
+    auto place = openDirectory(directory);
+    if (!place) return place.error;
+    return stageLongName(place.value, longName);
+}
+
+Result<std::unique_ptr<StagedFile>> Session::stageLongName(const Directory& directory, std::string_view longName) {
     const detail::PathResolver resolver = state_->resolver();
-    auto target = locateLongName(resolver, directory, longName);
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_);
+    if (!place) return place.error;
+    auto target = locateLongName(resolver, place.value, longName);
     if (!target) return target.error;
     return stageAt(resolver, target.value);
 }
 
-Result<File> Session::createScratchFile(std::string_view directory) {
-    const detail::PathResolver resolver = state_->resolver();
-    auto place = resolver.locate(directory);
+Result<Directory> Session::openDirectory(std::string_view path) const {
+    auto place = state_->resolver().locate(path);
     if (!place) return place.error == DosError::fileNotFound ? DosError::pathNotFound : place.error;
     if (!place.value.resolved.exists || !place.value.resolved.isDirectory || place.value.storage == nullptr) {
         return DosError::pathNotFound;
     }
-    if (!place.value.storage->takesNewEntries(place.value.stored)) return DosError::accessDenied;
-    return place.value.storage->scratch(place.value.stored);
+    Directory directory;
+    directory.drive_ = place.value.resolved.drive;
+    directory.dosPath_ = place.value.resolved.dosPath;
+    directory.elements_ = place.value.parent.elements;
+    if (!place.value.isRoot()) {
+        directory.elements_.push_back(directory.dosPath_.substr(directory.dosPath_.rfind('\\') + 1));
+    }
+    directory.stored_ = place.value.stored;
+    return directory;
+}
+
+Result<ResolvedPath> Session::resolveIn(const Directory& directory, std::string_view name) const {
+    const detail::PathResolver resolver = state_->resolver();
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_);
+    if (!place) return place.error;
+    auto location = resolver.locateName(place.value, name);
+    if (!location) return location.error;
+    return std::move(location.value.resolved);
+}
+
+Result<File> Session::open(const Directory& directory, std::string_view name, OpenMode mode) {
+    const detail::PathResolver resolver = state_->resolver();
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_);
+    if (!place) return place.error;
+    auto target = resolver.locateName(place.value, name);
+    if (!target) return target.error;
+    if (!target.value.resolved.deviceName.empty()) return openDevice(target.value.resolved.deviceName, mode);
+    return openAt(resolver, target.value, mode);
+}
+
+Result<std::unique_ptr<StagedFile>> Session::stageFile(const Directory& directory, std::string_view name) {
+    const detail::PathResolver resolver = state_->resolver();
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_);
+    if (!place) return place.error;
+    auto target = resolver.locateName(place.value, name);
+    if (!target) return target.error;
+    if (!target.value.resolved.deviceName.empty()) return DosError::accessDenied;
+    return stageAt(resolver, target.value);
+}
+
+Result<File> Session::createScratchFile(std::string_view directory) {
+    auto place = openDirectory(directory);
+    if (!place) return place.error;
+    detail::DriveStorage& storage = *state_->drives->storage(place.value.drive_);
+    if (!storage.takesNewEntries(place.value.stored_)) return DosError::accessDenied;
+    return storage.scratch(place.value.stored_);
 }
 
 Result<File> Session::createTemporaryFile() { return detail::anonymousHostFile(detail::hostTemporaryDirectory()); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/command_line.h"
+#include "shell/copy_arguments.h"
 #include "shell/copy_target.h"
 #include "dos/dos_path_text.h"
 #include "shell/internal_commands.h"
@@ -26,48 +27,11 @@ namespace {
 
 constexpr std::size_t copyBufferSize = 1 << 16;
 
-struct CopyArguments {
-    std::vector<std::string> sources;  // as parsed: upper case, "\X" given the current drive
-    std::string destination;           // empty when none was given
-    bool valid = false;
-};
-
 // A file to copy, with the DOS path COPY shows and opens it under.
 struct SourceFile {
     std::string dosPath;
     dos::DirectoryEntry entry;
 };
-
-std::string withDrive(std::string path, char currentDrive) {
-    if (!path.empty() && (path.front() == '\\' || path.front() == '/')) path.insert(0, std::string{currentDrive, ':'});
-    return path;
-}
-
-// Words joined by '+' ("A + B", "A+ B") form the source list; the next word is
-// the destination.
-CopyArguments parseArguments(std::string_view tail, char currentDrive) {
-    std::vector<std::string> words;
-    for (std::string& word : classifyArguments(tail).paths) {
-        bool joins = !words.empty() && (words.back().back() == '+' || word.front() == '+');
-        if (joins) {
-            words.back() += word;
-        } else {
-            words.push_back(std::move(word));
-        }
-    }
-    CopyArguments arguments;
-    if (words.empty() || words.size() > 2) return arguments;
-    std::size_t start = 0;
-    std::string& list = words.front();
-    for (std::size_t plus = list.find('+'); start <= list.size(); plus = list.find('+', start)) {
-        if (plus == std::string::npos) plus = list.size();
-        if (plus > start) arguments.sources.push_back(withDrive(list.substr(start, plus - start), currentDrive));
-        start = plus + 1;
-    }
-    if (words.size() == 2) arguments.destination = withDrive(words[1], currentDrive);
-    arguments.valid = !arguments.sources.empty();
-    return arguments;
-}
 
 // A source that names a directory means every file in it.
 std::string expandDirectorySource(const dos::Session& session, const std::string& source) {
@@ -240,7 +204,7 @@ bool FileCopier::copyFile(const SourceFile& file, const std::string& target) {
 }  // namespace
 
 int runCopy(CommandContext& context, std::string_view tail) {
-    CopyArguments arguments = parseArguments(tail, context.session.currentDrive());
+    CopyArguments arguments = parseCopyArguments(tail, context.session.currentDrive());
     if (!arguments.valid) {
         context.console.err.line(message::invalidParameterCount);
         return commandFailed;

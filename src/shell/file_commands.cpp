@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/command_line.h"
+#include "dos/ascii_case.h"
 #include "dos/dos_path_text.h"
 #include "shell/internal_commands.h"
 #include "shell/line_input.h"
@@ -32,7 +33,7 @@ bool confirmDeleteAll(CommandContext& context) {
             context.console.out.line();
             return false;
         }
-        char first = answer->empty() ? '\0' : static_cast<char>((*answer)[0] | 0x20);
+        char first = answer->empty() ? '\0' : dos::toLowerAscii((*answer)[0]);
         if (first == 'y') return true;
         if (first == 'n') return false;
     }

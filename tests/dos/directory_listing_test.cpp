@@ -106,7 +106,8 @@ TEST_F(DirectoryListingTest, FindHostEntryLeadsEveryListedNameBack) {
     EXPECT_EQ(findHostEntry(dir(), "NOPE.TXT"), std::nullopt);
     EXPECT_EQ(findHostEntry(dir() / "missing", "A"), std::nullopt);
     writeFile(dir() / ".hidden");
-    EXPECT_EQ(dosNameOfHostEntry(dir(), ".hidden"), std::nullopt);
+    EXPECT_EQ(dosNameOfHostEntry(dir(), ".hidden"), shortNameOf(".hidden"));  // hidden, but named
+    EXPECT_EQ(dosNameOfHostEntry(dir(), ".kavren-staged-1.tmp"), std::nullopt);
 }
 
 TEST_F(DirectoryListingTest, MissingDirectoryOrFileIsPathNotFound) {

@@ -10,7 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "dos/session.h"
 
 namespace dos::test {
 
@@ -104,6 +108,24 @@ private:
     TemporaryDirectory temp_;
     ScopedVariable home_, programs_, state_, path_, comspec_;
     std::filesystem::path oldDirectory_;
+};
+
+// One drive, D:, over the folder d of the test's own directory, which the
+// test fills in before it asks for the session: the run starts at D:\.
+class OneDriveFixture : public DosFixture {
+protected:
+    std::filesystem::path d() const { return root() / "d"; }
+    Session& session() {
+        if (!session_) {
+            std::filesystem::create_directories(d());
+            std::filesystem::current_path(d());
+            session_ = std::make_unique<Session>(std::vector<DriveMapping>{{'D', d()}});
+        }
+        return *session_;
+    }
+
+private:
+    std::unique_ptr<Session> session_;
 };
 
 }  // namespace dos::test

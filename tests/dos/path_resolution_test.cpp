@@ -99,8 +99,12 @@ TEST_F(PathResolutionTest, ResolvesEveryPathForm) {
         // missing directories and files where directories are expected
         {"D:\\NOPE\\X.TXT", DosError::pathNotFound, "", "", false, false, ""},
         {"D:\\README.TXT\\X", DosError::pathNotFound, "", "", false, false, ""},
-        // a host dot-file is hidden, also by its alias
-        {"D:\\" + shortNameOf(".hidden") + "\\X", DosError::pathNotFound, "", "", false, false, ""},
+        // a host dot-file is a hidden entry: it resolves by its alias, as a
+        // hidden DOS directory resolves by its name; a temporary of the
+        // programs never does
+        {"D:\\" + shortNameOf(".hidden") + "\\X", DosError::none, "D:\\" + shortNameOf(".hidden") + "\\X", "",
+         false, false, ""},
+        {"D:\\" + shortNameOf(".kavren-x") + "\\X", DosError::pathNotFound, "", "", false, false, ""},
         // unmapped drives
         {"Q:\\X.TXT", DosError::invalidDrive, "", "", false, false, ""},
         {"q:", DosError::invalidDrive, "", "", false, false, ""},
@@ -109,6 +113,7 @@ TEST_F(PathResolutionTest, ResolvesEveryPathForm) {
         {"1:\\X.TXT", DosError::invalidDrive, "", "", false, false, ""},
     };
     fs::create_directories(root() / "d" / ".hidden");
+    fs::create_directories(root() / "d" / ".kavren-x");
     for (const ResolveCase& c : cases) {
         SCOPED_TRACE("path \"" + c.path + "\"");
         const auto resolved = session().resolve(c.path);

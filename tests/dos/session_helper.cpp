@@ -1,9 +1,16 @@
 // Test helper: joins the DOS run named in its environment and carries out its
 // arguments in order: "X:" changes the current drive, "?" prints the current
-// drive and the current directory of every drive, anything else is a CD.
-// Exits 0 when every step succeeded, 2 when this process had to begin a run.
+// drive and the current directory of every drive, "exit=N" exits with N at
+// once, "signal=N" ends by that signal, "args" prints every argv entry
+// (argv[0] first), one a line, and ends, "touch=NAME" creates the host
+// file NAME in the working directory (behind the DOS layer's back), anything
+// else is a CD. Exits 0 when every step succeeded, 2 when this process had to
+// begin a run.
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "dos/session.h"
@@ -14,6 +21,19 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string step = argv[i];
         dos::DosError error = dos::DosError::none;
+        if (step.starts_with("exit=")) return std::atoi(step.c_str() + 5);
+        if (step.starts_with("signal=")) {
+            std::signal(std::atoi(step.c_str() + 7), SIG_DFL);
+            std::raise(std::atoi(step.c_str() + 7));
+        }
+        if (step == "args") {
+            for (int k = 0; k < argc; ++k) std::printf("%s\n", argv[k]);
+            return 0;
+        }
+        if (step.starts_with("touch=")) {
+            std::ofstream(step.substr(6)) << "made by a child";
+            continue;
+        }
         if (step == "?") {
             std::printf("%c", session.currentDrive());
             for (char drive = 'A'; drive <= 'Z'; ++drive) {

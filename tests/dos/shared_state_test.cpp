@@ -182,11 +182,19 @@ TEST_F(SharedStateTest, BeginsOnCWhenNoDriveHoldsTheWorkingDirectory) {
     EXPECT_FALSE(session.driveExists('Z'));
 }
 
-TEST_F(SharedStateTest, HiddenWorkingDirectoryIsOutsideTheDrive) {
+TEST_F(SharedStateTest, AHiddenWorkingDirectoryIsReachedByItsAlias) {
     fs::create_directories(root() / "d" / ".hidden");
     fs::current_path(root() / "d" / ".hidden");
     Session session({{'D', root() / "d"}});
-    // Z: maps / but cannot name the dot-directory either.
+    EXPECT_EQ(session.currentDrive(), 'D');
+    EXPECT_EQ(session.currentDirectory('D'), "D:\\" + shortNameOf(".hidden"));
+}
+
+TEST_F(SharedStateTest, ATemporaryDirectoryOfTheProgramsIsOutsideTheDrive) {
+    fs::create_directories(root() / "d" / ".kavren-x");
+    fs::current_path(root() / "d" / ".kavren-x");
+    Session session({{'D', root() / "d"}});
+    // Z: maps / but cannot name it either.
     EXPECT_EQ(session.currentDirectory('C'), "C:\\");
     EXPECT_EQ(session.currentDrive(), 'C');
 }

@@ -4,8 +4,8 @@
 // that writes many files into one directory reads it once. Internal to the
 // DOS layer.
 //
-// For each directory it keeps the stored names (the storage's own, hidden
-// ones left out) and, worked out when asked, the DOS name of each under the
+// For each directory it keeps the stored names (the storage's own, the
+// programs' temporary files left out) and, worked out when asked, the DOS name of each under the
 // naming rule of directory_listing.h. It stays right because:
 //  - the layer's own creates, renames and deletes tell it what they changed
 //    (added(), removed()), and read the directory's version afterwards;
@@ -38,8 +38,10 @@ public:
     // The stored name that shows under `dosName` (upper case 8.3) in the
     // directory, or nothing; the storage's error when the directory cannot
     // be read.
+    // `known` is the directory's version when the caller has just read it.
     Result<std::optional<std::string>> storedNameOf(const DriveStorage& storage, char drive, const StoredPath& directory,
-                                                    std::string_view dosName);
+                                                    std::string_view dosName,
+                                                    std::optional<DirectoryVersion> known = std::nullopt);
     // The DOS name under which `storedName` shows, or nothing when it is not there.
     Result<std::optional<std::string>> dosNameOf(const DriveStorage& storage, char drive, const StoredPath& directory,
                                                  std::string_view storedName);
@@ -56,6 +58,9 @@ public:
     std::size_t reads() const { return reads_; }
 
 private:
+    // A name claimed by several stored names is held by the first of them;
+    // the numeric tails of the others are worked out (assign()) only when a
+    // tail is asked for.
     struct Names {
         DirectoryVersion version;
         std::map<std::string, std::set<std::string>> claims;  // shortNameOf(name) -> the stored names wanting it
@@ -64,7 +69,8 @@ private:
         std::unordered_map<std::string, std::string> dosByStored;
     };
 
-    Result<Names*> current(const DriveStorage& storage, char drive, const StoredPath& directory);
+    Result<Names*> current(const DriveStorage& storage, char drive, const StoredPath& directory,
+                           std::optional<DirectoryVersion> known = std::nullopt);
     static void assign(Names& names);
     static std::string keyOf(char drive, const StoredPath& directory);
 

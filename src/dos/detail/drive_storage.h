@@ -8,6 +8,15 @@
 // stored, DosError results, a change counter as the directory version).
 // Internal to the DOS layer.
 //
+// How a FAT image drive fills the calls that have no FatVolume call of the
+// same name: version() is a change counter of the volume; open() for append
+// reads the old content into a new writer (FatFileWriter only creates);
+// scratch() is a hidden entry removed when the file closes; stage() needs
+// StagedFile to get a body per storage (today it holds a host temporary
+// file): a hidden entry renamed over the target with ExistingTarget::replace;
+// identity() is the image and the entry's slot offset; hostPath() is nothing,
+// so a program cannot be started with its working directory inside an image.
+//
 // Paths are the names as stored, from the drive's root: {} is the root,
 // {"WORK", "a.txt"} a file in WORK. The storage applies no naming rule; it
 // applies the DOS attribute rules (a read-only entry, a directory that takes
@@ -37,6 +46,7 @@ enum class EntryKind { file, directory, other };  // other: a socket, a device n
 struct StoredEntry {
     std::string name;  // as stored
     EntryKind kind = EntryKind::other;
+    bool hidden = false;  // DOS's hidden attribute: a host dot-file
     bool readOnly = false;
     std::uint64_t size = 0;
     std::int64_t modified = 0;  // seconds since the epoch
@@ -57,8 +67,9 @@ public:
 
     // fileNotFound when missing (pathNotFound when a directory on the way is).
     virtual Result<StoredEntry> stat(const StoredPath& path) const = 0;
-    // Every name of a directory but hidden ones (host dot-files), "." and
-    // "..", unsorted; pathNotFound when it is missing or no directory.
+    // Every name of a directory but "." and ".." and the programs' own
+    // temporary files (kTemporaryFilePrefix), unsorted; pathNotFound when it
+    // is missing or no directory.
     virtual Result<std::vector<std::string>> names(const StoredPath& directory) const = 0;
     // The same names, each with what stat() tells (kind other when it cannot).
     virtual Result<std::vector<StoredEntry>> list(const StoredPath& directory) const = 0;

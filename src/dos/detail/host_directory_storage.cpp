@@ -24,9 +24,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// "." and "..", and the programs' own temporary files, which DOS never sees.
+bool isUnseen(std::string_view name) {
+    return name == "." || name == ".." || name.starts_with(kTemporaryFilePrefix);
+}
+
 StoredEntry entryFrom(std::string name, const struct stat& info) {
     StoredEntry entry;
     entry.name = std::move(name);
+    entry.hidden = entry.name.starts_with('.');
     entry.kind = S_ISREG(info.st_mode) ? EntryKind::file : S_ISDIR(info.st_mode) ? EntryKind::directory : EntryKind::other;
     entry.readOnly = (info.st_mode & S_IWUSR) == 0;
     entry.size = entry.kind == EntryKind::file ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -72,7 +78,7 @@ Result<std::vector<std::string>> HostDirectoryStorage::names(const StoredPath& d
     if (listing == nullptr) return fromErrno(errno, HostOperation::find);
     std::vector<std::string> found;
     while (const dirent* entry = ::readdir(listing)) {
-        if (entry->d_name[0] != '.') found.emplace_back(entry->d_name);
+        if (!isUnseen(entry->d_name)) found.emplace_back(entry->d_name);
     }
     ::closedir(listing);
     return found;
@@ -87,7 +93,8 @@ Result<std::vector<StoredEntry>> HostDirectoryStorage::list(const StoredPath& di
     for (std::string& name : found.value) {
         struct stat info {};
         if (::stat((where / name).c_str(), &info) != 0) {
-            entries.push_back({std::move(name), EntryKind::other});
+            const bool hidden = name.starts_with('.');
+            entries.push_back({std::move(name), EntryKind::other, hidden});
             continue;
         }
         entries.push_back(entryFrom(std::move(name), info));

@@ -15,8 +15,7 @@
 
 namespace dos::detail {
 
-// Every entry of `hostDirectory` except "." and "..", with host dot-files
-// hidden, under DOS names, sorted by DOS name. Only ordinary files and
+// Every entry of `hostDirectory` that DIR shows (no hidden ones), under DOS names, sorted by DOS name. Only ordinary files and
 // directories (symbolic links followed) are listed; pathNotFound when it
 // cannot be read.
 Result<std::vector<DirectoryEntry>> listHostDirectory(const std::filesystem::path& hostDirectory);
@@ -27,7 +26,7 @@ std::optional<std::filesystem::path> findHostEntry(const std::filesystem::path& 
                                                    std::string_view dosName);
 
 // The DOS name under which the host entry `hostName` of `hostDirectory` shows;
-// nothing for a hidden entry or one that is not there.
+// nothing for one that is not there or that DOS never sees.
 std::optional<std::string> dosNameOfHostEntry(const std::filesystem::path& hostDirectory, std::string_view hostName);
 
 // The listing of a directory's stored entries under DOS names, sorted by

@@ -42,7 +42,8 @@ DosError HostOpenFile::write(std::span<const std::uint8_t> bytes, bool& diskFull
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) {
             diskFull = isNoRoomError(errno);
-            return fromErrno(errno, HostOperation::write);
+            // A handle opened to read takes no writes: DOS says access denied.
+            return errno == EBADF ? DosError::accessDenied : fromErrno(errno, HostOperation::write);
         }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }

@@ -85,18 +85,21 @@ DosError PathResolver::enter(DirectoryPlace& place, std::string_view element) co
         if (place.elements.empty()) return DosError::pathNotFound;
         place.elements.pop_back();
         place.stored.pop_back();
+        place.version.reset();
         return DosError::none;
     }
     const auto name = foldName(element);
     if (!name || isDeviceName(*name)) return DosError::pathNotFound;
     const DriveStorage& drive = storage(place.drive);
-    auto stored = cache().storedNameOf(drive, place.drive, place.stored, *name);
+    auto stored = cache().storedNameOf(drive, place.drive, place.stored, *name, place.version);
     if (!stored || !stored.value) return DosError::pathNotFound;
     StoredPath next = inside(place.stored, *stored.value);
-    auto entry = drive.stat(next);
-    if (!entry || entry.value.kind != EntryKind::directory) return DosError::pathNotFound;
+    // The version of a directory is read only of a directory: it tells both.
+    auto version = drive.version(next);
+    if (!version) return DosError::pathNotFound;
     place.elements.push_back(*name);
     place.stored = std::move(next);
+    place.version = version.value;
     if (place.directoryText().size() - 1 > kMaxDirectoryPath) return DosError::pathNotFound;
     return DosError::none;
 }
@@ -158,6 +161,7 @@ Result<Location> PathResolver::locate(std::string_view path) const {
         if (!directory.stored.empty()) {
             location.parent.stored.pop_back();
             location.parent.elements.pop_back();
+            location.parent.version.reset();
         }
         location.stored = directory.stored;
         location.entry.kind = EntryKind::directory;
@@ -168,7 +172,13 @@ Result<Location> PathResolver::locate(std::string_view path) const {
         location.resolved.isDirectory = true;
         return location;
     }
-    std::string_view last = *split.value.lastElement;
+    return locateName(directory, *split.value.lastElement);
+}
+
+Result<Location> PathResolver::locateName(const DirectoryPlace& directory, std::string_view last) const {
+    if (last.empty() || last.find_first_of("\\/") != std::string_view::npos || isDots(last)) {
+        return DosError::fileNotFound;
+    }
     if (isDeviceName(last)) {
         if (last.back() == ':') last.remove_suffix(1);
         const auto name = foldName(last);
@@ -185,7 +195,7 @@ Result<Location> PathResolver::locate(std::string_view path) const {
     if (!name) return DosError::fileNotFound;
     // A directory whose names cannot be read still has the entries it has:
     // the name as DOS folds it is looked at directly.
-    auto stored = cache().storedNameOf(storage(directory.drive), directory.drive, directory.stored, *name);
+    auto stored = cache().storedNameOf(storage(directory.drive), directory.drive, directory.stored, *name, directory.version);
     return locateIn(directory, stored && stored.value ? *stored.value : *name, *name);
 }
 

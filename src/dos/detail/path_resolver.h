@@ -24,6 +24,9 @@ struct DirectoryPlace {
     char drive = 'C';
     std::vector<std::string> elements;
     StoredPath stored;
+    // The directory's version as read while it was entered, so that the
+    // directory cache need not read it again at once; nothing when unknown.
+    std::optional<DirectoryVersion> version;
 
     std::string directoryText() const;  // "\" or "\WORK\SUB"
     std::string dosPath() const;        // "C:\" or "C:\WORK\SUB"
@@ -59,6 +62,9 @@ public:
     // root or deeper than DOS keeps.
     Result<SplitPath> split(std::string_view path) const;
     Result<Location> locate(std::string_view path) const;
+    // The single DOS name `name` (no path) in a directory reached before:
+    // a device, or the entry it names, which need not exist.
+    Result<Location> locateName(const DirectoryPlace& directory, std::string_view name) const;
     // The entry `storedName` of a directory reached by split(): exists or not.
     Location locateIn(const DirectoryPlace& directory, const std::string& storedName, std::string dosName) const;
 
@@ -67,6 +73,7 @@ public:
 
     DriveStorage& storage(char drive) const { return *drives_.storage(drive); }
     DirectoryCache& cache() const { return drives_.cache(); }
+    const Drives& drives() const { return drives_; }
 
 private:
     Result<DirectoryPlace> root(char drive) const;

@@ -1,0 +1,178 @@
+// The directory cache under path resolution: a directory's names are read
+// once for many names, the layer's own changes keep it right, and changes
+// made elsewhere are seen when the directory's time moved, or after reload().
+
+#include "dos/detail/directory_cache.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "dos/detail/host_directory_storage.h"
+#include "dos/session.h"
+#include "dos/staged_file.h"
+#include "dos_test_support.h"
+
+namespace dos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::writeFile;
+
+// Gives a directory a modification time long past, so that any change made
+// after it shows as a new time whatever the clock's granularity.
+void ageDirectory(const fs::path& directory) {
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, directory.c_str(), times, 0), 0);
+}
+
+class DirectoryCacheTest : public test::OneDriveFixture {
+protected:
+    DirectoryCacheTest() {
+        writeFile(d() / "one.txt", "1");
+        writeFile(d() / "longfilename.txt", "long");
+    }
+    bool exists(std::string_view dosPath) {
+        auto resolved = session().resolve(dosPath);
+        return resolved && resolved.value.exists;
+    }
+};
+
+TEST_F(DirectoryCacheTest, ReadsADirectoryOnceForManyNames) {
+    detail::HostDirectoryStorage storage(d());
+    detail::DirectoryCache cache;
+    ageDirectory(d());
+    for (int i = 0; i < 50; ++i) {
+        const std::string name = "NEW" + std::to_string(i) + ".TXT";
+        auto found = cache.storedNameOf(storage, 'D', {}, name);
+        ASSERT_TRUE(found);
+        EXPECT_FALSE(found.value);
+        // What the layer itself creates it tells the cache, which then reads
+        // the directory's new time instead of its names.
+        writeFile(d() / name);
+        cache.added(storage, 'D', {}, name);
+    }
+    EXPECT_EQ(cache.reads(), 1u);
+    auto alias = cache.storedNameOf(storage, 'D', {}, "LONG~LMQ.TXT");
+    ASSERT_TRUE(alias && alias.value);
+    EXPECT_EQ(*alias.value, "longfilename.txt");
+    auto last = cache.dosNameOf(storage, 'D', {}, "NEW49.TXT");
+    ASSERT_TRUE(last && last.value);
+    EXPECT_EQ(*last.value, "NEW49.TXT");
+    EXPECT_EQ(cache.reads(), 1u);
+}
+
+TEST_F(DirectoryCacheTest, AliasesFollowTheNamesTheLayerAdds) {
+    detail::HostDirectoryStorage storage(d());
+    detail::DirectoryCache cache;
+    auto before = cache.storedNameOf(storage, 'D', {}, "LONG~LMQ.TXT");
+    ASSERT_TRUE(before && before.value);
+    // A host name that sorts before it takes the alias; the old one gets a tail.
+    writeFile(d() / "LONG~LMQ.TXT");
+    cache.added(storage, 'D', {}, "LONG~LMQ.TXT");
+    auto taken = cache.storedNameOf(storage, 'D', {}, "LONG~LMQ.TXT");
+    auto tailed = cache.storedNameOf(storage, 'D', {}, "LONG~L~2.TXT");
+    ASSERT_TRUE(taken && taken.value && tailed && tailed.value);
+    EXPECT_EQ(*taken.value, "LONG~LMQ.TXT");
+    EXPECT_EQ(*tailed.value, "longfilename.txt");
+    fs::remove(d() / "LONG~LMQ.TXT");
+    cache.removed(storage, 'D', {}, "LONG~LMQ.TXT");
+    auto back = cache.storedNameOf(storage, 'D', {}, "LONG~LMQ.TXT");
+    ASSERT_TRUE(back && back.value);
+    EXPECT_EQ(*back.value, "longfilename.txt");
+}
+
+TEST_F(DirectoryCacheTest, TheLayersOwnChangesAreSeenAtOnce) {
+    ASSERT_TRUE(exists("ONE.TXT"));
+    ASSERT_EQ(session().renameFile("ONE.TXT", "TWO.TXT"), DosError::none);
+    EXPECT_FALSE(exists("ONE.TXT"));
+    EXPECT_TRUE(exists("TWO.TXT"));
+    ASSERT_EQ(session().deleteFile("TWO.TXT"), DosError::none);
+    EXPECT_FALSE(exists("TWO.TXT"));
+    ASSERT_EQ(session().makeDirectory("SUB"), DosError::none);
+    EXPECT_TRUE(exists("SUB"));
+    ASSERT_EQ(session().removeDirectory("SUB"), DosError::none);
+    EXPECT_FALSE(exists("SUB"));
+    {
+        auto staged = session().stageFile("STAGED.TXT");
+        ASSERT_TRUE(staged);
+        EXPECT_FALSE(exists("STAGED.TXT"));  // nothing under the name until it is complete
+        staged.value->commit({});
+    }
+    EXPECT_TRUE(exists("STAGED.TXT"));
+    {
+        auto created = session().open("MADE.TXT", OpenMode::write);
+        ASSERT_TRUE(created);
+    }
+    EXPECT_TRUE(exists("MADE.TXT"));
+}
+
+TEST_F(DirectoryCacheTest, ANameAChildProcessCreatedIsSeenAfterReload) {
+    ASSERT_FALSE(exists("CHILD.TXT"));
+    // As a child would: behind this process's layer, with the time put back
+    // so that only reload() can tell.
+    struct stat before {};
+    ASSERT_EQ(stat(d().c_str(), &before), 0);
+    writeFile(d() / "child.txt");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, d().c_str(), times, 0), 0);
+    EXPECT_FALSE(exists("CHILD.TXT"));  // the documented limit: the same directory time
+    session().reload();
+    EXPECT_TRUE(exists("CHILD.TXT"));
+}
+
+TEST_F(DirectoryCacheTest, AFileCreatedBehindTheLayersBackIsFoundOnceTheDirectoryTimeMoved) {
+    ageDirectory(d());
+    ASSERT_FALSE(exists("BEHIND.TXT"));
+    writeFile(d() / "behind.txt");  // the directory's time is now, no longer the aged one
+    EXPECT_TRUE(exists("BEHIND.TXT"));
+    ageDirectory(d());
+    ASSERT_TRUE(exists("BEHIND.TXT"));
+    fs::remove(d() / "behind.txt");
+    EXPECT_FALSE(exists("BEHIND.TXT"));
+}
+
+}  // namespace
+}  // namespace dos
+
+namespace dos {
+namespace {
+
+// A directory found once serves many names without walking its path again,
+// under the same rules as the calls by path.
+TEST_F(DirectoryCacheTest, ADirectoryHandleServesManyNames) {
+    fs::create_directories(d() / "out");
+    auto out = session().openDirectory("D:\\OUT");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out.value.dosPath(), "D:\\OUT");
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "M" + std::to_string(i) + ".TXT";
+        auto staged = session().stageFile(out.value, name);
+        ASSERT_TRUE(staged);
+        ASSERT_EQ(staged.value->file().write(name), DosError::none);
+        staged.value->commit({});
+        auto there = session().resolveIn(out.value, name);
+        ASSERT_TRUE(there);
+        EXPECT_TRUE(there.value.exists);
+        EXPECT_EQ(there.value.dosPath, "D:\\OUT\\" + name);
+    }
+    auto read = session().open(out.value, "m3.txt", OpenMode::read);  // DOS names fold
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.value.size().value, 6u);
+    EXPECT_TRUE(session().open(out.value, "NUL", OpenMode::write).value.isDevice());
+    EXPECT_EQ(session().stageFile(out.value, "NUL").error, DosError::accessDenied);
+    EXPECT_EQ(session().resolveIn(out.value, "SUB\\X").error, DosError::fileNotFound);  // one name, no path
+    EXPECT_EQ(session().openDirectory("ONE.TXT").error, DosError::pathNotFound);
+    EXPECT_EQ(session().openDirectory("Q:\\").error, DosError::invalidDrive);
+    auto root = session().openDirectory("D:\\");
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(session().resolveIn(root.value, "ONE.TXT").value.exists);
+
+    // A directory that went answers pathNotFound, never a file elsewhere.
+    fs::remove_all(d() / "out");
+    EXPECT_EQ(session().stageFile(out.value, "LATE.TXT").error, DosError::pathNotFound);
+    EXPECT_EQ(session().resolveIn(out.value, "M1.TXT").error, DosError::pathNotFound);
+}
+
+}  // namespace
+}  // namespace dos

@@ -1,0 +1,145 @@
+// The one process launcher (Session::runProgram): what a child's end becomes,
+// why a start fails, what the child gets, and that the shared state the child
+// changed holds afterwards.
+
+#include "dos/program_launch.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "dos/session.h"
+#include "dos/standard_streams.h"
+#include "dos_test_support.h"
+
+namespace dos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::writeFile;
+
+// D: over a work directory, H: over the folder of the test helper program.
+class ProgramLaunchTest : public test::DosFixture {
+protected:
+    ProgramLaunchTest() {
+        fs::create_directories(root() / "d" / "sub");
+        fs::create_directories(root() / "e");
+        fs::current_path(root() / "d");
+        const fs::path helper = fs::canonical(DOS_SESSION_HELPER);
+        session_ = std::make_unique<Session>(std::vector<DriveMapping>{
+            {'D', root() / "d"}, {'E', root() / "e"}, {'H', helper.parent_path()}});
+        auto found = session_->locateHostPath(helper.string());
+        if (!found || found.value.dosPath.empty()) throw std::runtime_error("the helper has no DOS path");
+        helper_ = found.value.dosPath;
+    }
+    Session& session() { return *session_; }
+    ProgramExit run(std::vector<std::string> arguments) { return session().runProgram({helper_, std::move(arguments), {}}); }
+    const std::string& helper() const { return helper_; }
+
+private:
+    std::unique_ptr<Session> session_;
+    std::string helper_;
+};
+
+TEST_F(ProgramLaunchTest, EveryEndOfTheChildHasOneStatus) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {"success", {}, 0},
+        {"its own exit code", {"exit=3"}, 3},
+        {"the largest exit code", {"exit=255"}, 255},
+        {"a failed step inside the child", {"X:"}, 1},
+        {"killed by SIGTERM", {"signal=15"}, 128 + SIGTERM},
+        {"killed by SIGKILL", {"signal=9"}, 128 + SIGKILL},
+        {"SIGINT, which the parent ignores while it waits", {"signal=2"}, 128 + SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramExit exit = run(c.arguments);
+        EXPECT_TRUE(exit.started());
+        EXPECT_EQ(exit.status, c.status);
+    }
+}
+
+TEST_F(ProgramLaunchTest, AStartThatFailsSaysWhy) {
+    writeFile(root() / "d" / "notexec.exe", "MZ");
+    chmod((root() / "d" / "notexec.exe").c_str(), 0644);
+    writeFile(root() / "d" / "garbage.exe", "\x01\x02\x03 no format the host knows");
+    chmod((root() / "d" / "garbage.exe").c_str(), 0755);
+    struct Case {
+        const char* program;
+        DosError error;
+    };
+    const Case cases[] = {
+        {"D:\\MISSING.EXE", DosError::fileNotFound},
+        {"D:\\NOPE\\X.EXE", DosError::pathNotFound},
+        {"Q:\\X.EXE", DosError::invalidDrive},
+        {"D:\\SUB", DosError::accessDenied},
+        {"NUL", DosError::accessDenied},
+        {"D:\\GARBAGE.EXE", DosError::invalidFormat},
+        {"D:\\NOTEXEC.EXE", DosError::accessDenied},  // no execute bit at all: root may not run it either
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const ProgramExit exit = session().runProgram({c.program, {}, {}});
+        EXPECT_FALSE(exit.started());
+        EXPECT_EQ(exit.startError, c.error);
+    }
+}
+
+TEST_F(ProgramLaunchTest, TheChildGetsItsDosNameArgumentsAndTheCurrentDirectory) {
+    ASSERT_EQ(session().changeDirectory("D:\\SUB"), DosError::none);
+    // The helper makes a file in its working directory: the current DOS directory.
+    EXPECT_EQ(run({"touch=here.txt"}).status, 0);
+    EXPECT_TRUE(fs::exists(root() / "d" / "sub" / "here.txt"));
+
+    // argv[0] is the DOS path unless a name is given; arguments go over
+    // unchanged, never through a host shell. The child writes to the standard
+    // output it inherits, here redirected to a scratch file.
+    auto captured = Session::createTemporaryFile();
+    ASSERT_TRUE(captured);
+    for (const std::string& shownName : {std::string(), std::string("C:\\SHOWN.EXE")}) {
+        SCOPED_TRACE(shownName);
+        ASSERT_EQ(captured.value.truncate(0), DosError::none);
+        ASSERT_EQ(captured.value.seek(0), DosError::none);
+        {
+            StandardStreamRedirection streams;
+            ASSERT_EQ(streams.redirect(StandardStream::output, captured.value), DosError::none);
+            EXPECT_EQ(session().runProgram({helper(), {"args", "a b", ">x", "*.*"}, shownName}).status, 0);
+        }
+        std::string text(4096, '\0');
+        auto count = captured.value.readAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+        ASSERT_TRUE(count);
+        text.resize(count.value);
+        EXPECT_EQ(text, (shownName.empty() ? helper() : shownName) + "\nargs\na b\n>x\n*.*\n");
+    }
+    EXPECT_FALSE(fs::exists(root() / "d" / "sub" / "x"));
+}
+
+TEST_F(ProgramLaunchTest, WhatTheChildChangedHoldsAfterwards) {
+    EXPECT_EQ(run({"E:", "D:\\SUB", "D:"}).status, 0);
+    // The child changed the drive twice and D:'s directory: both hold here.
+    EXPECT_EQ(session().currentDrive(), 'D');
+    EXPECT_EQ(session().currentDirectory('D'), "D:\\SUB");
+    EXPECT_EQ(run({"E:"}).status, 0);
+    EXPECT_EQ(session().currentDrive(), 'E');
+    // Also after a child that died of a signal once it had changed something.
+    EXPECT_EQ(run({"D:", "signal=15"}).status, 128 + SIGTERM);
+    EXPECT_EQ(session().currentDrive(), 'D');
+}
+
+TEST_F(ProgramLaunchTest, SigintIsIgnoredOnlyWhileTheChildRuns) {
+    struct sigaction before {};
+    sigaction(SIGINT, nullptr, &before);
+    EXPECT_EQ(run({}).status, 0);
+    struct sigaction after {};
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+}  // namespace
+}  // namespace dos

@@ -186,6 +186,7 @@ Result<File> Session::open(std::string_view path, OpenMode mode) {
 Result<int> Session::openFile(std::string_view path, OpenMode mode) {
     auto file = open(path, mode);
     if (!file) return file.error;
+    if (detail::FileAccess::descriptor(file.value) < 0) return DosError::invalidFunction;  // inside an image
     return detail::FileAccess::release(file.value);
 }
 

@@ -307,6 +307,17 @@ Result<FileAttributes> Session::attributes(std::string_view path) const {
                           entry.value.modified};
 }
 
+std::optional<std::string> Session::volumeLabel(char drive) const {
+    const detail::DriveStorage* storage = state_->drives->storage(toUpperAscii(drive));
+    if (storage == nullptr) return std::nullopt;
+    std::optional<std::string> label = storage->volumeLabel();
+    if (!label) return std::nullopt;
+    while (!label->empty() && label->back() == ' ') label->pop_back();
+    for (char& c : *label)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '_';
+    return label;
+}
+
 Result<std::uint64_t> Session::freeSpace(char drive) const {
     const detail::DriveStorage* storage = state_->drives->storage(toUpperAscii(drive));
     if (storage == nullptr) return DosError::invalidDrive;

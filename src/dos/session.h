@@ -162,6 +162,9 @@ public:
     Result<FileAttributes> attributes(std::string_view path) const;
     // The bytes free on a drive (DIR's trailer); invalidDrive when unmapped.
     Result<std::uint64_t> freeSpace(char drive) const;
+    // The volume label of a drive (a diskette image's), its blanks trimmed and
+    // every byte outside printable ASCII shown as '_'; nothing when it has none.
+    std::optional<std::string> volumeLabel(char drive) const;
     // Which stored file a path names (through links too); nothing when it is
     // missing or a device.
     std::optional<FileIdentity> identityOf(std::string_view path) const;

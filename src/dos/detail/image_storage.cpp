@@ -221,6 +221,12 @@ Result<std::uint64_t> ImageStorage::freeBytes() const {
     return image.value->volume->freeBytes();
 }
 
+std::optional<std::string> ImageStorage::volumeLabel() const {
+    auto image = acquire();
+    if (!image) return std::nullopt;
+    return image.value->volume->volumeLabel();
+}
+
 std::optional<FileIdentity> ImageStorage::identity(const StoredPath& path) const {
     auto image = acquire();
     if (!image) return std::nullopt;

@@ -133,9 +133,9 @@ TEST_F(ImageConversion, ADwcThatDoesNotFitIsNotConvertedAndTheImageStaysClean) {
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     const std::vector<std::string> lines = dosLines(result.out);
     EXPECT_TRUE(inOrder(lines, {"COPYING A1.DWC to Original Subdirectory", "COPYING B2.DWC to Original Subdirectory",
-                                "Insufficient disk space", "*** B2 NOT converted - COPYING failed",
-                                "*** 1 archive(s) NOT converted: B2"}))
+                                "*** B2 NOT converted - COPYING failed", "*** 1 archive(s) NOT converted: B2"}))
         << result.out;
+    EXPECT_NE(result.err.find("Insufficient disk space"), std::string::npos) << result.err;  // the interpreter's complaint
     expectClean(image);
     EXPECT_EQ(dwcInImage(image, "A1.DWC"), kText);
     EXPECT_EQ(fat_test::mdirPaths(image), (std::set<std::string>{"A1.ARC", "A1.DWC", "B2.ARC", "FILLER.BIN", "NOTES.TXT"}));
@@ -226,6 +226,7 @@ TEST_F(ImageConversion, CtrlCOrAKillLeavesTheImageAsItWas) {
         expectNoCopies();
         fs::remove(image);
         fs::remove(gate);
+        fs::remove_all(workDirectory());  // a killed run leaves it, as any killed run does
     }
 }
 

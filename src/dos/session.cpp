@@ -95,7 +95,7 @@ void placeAtHostDirectory(detail::SharedState& shared) {
 std::vector<std::unique_ptr<detail::PrivateImage>> copyImages(detail::SharedState& shared) {
     std::vector<std::unique_ptr<detail::PrivateImage>> copies;
     for (detail::DriveState& drive : shared.drives) {
-        if (drive.kind != DriveKind::image || !detail::takesNewEntries(drive.hostRoot.parent_path())) continue;
+        if (drive.kind != DriveKind::image) continue;
         if (::access(drive.hostRoot.c_str(), W_OK) != 0) continue;  // an image that cannot change needs no copy
         copies.push_back(std::make_unique<detail::PrivateImage>(drive.hostRoot));
         drive.hostRoot = copies.back()->copy();

@@ -302,4 +302,20 @@ TEST_F(ImageDrive, APrivateCopyReplacesTheImageOnlyWhenKept) {
     }
 }
 
+// A run that only read an image keeps its file: same inode, same time.
+TEST_F(ImageDrive, AnImageTheRunOnlyReadIsNotReplaced) {
+    makeDisk();
+    struct stat before {};
+    ASSERT_EQ(::stat(image().c_str(), &before), 0);
+    Session& dos = session(dos::ImageChanges::atRunEnd);
+    EXPECT_EQ(dosNames(dos.find("A:\\*.*", true)), (std::vector<std::string>{"README.TXT", "SUB"}));
+    dos.keepImageChanges();
+    endSession();
+    struct stat after {};
+    ASSERT_EQ(::stat(image().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_TRUE(testing_support::hiddenFiles(root()).empty());
+}
+
 }  // namespace

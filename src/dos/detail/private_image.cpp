@@ -38,6 +38,24 @@ void copyBytes(int from, int to, const fs::path& image) {
     }
 }
 
+// True when both files hold the same bytes.
+bool sameBytes(const fs::path& a, const fs::path& b) {
+    const int first = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    const int second = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = first >= 0 && second >= 0;
+    char one[1 << 15], two[1 << 15];
+    while (same) {
+        const ssize_t count = ::read(first, one, sizeof one);
+        same = count >= 0 && ::read(second, two, static_cast<std::size_t>(count)) == count &&
+               std::memcmp(one, two, static_cast<std::size_t>(count)) == 0;
+        if (count == 0) break;
+    }
+    if (same) same = ::read(second, two, 1) == 0;
+    if (first >= 0) ::close(first);
+    if (second >= 0) ::close(second);
+    return same;
+}
+
 }  // namespace
 
 PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
@@ -71,6 +89,7 @@ PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
 }
 
 void PrivateImage::keep() {
+    if (sameBytes(copy_->temporary(), image_)) return;  // the copy goes with the object
     try {
         copy_->place({.modified = std::nullopt, .durable = true, .mayReplace = true});
     } catch (const std::system_error& error) {

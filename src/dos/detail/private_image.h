@@ -19,12 +19,15 @@ namespace dos::detail {
 class PrivateImage {
 public:
     // Copies `image`. Throws std::runtime_error with a clear message when it
-    // cannot (the image is in use by another run, no room beside it, ...).
+    // cannot (the image is in use by another run, its directory takes no new
+    // file, no room beside it, ...).
     explicit PrivateImage(const std::filesystem::path& image);
 
     // Where the copy is: the drive's root for this run.
     const std::filesystem::path& copy() const { return copy_->temporary(); }
-    // Renames the copy over the image, durably. Throws std::runtime_error.
+    // Renames the copy over the image, durably, when the run changed it (an
+    // image the run only read keeps its file and its times). Throws
+    // std::runtime_error.
     void keep();
 
 private:

@@ -108,12 +108,18 @@ std::vector<dos::DriveMapping> driveMappings(const std::vector<conversion::Drive
 // they replace the images when the run ended by itself, converted or not,
 // and never after a failure report or Ctrl-C, so those leave every image
 // byte for byte as it was (as does a signal that ends kavren).
-int keepingImageChanges(dos::Session& session, int status) {
+// An image that cannot be put in place stays as it was, and the run says so.
+int keepingImageChanges(dos::Session& session, int status, const std::string& name) {
     if ((status != services::exitCompleted && status != services::exitSomeNotConverted) || services::breakPending() ||
         services::anyCommandEndedByBreak()) {
         return status;
     }
-    session.keepImageChanges();
+    try {
+        session.keepImageChanges();
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
+        return services::exitFailure;
+    }
     return status;
 }
 
@@ -152,11 +158,11 @@ int main(int argc, char** argv) {
                              converts ? dos::ImageChanges::atRunEnd : dos::ImageChanges::inPlace);
         if (arguments.batchJob) {
             services::DosRunServices services(session);
-            return keepingImageChanges(
-                session, conversion::runBatchJob(services, batch.directories.front(), batch.skipExisting));
+            return conversion::runBatchJob(services, batch.directories.front(), batch.skipExisting,
+                                           [&](int status) { return keepingImageChanges(session, status, name); });
         }
         if (!batch.directories.empty()) return conversion::runBatch(session, batch, name);
-        return keepingImageChanges(session, runInteractive(session));
+        return keepingImageChanges(session, runInteractive(session), name);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
         return services::exitFailure;

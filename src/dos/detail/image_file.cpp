@@ -260,7 +260,8 @@ Result<File> openImageFileForWriting(std::shared_ptr<ImageVolume> image, const F
     }
     writer.value->setTimestamp(now());
     auto file = std::make_unique<ImageWriteFile>(image, std::move(writer.value), temporary.value, path, identity);
-    file->keepAttributes(static_cast<std::uint8_t>(old.value.attributes & fat::attribute::changeable));
+    // The old file's attributes, and the archive bit that every change sets.
+    file->keepAttributes(static_cast<std::uint8_t>((old.value.attributes & fat::attribute::changeable) | fat::attribute::archive));
     return File(std::move(file));
 }
 

@@ -12,11 +12,10 @@
 // The option o (as "-o", or after the command letter: "xo") lets extraction
 // overwrite existing files. Files default to *.* and members to all.
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace dwc_tool {
+namespace tools::dwc {
 
 enum class Action { add, move, test, list, extract, help, version };
 
@@ -27,15 +26,10 @@ struct CommandLine {
     bool overwrite = false;
 };
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Throws UsageError for a command line that names no known command or no archive.
+// Throws tools::UsageError for a command line that names no known command or no archive.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// The text of -? and --help.
+// The text of -h, -? and --help.
 std::string usageText();
 
-}  // namespace dwc_tool
+}  // namespace tools::dwc

@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "archive/arc/archive_reader.h"
+#include "tools/common/program.h"
 #include "tools/pkunpak/unpacker.h"
 
-namespace pkunpak {
+namespace tools::pkunpak {
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string dateAndTime(const archive::DosDateTime& stamp) {
 
 }  // namespace
 
-int listArchive(archive::ByteSource& archive, const std::string& archiveName, std::ostream& out) {
+int listArchive(archive::ByteSource& archive, const std::string& archiveName, Output& out) {
     archive::arc::ArchiveReader reader(archive);
     out << "Archive: " << archiveName << '\n'
         << "Name              Length  Method      SF   Size now  Date      Time      CRC\n"
@@ -59,7 +60,7 @@ int listArchive(archive::ByteSource& archive, const std::string& archiveName, st
         }
     } catch (const archive::arc::ArchiveError& error) {
         out << archiveName << ": " << error.what() << '\n';
-        status = error.reason() == archive::arc::ArchiveError::Reason::notArc ? kNotAnArchive : 1;
+        status = error.reason() == archive::arc::ArchiveError::Reason::notArc ? kCannotStart : kFailure;
     }
     out << "============  ==========            ====  ========\n"
         << line("Total " + std::to_string(count), totalOriginal, "", savings(totalOriginal, totalCompressed), totalCompressed, "") << '\n';
@@ -67,4 +68,4 @@ int listArchive(archive::ByteSource& archive, const std::string& archiveName, st
     return status;
 }
 
-}  // namespace pkunpak
+}  // namespace tools::pkunpak

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "detail/child_process.h"
 #include "dos/dos_home.h"
 #include "dos/session.h"
 
@@ -48,42 +49,6 @@ std::runtime_error startFailure(const JobLaunch& launch, int error) {
                               std::strerror(error));
 }
 
-int exitStatusOf(int waitStatus) {
-    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-    return 255;
-}
-
-// The posix_spawn settings of a job, released when they go.
-class SpawnSettings {
-public:
-    SpawnSettings(int outputPipe) {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, outputPipe, STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, outputPipe, STDERR_FILENO);
-        posix_spawnattr_init(&attributes);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, signal);
-        sigset_t noneBlocked;
-        sigemptyset(&noneBlocked);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setsigmask(&attributes, &noneBlocked);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-    }
-    ~SpawnSettings() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
-
 // The starter's drives in the job's home, but C:, which is the home's own.
 void mirrorDrives(const DosHome& home, const JobLaunch& launch) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -111,8 +76,13 @@ JobProcess::JobProcess(const JobLaunch& launch) {
     std::vector<std::string> environment = jobEnvironment(home.location());
     int error;
     {
-        SpawnSettings settings(pipeEnds[1]);
-        posix_spawn_file_actions_addchdir_np(&settings.actions, startDirectory.c_str());
+        // Input empty, output and error through the pipe, a process group of its own.
+        detail::ChildSettings settings;
+        posix_spawn_file_actions_addopen(&settings.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDERR_FILENO);
+        settings.inProcessGroupOfItsOwn();
+        settings.workIn(startDirectory);
         error = posix_spawn(&pid_, program.c_str(), &settings.actions, &settings.attributes, pointersTo(argv).data(),
                             pointersTo(environment).data());
     }
@@ -153,11 +123,7 @@ void JobProcess::interrupt() const {
 
 int JobProcess::wait() {
     if (!waited_ && pid_ > 0) {
-        int waitStatus = 0;
-        pid_t result;
-        while ((result = ::waitpid(pid_, &waitStatus, 0)) < 0 && errno == EINTR) {
-        }
-        status_ = result == pid_ ? exitStatusOf(waitStatus) : 255;
+        status_ = detail::waitForExit(pid_);
         waited_ = true;
     }
     return status_;

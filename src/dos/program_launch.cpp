@@ -4,10 +4,10 @@
 
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 
 #include <cerrno>
 
+#include "detail/child_process.h"
 #include "detail/path_resolver.h"
 #include "detail/session_state.h"
 #include "dos/session.h"
@@ -17,8 +17,6 @@ extern char** environ;
 namespace dos {
 
 namespace {
-
-constexpr int kSignalStatusBase = 128;
 
 // SIGINT and SIGQUIT ignored for as long as the object lives, as system()
 // ignores them while it waits.
@@ -56,12 +54,6 @@ DosError startError(int error) {
     }
 }
 
-int exitStatusOf(int waitStatus) {
-    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-    if (WIFSIGNALED(waitStatus)) return kSignalStatusBase + WTERMSIG(waitStatus);
-    return kUnknownExitStatus;
-}
-
 // Starts the host program and waits for it; the exit, or why it did not start.
 ProgramExit spawnAndWait(const std::string& hostProgram, std::vector<std::string> argv,
                          const std::string& workingDirectory) {
@@ -69,29 +61,14 @@ ProgramExit spawnAndWait(const std::string& hostProgram, std::vector<std::string
     for (std::string& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, signal);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
+    detail::ChildSettings settings;
+    settings.workIn(workingDirectory);
     IgnoredInterrupts ignored;
     pid_t child = 0;
-    const int error = posix_spawn(&child, hostProgram.c_str(), &actions, &attributes, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const int error =
+        posix_spawn(&child, hostProgram.c_str(), &settings.actions, &settings.attributes, pointers.data(), environ);
     if (error != 0) return {startError(error), 0};
-
-    int waitStatus = 0;
-    while (waitpid(child, &waitStatus, 0) < 0) {
-        if (errno != EINTR) return {DosError::none, kUnknownExitStatus};
-    }
-    return {DosError::none, exitStatusOf(waitStatus)};
+    return {DosError::none, detail::waitForExit(child)};
 }
 
 }  // namespace

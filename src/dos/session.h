@@ -1,9 +1,14 @@
 #pragma once
-// One program's view of the DOS of its run: the drive table, the current drive
-// and the current directory of every drive. These are shared by every program
+// One program's view of the DOS of its run, and its one way to the host:
+// every file, directory and process call of a kavren program goes through a
+// Session. It holds the drive table, the current drive and the current
+// directory of every drive. These are shared by every program
 // of a run, as DOS shares them system-wide: the first DOS-layer process of a
 // run creates a state record and names it in the environment (KAVREN_DOS_STATE);
 // its children join it, and a change one of them makes holds for the others.
+//
+// Every call that can fail returns a Result or a DosError, both
+// [[nodiscard]] types: an error returned is an error to look at.
 //
 // Every DOS path form is accepted: D:\A\B, D:A, \A, A, ., .., with '/' as a
 // separator too. Names are 8.3, compared without regard to case: each element
@@ -18,6 +23,11 @@
 //
 // The state is re-read by reload() and before every change, and written at
 // once by every change; reads between changes use the copy last read.
+//
+// The names of the directories a program works in are kept between calls
+// (the directory cache, detail/directory_cache.h): kept right by the
+// Session's own changes, read again when a directory's modification time
+// moved, and dropped by reload(), which a program calls after a child ran.
 
 #include <cstdint>
 #include <filesystem>
@@ -110,27 +120,28 @@ public:
     char currentDrive() const;
     bool driveExists(char drive) const;
     std::string currentDirectory(char drive) const;         // as CD prints it: "C:\", "C:\WORK"
-    // Transitional, for the archivers until they work by DOS name (then these
-    // leave the public API): the host directory of a drive's root (empty
-    // when it is not mapped) and of the current directory.
+    // The host directory a drive maps (empty when it is not mapped): the
+    // drive table, which a batch job's home copies.
     std::filesystem::path driveRoot(char drive) const;
+    // Transitional, for the archivers until they work by DOS name (then it
+    // leaves the public API): the host directory of the current directory.
     std::filesystem::path hostCurrentDirectory() const;
 
     // These write the shared state at once; a failed write is a DOS error too.
-    [[nodiscard]] DosError setCurrentDrive(char drive);                   // invalidDrive
-    [[nodiscard]] DosError changeDirectory(std::string_view path);        // the drive it names keeps it; the current drive stays
+    DosError setCurrentDrive(char drive);                   // invalidDrive
+    DosError changeDirectory(std::string_view path);        // the drive it names keeps it; the current drive stays
                                                             // pathNotFound for anything but an existing directory
 
     // Resolves any path form against the current drive and directories. The
     // last element need not exist; every directory before it must
     // (pathNotFound), and the drive must be mapped (invalidDrive).
-    [[nodiscard]] Result<ResolvedPath> resolve(std::string_view path) const;
+    Result<ResolvedPath> resolve(std::string_view path) const;
 
     // Attributes, size and time of an existing file or directory:
     // fileNotFound when it is missing, accessDenied for a device.
-    [[nodiscard]] Result<FileAttributes> attributes(std::string_view path) const;
+    Result<FileAttributes> attributes(std::string_view path) const;
     // The bytes free on a drive (DIR's trailer); invalidDrive when unmapped.
-    [[nodiscard]] Result<std::uint64_t> freeSpace(char drive) const;
+    Result<std::uint64_t> freeSpace(char drive) const;
     // Which stored file a path names (through links too); nothing when it is
     // missing or a device.
     std::optional<FileIdentity> identityOf(std::string_view path) const;
@@ -139,7 +150,7 @@ public:
     // to the host working directory) lies in DOS, aliases included: a host
     // folder "My Old Archives" shows under its alias. pathNotFound when no
     // drive holds its directory or that directory is missing.
-    [[nodiscard]] Result<HostPathInDos> locateHostPath(std::string_view hostPath) const;
+    Result<HostPathInDos> locateHostPath(std::string_view hostPath) const;
 
     // Find-first/find-next: the entries matching a pattern such as "*.DWC",
     // "C:\ARCS\*.*" or "FOO". Ordinary files, plus directories (with "." and
@@ -148,19 +159,19 @@ public:
     // of it. Devices are never found. pathNotFound when the directory is
     // missing, noMoreFiles when nothing matches. Each entry also carries its
     // long name, the name as stored on the host (the long-file-name search).
-    [[nodiscard]] Result<std::vector<DirectoryEntry>> find(std::string_view pattern, bool includeDirectories) const;
+    Result<std::vector<DirectoryEntry>> find(std::string_view pattern, bool includeDirectories) const;
     struct SearchOptions {
         bool directories = false;
         bool hidden = false;  // also hidden entries (host dot-files such as ".profile")
     };
-    [[nodiscard]] Result<std::vector<DirectoryEntry>> find(std::string_view pattern, SearchOptions options) const;
+    Result<std::vector<DirectoryEntry>> find(std::string_view pattern, SearchOptions options) const;
 
     // How many of the programs' own temporary files lie in a directory: host
     // dot-files whose name begins with kTemporaryFilePrefix, which staged
     // files and spill files bear while they are written. DOS never lists
     // them, so those left by a program that a signal it could not catch ended
     // are seen only here. pathNotFound when the directory is missing.
-    [[nodiscard]] Result<std::size_t> countTemporaryFiles(std::string_view directory) const;
+    Result<std::size_t> countTemporaryFiles(std::string_view directory) const;
 
     // The changes below honour DOS attributes themselves, so the answers are
     // the same for root: a host entry without owner write permission is
@@ -169,18 +180,18 @@ public:
 
     // accessDenied for an existing name or a device; pathNotFound for a
     // missing parent, a refused name or a path over 63 characters.
-    [[nodiscard]] DosError makeDirectory(std::string_view path);
+    DosError makeDirectory(std::string_view path);
     // accessDenied for the root and a non-empty directory, currentDirectory
     // for the current directory of any drive, pathNotFound when it is missing
     // or no directory.
-    [[nodiscard]] DosError removeDirectory(std::string_view path);
+    DosError removeDirectory(std::string_view path);
     // fileNotFound when missing; accessDenied for a read-only file, a
     // directory or a device.
-    [[nodiscard]] DosError deleteFile(std::string_view path);
+    DosError deleteFile(std::string_view path);
     // Renames or moves a file within a drive: notSameDevice across drives,
     // accessDenied when the new name exists, for a read-only file, a directory
     // or a device, fileNotFound when the source is missing.
-    [[nodiscard]] DosError renameFile(std::string_view from, std::string_view to);
+    DosError renameFile(std::string_view from, std::string_view to);
 
     // Opens an ordinary file (or a device). write creates or truncates,
     // append creates or appends. NUL reads nothing and takes everything; CON
@@ -189,10 +200,10 @@ public:
     // fileNotFound to read a missing file; accessDenied for a directory,
     // anything but an ordinary file, writing a read-only file or creating in
     // a read-only directory.
-    [[nodiscard]] Result<File> open(std::string_view path, OpenMode mode);
+    Result<File> open(std::string_view path, OpenMode mode);
     // Transitional, for the callers not yet on open(): the same, as a host
     // descriptor owned by the caller, with close-on-exec set.
-    [[nodiscard]] Result<int> openFile(std::string_view path, OpenMode mode);
+    Result<int> openFile(std::string_view path, OpenMode mode);
 
     // Long names, as the long-file-name services of later DOS versions gave
     // them to a program that asked: open or create the entry that is stored
@@ -201,32 +212,32 @@ public:
     // be a safe long name (dos_name.h; a device name among them, which is
     // written under its own bytes and never opened as the device), else
     // fileNotFound. The rules of open() apply.
-    [[nodiscard]] Result<File> openLongName(std::string_view directory, std::string_view longName, OpenMode mode);
-    [[nodiscard]] Result<File> openLongName(const Directory& directory, std::string_view longName, OpenMode mode);
+    Result<File> openLongName(std::string_view directory, std::string_view longName, OpenMode mode);
+    Result<File> openLongName(const Directory& directory, std::string_view longName, OpenMode mode);
     // A staged new content for the entry stored under `longName` in `directory`.
-    [[nodiscard]] Result<std::unique_ptr<StagedFile>> stageLongName(std::string_view directory, std::string_view longName);
-    [[nodiscard]] Result<std::unique_ptr<StagedFile>> stageLongName(const Directory& directory, std::string_view longName);
+    Result<std::unique_ptr<StagedFile>> stageLongName(std::string_view directory, std::string_view longName);
+    Result<std::unique_ptr<StagedFile>> stageLongName(const Directory& directory, std::string_view longName);
 
     // The directory a path names, found once: pathNotFound for anything but
     // an existing directory, invalidDrive for an unmapped drive.
-    [[nodiscard]] Result<Directory> openDirectory(std::string_view path) const;
+    Result<Directory> openDirectory(std::string_view path) const;
     // What the single DOS name `name` (no path; a device name is the device)
     // is in `directory`, and the calls above by DOS name within it: the same
     // rules, without walking the directory's path again.
-    [[nodiscard]] Result<ResolvedPath> resolveIn(const Directory& directory, std::string_view name) const;
-    [[nodiscard]] Result<File> open(const Directory& directory, std::string_view name, OpenMode mode);
-    [[nodiscard]] Result<std::unique_ptr<StagedFile>> stageFile(const Directory& directory, std::string_view name);
+    Result<ResolvedPath> resolveIn(const Directory& directory, std::string_view name) const;
+    Result<File> open(const Directory& directory, std::string_view name, OpenMode mode);
+    Result<std::unique_ptr<StagedFile>> stageFile(const Directory& directory, std::string_view name);
 
     // A file with no name in the directory `directory` (a DOS path), gone
     // when closed: a buffer on that drive (the DWC packer's spill files).
-    [[nodiscard]] Result<File> createScratchFile(std::string_view directory);
+    Result<File> createScratchFile(std::string_view directory);
     // A file with no name in the host's temporary area, gone when closed:
     // the interpreter's pipe files.
-    [[nodiscard]] static Result<File> createTemporaryFile();
+    static Result<File> createTemporaryFile();
 
     // Runs a program as a host process and waits for it (dos/program_launch.h);
     // the shared state is read again afterwards, whatever happened.
-    [[nodiscard]] ProgramExit runProgram(const ProgramLaunch& launch);
+    ProgramExit runProgram(const ProgramLaunch& launch);
 
     // Begins a new content for the ordinary file `path` names, written under
     // a hidden temporary name in its directory and put in place by the
@@ -235,11 +246,11 @@ public:
     // device (open it with openFile), a directory, anything but an ordinary
     // file, a read-only file, or a directory that takes no new entries. A
     // symbolic link of that name is replaced by the file, never written through.
-    [[nodiscard]] Result<std::unique_ptr<StagedFile>> stageFile(std::string_view path);
+    Result<std::unique_ptr<StagedFile>> stageFile(std::string_view path);
 
     // True when both paths name one existing file, under two names or
     // through a link.
-    [[nodiscard]] bool isSameFile(std::string_view first, std::string_view second) const;
+    bool isSameFile(std::string_view first, std::string_view second) const;
 
     // Re-reads the shared state; call after a child process of the run ended.
     // A record that cannot be read leaves the copy as it was. The directory

@@ -12,11 +12,10 @@ namespace {
 // starts again rather than grow without bound.
 constexpr std::size_t kMostDirectories = 256;
 
-// A DOS name that no alias and no numeric tail can be: those always hold
-// '~'. Only the first claimant (byte-wise) of such a name holds it.
-bool cannotBeAlias(std::string_view dosName) {
-    return keepsOwnName(dosName) && dosName.find('~') == std::string_view::npos;
-}
+// The collision rule never takes a name from the first (byte-wise) of the
+// host names that claim it; only the others get numeric tails, which always
+// hold '~'. So only a tail needs the whole directory's assignment.
+bool canBeTail(std::string_view dosName) { return dosName.find('~') != std::string_view::npos; }
 
 }  // namespace
 
@@ -68,11 +67,11 @@ Result<std::optional<std::string>> DirectoryCache::storedNameOf(const DriveStora
                                                                 std::optional<DirectoryVersion> known) {
     auto names = current(storage, drive, directory, known);
     if (!names) return names.error;
-    if (cannotBeAlias(dosName)) {
-        const auto claim = names.value->claims.find(std::string(dosName));
-        if (claim == names.value->claims.end() || claim->second.empty()) return std::optional<std::string>();
+    const auto claim = names.value->claims.find(std::string(dosName));
+    if (claim != names.value->claims.end() && !claim->second.empty()) {
         return std::optional<std::string>(*claim->second.begin());
     }
+    if (!canBeTail(dosName)) return std::optional<std::string>();
     assign(*names.value);
     const auto found = names.value->storedByDos.find(std::string(dosName));
     if (found == names.value->storedByDos.end()) return std::optional<std::string>();
@@ -88,7 +87,7 @@ Result<std::optional<std::string>> DirectoryCache::dosNameOf(const DriveStorage&
     if (claimants == names.value->claims.end() || !claimants->second.contains(std::string(storedName))) {
         return std::optional<std::string>();
     }
-    if (cannotBeAlias(claim) && *claimants->second.begin() == storedName) return std::optional<std::string>(claim);
+    if (*claimants->second.begin() == storedName) return std::optional<std::string>(claim);
     assign(*names.value);
     return std::optional<std::string>(names.value->dosByStored.at(std::string(storedName)));
 }

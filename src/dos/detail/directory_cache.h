@@ -58,6 +58,9 @@ public:
     std::size_t reads() const { return reads_; }
 
 private:
+    // A name claimed by several stored names is held by the first of them;
+    // the numeric tails of the others are worked out (assign()) only when a
+    // tail is asked for.
     struct Names {
         DirectoryVersion version;
         std::map<std::string, std::set<std::string>> claims;  // shortNameOf(name) -> the stored names wanting it

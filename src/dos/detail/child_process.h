@@ -1,0 +1,41 @@
+#pragma once
+// The rules every process the layer starts begins and ends by, shared by the
+// launcher of a run's programs (program_launch.h) and the batch's jobs
+// (job_process.h). Internal to the DOS layer.
+
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace dos::detail {
+
+// posix_spawn settings for a child: the default action for SIGINT, SIGQUIT,
+// SIGPIPE and SIGXFSZ whatever this process does with them, and no signal
+// blocked. Released when they go.
+class ChildSettings {
+public:
+    ChildSettings();
+    ~ChildSettings();
+    ChildSettings(const ChildSettings&) = delete;
+    ChildSettings& operator=(const ChildSettings&) = delete;
+
+    void workIn(const std::string& directory);
+    void inProcessGroupOfItsOwn();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+
+private:
+    short flags_;
+};
+
+// How a child's end is reported: its exit code, 128 + the signal that ended
+// it, kUnknownExitStatus when the wait saw neither.
+int exitStatusOf(int waitStatus);
+
+// Waits for the child (through interruptions) and reports its end as
+// exitStatusOf() does; kUnknownExitStatus when the wait itself fails.
+int waitForExit(pid_t child);
+
+}  // namespace dos::detail

@@ -1,5 +1,6 @@
 // Writes a benchmark input of the given kind and size to standard output,
-// shaped so that arc picks the method the kind is named after:
+// different for each seed, shaped so that arc picks the method the kind is
+// named after:
 //   random -> stored      runs -> packed      skewed -> squeezed
 //   text     -> crunched (or squashed with arc's q option)
 // Built by run.sh on its own (no project libraries needed).
@@ -65,11 +66,12 @@ void fill(const std::string& kind, std::vector<unsigned char>& out, std::size_t 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_input random|runs|skewed|text BYTES\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make_input random|runs|skewed|text BYTES [SEED]\n");
         return 2;
     }
     std::size_t size = std::strtoull(argv[2], nullptr, 10);
+    if (argc == 4) state ^= std::strtoull(argv[3], nullptr, 10) * 0xD1B54A32D192ED03ull;
     std::vector<unsigned char> out;
     out.reserve(size + 1024);
     fill(argv[1], out, size);

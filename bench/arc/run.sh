@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Extraction benchmark: kavren-pkunpak against nomarch, arc and unar on large
-# archives of every method a peer writes (stored, packed, squeezed, crunched,
-# squashed), made by arc on tmpfs. Prints throughput (MB/s of output, best of
-# REPEAT runs) and peak memory (max RSS) side by side, and whether each tool's
-# output was right.
+# Extraction benchmark: kavren-pkunpak against nomarch, arc and unar, side by
+# side in one run, on archives that Debian's arc makes on tmpfs for every
+# method it writes (stored, packed, squeezed, crunched, squashed) and every
+# member size class: many small members, as on DOS-era disks, up to one large
+# one. Prints the median throughput (MB/s of output over REPEAT runs, by
+# hyperfine), kavren's ratio to the fastest peer that extracted everything
+# correctly, and kavren's peak memory (max RSS). A tool whose output was not
+# byte for byte right shows "wrong" or "refused" instead of a figure.
 #
-#   bench/arc/run.sh [build-dir]       BENCH_MB=100 REPEAT=3 by default
+#   bench/arc/run.sh [build-dir]
+#   CLASSES="10K:300 100K:100 1M:20 100M:1"   size:members per archive
+#   REPEAT=5                                    timed runs per tool
+#   BASELINE=other-build-dir                    adds that kavren-pkunpak as a column
 #
 # With FUZZ_SECONDS=N it then runs every fuzz target for N seconds
 # (scripts/fuzz.sh), the long run the test command has no time for.
@@ -15,9 +21,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 pkunpak=$build/bin/kavren-pkunpak
-mb=${BENCH_MB:-100}
-repeat=${REPEAT:-3}
+classes=${CLASSES:-"10K:300 100K:100 1M:20 100M:1"}
+repeat=${REPEAT:-5}
+baseline=${BASELINE:+$(cd "$BASELINE" && pwd)/bin/kavren-pkunpak}
 [ -x "$pkunpak" ] || { echo "no $pkunpak: build first" >&2; exit 1; }
+for tool in arc hyperfine; do
+  command -v $tool >/dev/null || { echo "$tool is needed (apt-get install $tool)" >&2; exit 1; }
+done
 if [ ! -x /usr/bin/time ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -26,54 +36,91 @@ fi
 
 work=$(mktemp -d /dev/shm/kavren-arc-bench.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/src" "$work/arcs" "$work/home"
+mkdir -p "$work/arcs" "$work/home" "$work/out"
 c++ -O2 -o "$work/make_input" "$here/make_input.cpp"
+export KAVREN_HOME=$work/home
+unset KAVREN_DOS_STATE
 
-# method, input kind, arc command
-cases=("stored random as" "packed runs a" "squeezed skewed a" "crunched text a" "squashed text aq")
+bytes_of() {  # 10K, 1M -> bytes
+  local n=${1%[KM]}
+  case $1 in *K) echo $((n * 1024)) ;; *M) echo $((n * 1048576)) ;; *) echo "$n" ;; esac
+}
 
-extract() {  # tool archive: runs in the current directory
+# The command line of a tool extracting $archive into the current directory.
+tool_command() {
   case $1 in
-    kavren-pkunpak) env -u KAVREN_DOS_STATE KAVREN_HOME="$work/home" "$pkunpak" "$2" >/dev/null ;;
-    nomarch) nomarch "$2" >/dev/null ;;
-    arc) arc x "$2" >/dev/null ;;
-    unar) unar -q -o . "$2" >/dev/null 2>&1 ;;  # its sniffer refuses members over 16 MiB
+    kavren) echo "$pkunpak $2" ;;
+    baseline) echo "$baseline $2" ;;
+    nomarch) echo "nomarch $2" ;;
+    arc) echo "arc xo $2" ;;  # o: never a question that an empty stdin would make it repeat forever
+    unar) echo "unar -q -D -o . $2" ;;  # its sniffer refuses members over 16 MiB
   esac
 }
 
-printf '%-9s %-15s %10s %11s  %s\n' method tool "MB/s" "peak MiB" output
+# verify TOOL EXPECTED-DIR: "ok", "refused" (files missing) or "wrong" for
+# what the last run left in $work/out.
+verify() {
+  local expected=$2 verdict=ok file produced
+  for file in "$expected"/*; do
+    produced=$(find "$work/out" -type f -iname "$(basename "$file")" | head -n 1)
+    if [ -z "$produced" ]; then verdict=refused; break; fi
+    cmp -s "$produced" "$file" || { verdict=wrong; break; }
+  done
+  echo $verdict
+}
+
+clean_out() { find "$work/out" -mindepth 1 -delete; }
+
+tools=(kavren)
+[ -n "$baseline" ] && tools+=(baseline)
+for peer in nomarch arc unar; do command -v $peer >/dev/null && tools+=($peer); done
+
+echo "extraction, MB/s of output (median of $repeat runs); $(nproc) cores, tmpfs"
+printf '%-9s %-6s %7s' method size members
+for tool in "${tools[@]}"; do printf ' %9s' "$tool"; done
+printf ' %11s %9s  %s\n' "kavren/best" "peak MiB" "methods arc chose"
+
+# method, input kind, arc command
+cases=("stored random as" "packed runs a" "squeezed skewed a" "crunched text a" "squashed text aq")
 for entry in "${cases[@]}"; do
   read -r method kind arc_command <<<"$entry"
-  input=$work/src/INPUT.DAT
-  "$work/make_input" "$kind" $((mb * 1048576)) >"$input"
-  archive=$work/arcs/${method^^}.ARC
-  (cd "$work/src" && arc "$arc_command" "$archive" INPUT.DAT </dev/null >/dev/null)
-  rm -f "$input.copy"
-  cp "$input" "$work/expected"
-  rm -f "$input"
-  stowage=$(arc v "$archive" </dev/null | awk 'NR==3 {print $3}')
-  for tool in kavren-pkunpak nomarch arc unar; do
-    command -v "${tool/kavren-pkunpak/$pkunpak}" >/dev/null || { printf '%-9s %-15s %10s\n' "$method" "$tool" "missing"; continue; }
-    best=0 peak=0 verdict=ok
-    for ((run = 0; run < repeat; ++run)); do
-      out=$work/out
-      rm -rf "$out" && mkdir "$out"
-      start=$(date +%s%N)
-      (cd "$out" && /usr/bin/time -f %M -o "$work/rss" bash -c "$(declare -f extract); work='$work' pkunpak='$pkunpak' extract $tool '$archive'" </dev/null) || verdict="exit $?"
-      end=$(date +%s%N)
-      rss=$(tail -n 1 "$work/rss")
-      produced=$(find "$out" -type f -iname 'input.dat' | head -n 1)
-      if [ -z "$produced" ]; then
-        verdict=refused
-      elif ! cmp -s "$produced" "$work/expected"; then
-        verdict=wrong
-      fi
-      rate=$(awk -v bytes=$((mb * 1048576)) -v ns=$((end - start)) 'BEGIN { printf "%.0f", bytes / (ns / 1e9) / 1e6 }')
-      ((rate > best)) && best=$rate
-      ((rss > peak)) && peak=$rss
+  for class in $classes; do
+    size=${class%%:*} members=${class##*:}
+    member_bytes=$(bytes_of "$size")
+    src=$work/src
+    rm -rf "$src" && mkdir -p "$src"
+    for ((i = 1; i <= members; ++i)); do
+      "$work/make_input" "$kind" "$member_bytes" "$i" >"$src/$(printf 'M%05d.DAT' "$i")"
     done
-    [ "$verdict" = ok ] || best=-
-    printf '%-9s %-15s %10s %11.1f  %s (%s)\n' "$method" "$tool" "$best" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$verdict" "$stowage"
+    archive=$work/arcs/${method^^}.ARC
+    rm -f "$archive"
+    (cd "$src" && arc "$arc_command" "$archive" ./* </dev/null >/dev/null)
+    chosen=$(arc v "$archive" </dev/null | awk 'NR > 2 && $1 !~ /^=+$/ && $1 != "Total" {print ($3 == "--" ? "Stored" : $3)}' | sort | uniq -c | awk '{printf "%s%s %d", sep, $2, $1; sep=", "}')
+    total=$((member_bytes * members))
+    printf '%-9s %-6s %7d' "$method" "$size" "$members"
+    best_peer=0 kavren_rate=0 peak=-
+    for tool in "${tools[@]}"; do
+      command=$(tool_command "$tool" "$archive")
+      clean_out
+      (cd "$work/out" && /usr/bin/time -f %M -o "$work/rss" $command </dev/null >/dev/null 2>&1) || true
+      verdict=$(verify "$tool" "$src")
+      if [ "$verdict" != ok ]; then
+        printf ' %9s' "$verdict"
+        continue
+      fi
+      [ "$tool" = kavren ] && peak=$(awk '{printf "%.1f", $1 / 1024}' "$work/rss")
+      (cd "$work/out" && hyperfine -N -i -r "$repeat" -p "find $work/out -mindepth 1 -delete" \
+         --export-json "$work/times.json" "$command" </dev/null >/dev/null 2>&1)
+      rate=$(python3 -c "import json,statistics,sys; t=json.load(open(sys.argv[1]))['results'][0]['times']; print('%.0f' % (int(sys.argv[2]) / statistics.median(t) / 1e6))" "$work/times.json" "$total")
+      printf ' %9s' "$rate"
+      case $tool in
+        kavren) kavren_rate=$rate ;;
+        baseline) ;;
+        *) ((rate > best_peer)) && best_peer=$rate ;;
+      esac
+    done
+    ratio=$(awk -v k="$kavren_rate" -v p="$best_peer" 'BEGIN { if (p > 0 && k > 0) printf "%.2f", k / p; else print "-" }')
+    printf ' %11s %9s  %s\n' "$ratio" "$peak" "$chosen"
   done
 done
 

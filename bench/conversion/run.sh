@@ -1,44 +1,49 @@
 #!/usr/bin/env bash
-# The cost of the orchestration: a whole kavren run over a generated target of
-# many ARC archives, beside the sum of the archivers' own times for the same
-# work (unpack, pack, test, copy) run directly from this script.
+# The cost of a whole conversion, side by side in one run: a kavren run over a
+# target of N DOS-era ARC archives (a few small members each), beside a shell
+# loop doing the nearest job with Debian's arc ("arc x", "arc a", "cp" per
+# archive) and beside kavren's own archivers started straight from the script
+# (kavren-pkunpak, kavren-dwc -M=, kavren-dwc -T, cp). Prints milliseconds
+# per archive at each N.
 #
-#   bench/conversion/run.sh [build-dir] [archive-count]
+#   bench/conversion/run.sh [build-dir]     COUNTS="1 100 1000"
+#
+# Run by hand; the test command never runs it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-count=${2:-200}
+counts=${COUNTS:-"1 100 1000"}
 bin=$build/bin
 for program in kavren kavren-command kavren-pkunpak kavren-dwc; do
   [ -x "$bin/$program" ] || { echo "build first: $bin/$program is missing" >&2; exit 1; }
 done
 command -v arc >/dev/null || { echo "Debian's arc is needed to make the archives" >&2; exit 1; }
 
-scratch=$(mktemp -d)
+scratch=$(mktemp -d /dev/shm/kavren-conversion-bench.XXXXXX 2>/dev/null || mktemp -d)
 trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
+largest=0
+for count in $counts; do ((count > largest)) && largest=$count; done
 source_dir=$scratch/source
 mkdir -p "$source_dir"
 
-# Mixed sizes: most archives small, some large; text and binary members.
-echo "making $count archives..."
-python3 - "$source_dir" "$count" <<'PY'
+# DOS-era archives: one to four members of 200 bytes to 20 KB, text and binary.
+python3 - "$source_dir" "$largest" <<'PY'
 import os, random, subprocess, sys
 target, count = sys.argv[1], int(sys.argv[2])
 random.seed(7)
-words = [b"archive ", b"member ", b"listing ", b"the ", b"DOS ", b"crunch\r\n", b"squash ", b"of "]
+words = [b"archive ", b"member ", b"listing ", b"the ", b"DOS ", b"crunch\r\n", b"squash ", b"of ", b"BBS ", b"file "]
 staging = os.path.join(target, "..", "staging")
 os.makedirs(staging, exist_ok=True)
 for n in range(count):
     names = []
     for m in range(random.randint(1, 4)):
-        size = random.choice([200, 2_000, 20_000, 200_000]) if n % 10 else 1_000_000
+        size = random.choice([200, 2_000, 8_000, 20_000])
         name = "M%d.%s" % (m, "TXT" if m % 2 == 0 else "BIN")
         with open(os.path.join(staging, name), "wb") as f:
             if m % 2 == 0:
-                data = b"".join(random.choice(words) for _ in range(size // 6 + 1))[:size]
+                f.write(b"".join(random.choice(words) for _ in range(size // 6 + 1))[:size])
             else:
-                data = bytes(random.getrandbits(8) if random.random() < 0.3 else 0 for _ in range(size))
-            f.write(data)
+                f.write(bytes(random.getrandbits(8) if random.random() < 0.3 else 0 for _ in range(size)))
         names.append(name)
     archive = "A%04d.ARC" % n
     subprocess.run(["arc", "aw", archive] + names, cwd=staging, check=True, stdout=subprocess.DEVNULL)
@@ -48,39 +53,56 @@ for n in range(count):
 PY
 
 now() { date +%s%N; }
-
-# The whole run.
-run_target=$scratch/run-target
-cp -r "$source_dir" "$run_target"
 export KAVREN_HOME=$scratch/home
-unset KAVREN_DOS_STATE COMSPEC
-start=$(now)
-printf 'B:\n' | "$bin/kavren" --drive "B:=$run_target" >"$scratch/run.log" 2>&1 || true
-whole=$(( $(now) - start ))
-converted=$(ls "$run_target"/*.DWC 2>/dev/null | wc -l)
+unset KAVREN_DOS_STATE COMSPEC DWCOPT
 
-# The archivers alone, on the same work, each started from this script.
-direct_target=$scratch/direct-target
-cp -r "$source_dir" "$direct_target"
-work=$scratch/work
-mkdir -p "$work"
-own=0
-timed() { local t0; t0=$(now); "$@" >/dev/null 2>&1 || true; own=$(( own + $(now) - t0 )); }
-cd "$work"
-for archive in "$direct_target"/*.ARC; do
-  base=$(basename "$archive" .ARC)
-  timed "$bin/kavren-pkunpak" "$archive"
-  timed "$bin/kavren-dwc" -M= "$base" '*.*'
-  timed "$bin/kavren-dwc" -T "$base"
-  timed cp "$base.DWC" "$direct_target/"
-  rm -f ./*
+# target_of N: a fresh directory holding the first N archives.
+target_of() {
+  local target=$scratch/target-$1
+  rm -rf "$target" && mkdir -p "$target"
+  ls "$source_dir" | head -n "$1" | while read -r name; do cp "$source_dir/$name" "$target/"; done
+  echo "$target"
+}
+
+kavren_run() {  # target: ns
+  local start
+  start=$(now)
+  printf 'B:\n' | "$bin/kavren" --drive "B:=$1" >"$scratch/run.log" 2>&1 || true
+  echo $(($(now) - start))
+}
+
+arc_loop() {  # target: ns for arc x, arc a, cp per archive, as a shell does it
+  local work=$scratch/arc-work start archive base
+  rm -rf "$work" && mkdir -p "$work"
+  start=$(now)
+  for archive in "$1"/*.ARC; do
+    base=$(basename "$archive" .ARC)
+    # A step that fails must not leave files for the next "arc x" to ask about.
+    (cd "$work" && rm -f ./* && { arc xo "$archive" >/dev/null; arc a "$base.NEW" ./M* >/dev/null; cp "$base.NEW" "$1/"; }) </dev/null
+  done
+  echo $(($(now) - start))
+}
+
+own_archivers() {  # target: ns for kavren's archivers started straight from here
+  local work=$scratch/own-work start archive base
+  rm -rf "$work" && mkdir -p "$work"
+  start=$(now)
+  for archive in "$1"/*.ARC; do
+    base=$(basename "$archive" .ARC)
+    (cd "$work" && rm -f ./* && { "$bin/kavren-pkunpak" "$archive" >/dev/null; "$bin/kavren-dwc" -M= "$base" '*.*' >/dev/null;
+      "$bin/kavren-dwc" -T "$base" >/dev/null; cp "$base.DWC" "$1/"; }) </dev/null
+  done
+  echo $(($(now) - start))
+}
+
+echo "conversion: milliseconds per archive; $(nproc) cores, tmpfs"
+printf '%9s %14s %14s %16s %10s %12s\n' archives "kavren run" "arc loop" "own archivers" "kavren/arc" "converted"
+for count in $counts; do
+  whole=$(kavren_run "$(target_of "$count")")
+  converted=$(ls "$scratch/target-$count"/*.DWC 2>/dev/null | wc -l)
+  loop=$(arc_loop "$(target_of "$count")")
+  own=$(own_archivers "$(target_of "$count")")
+  awk -v n="$count" -v w="$whole" -v l="$loop" -v o="$own" -v c="$converted" 'BEGIN {
+    printf "%9d %14.2f %14.2f %16.2f %10.2f %9d/%d\n", n, w / 1e6 / n, l / 1e6 / n, o / 1e6 / n, w / l, c, n
+  }'
 done
-
-awk -v whole="$whole" -v own="$own" -v n="$count" -v ok="$converted" 'BEGIN {
-  printf "%-34s %10s\n", "", "seconds"
-  printf "%-34s %10.3f\n", "whole kavren run", whole / 1e9
-  printf "%-34s %10.3f\n", "archivers and copy on their own", own / 1e9
-  printf "%-34s %10.3f   (goal: at most 1.10)\n", "ratio", whole / own
-  printf "%-34s %10.2f   (goal: at most 5 ms)\n", "fixed cost per archive, ms", (whole - own) / 1e6 / n
-  printf "%-34s %6d of %d\n", "archives converted by kavren", ok, n
-}'

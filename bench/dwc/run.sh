@@ -1,141 +1,114 @@
 #!/usr/bin/env bash
-# kavren-dwc beside its nearest peers on one large mixed input (text from the
-# system's C headers and documentation, binaries from its programs and
-# libraries, a few incompressible files): packing and testing speed, archive
-# size and peak memory, side by side in one run. Then the same for the text
-# alone. Peers: Debian's arc (crunched = its default, squashed = "q") and
-# gzip -1 over a tar of the same files. kavren-dwc packs members on as many
-# threads as it has processors (up to 8); the "one core" row shows it alone.
+# Packing benchmark: kavren-dwc -M= (default and -B) beside Debian's arc
+# (crunched, its default, and squashed, "arc aq"), side by side in one run,
+# on tmpfs, on two inputs made from this machine's files (make_inputs.py):
+# 32 MiB of text, and a DOS-era collection of about 600 files of 5 to 300 KB.
+# Each row: median seconds over REPEAT runs (hyperfine), MB/s of input,
+# archive size and ratio, peak memory, and the speed against "arc aq".
+# "one core" rows run under taskset -c 0 (arc is single-threaded anyway);
+# the others let kavren-dwc pack on every core it may use (up to 8).
+# Every DWC archive is then read back by kavren-dwc (-T and x, compared with
+# the input byte for byte).
 #
-#   bench/dwc/run.sh [build-dir] [megabytes]
+#   bench/dwc/run.sh [build-dir]          REPEAT=3 BASELINE=other-build-dir
 #
+# BASELINE adds the kavren-dwc of another build as rows of its own.
 # Run by hand; the test command never runs it.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-megabytes=${2:-120}
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build}" && pwd)
 dwc=$build/bin/kavren-dwc
+baseline=${BASELINE:+$(cd "$BASELINE" && pwd)/bin/kavren-dwc}
+repeat=${REPEAT:-3}
 [ -x "$dwc" ] || { echo "build first: $dwc is missing" >&2; exit 1; }
-command -v arc >/dev/null || { echo "Debian's arc is needed (apt-get install arc)" >&2; exit 1; }
-if [ ! -x /usr/bin/time ]; then
-  echo "installing time..."
-  apt-get install -y -qq time </dev/null >/dev/null
-fi
+for tool in arc hyperfine taskset python3; do
+  command -v $tool >/dev/null || { echo "$tool is needed" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (apt-get install time)" >&2; exit 1; }
 
-scratch=$(mktemp -d)
+scratch=$(mktemp -d /dev/shm/kavren-dwc-bench.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mixed=$scratch/mixed
-text=$scratch/text
-mkdir -p "$mixed" "$text"
-
-# The input: files of many sizes, named 8.3 so that every tool stores the same names.
-python3 - "$mixed" "$text" "$megabytes" <<'PY'
-import glob, os, random, sys
-mixed, text, megabytes = sys.argv[1], sys.argv[2], int(sys.argv[3])
-budget = megabytes * 1_000_000
-random.seed(11)
-
-def plain_text(path):
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-    except OSError:
-        return None
-    return data if data and b"\0" not in data[:4096] else None
-
-def binaries():
-    for pattern in ("/usr/bin/*", "/usr/lib/x86_64-linux-gnu/*.so*", "/usr/lib/gcc/*/*/cc1plus"):
-        for path in sorted(glob.glob(pattern)):
-            if os.path.isfile(path) and not os.path.islink(path):
-                with open(path, "rb") as f:
-                    head = f.read(4)
-                if head == b"\x7fELF":
-                    yield path
-
-texts = sorted(glob.glob("/usr/include/**/*.h", recursive=True)) + sorted(glob.glob("/usr/share/common-licenses/*"))
-sizes = [4_000, 16_000, 40_000, 100_000, 250_000]
-made = {"text": 0, "binary": 0, "random": 0}
-
-def write(directory, name, data):
-    with open(os.path.join(directory, name), "wb") as f:
-        f.write(data)
-
-# About 40% text, 50% binaries, 10% incompressible.
-pool, n = b"", 0
-for path in texts:
-    if made["text"] >= budget * 0.4:
-        break
-    data = plain_text(path)
-    if data is None:
-        continue
-    pool += data
-    size = random.choice(sizes)
-    while len(pool) >= size and made["text"] < budget * 0.4:
-        name = "T%05d.TXT" % n
-        n += 1
-        write(mixed, name, pool[:size])
-        write(text, name, pool[:size])
-        made["text"] += size
-        pool = pool[size:]
-        size = random.choice(sizes)
-for n, path in enumerate(binaries()):
-    if made["binary"] >= budget * 0.5:
-        break
-    with open(path, "rb") as f:
-        data = f.read(3_000_000)
-    write(mixed, "B%05d.BIN" % n, data)
-    made["binary"] += len(data)
-for n in range(max(1, int(budget * 0.1) // 1_000_000)):
-    write(mixed, "R%05d.DAT" % n, random.randbytes(1_000_000))
-    made["random"] += 1_000_000
-print("input: %d files, %.1f MB (text %.1f MB, binary %.1f MB, incompressible %.1f MB)" % (
-    len(os.listdir(mixed)), sum(made.values()) / 1e6, made["text"] / 1e6, made["binary"] / 1e6, made["random"] / 1e6))
-PY
-
+python3 "$here/make_inputs.py" "$scratch/in"
 export KAVREN_HOME=$scratch/home
-unset KAVREN_DOS_STATE COMSPEC
+unset KAVREN_DOS_STATE COMSPEC DWCOPT
 
-# timed LABEL OUTPUT-FILE INPUT-DIR COMMAND...: runs COMMAND in INPUT-DIR and
-# prints one row: seconds, MB/s of input, output size and ratio, peak memory,
-# and the exit status when it was not 0 (Debian's arc fails its own test on
-# some large binaries).
-timed() {
-  local label=$1 output=$2 input=$3
-  shift 3
-  local input_bytes status=0
-  input_bytes=$(du -sb --apparent-size "$input" | cut -f1)
-  sync   # no earlier write-back charged to this command
-  (cd "$input" && /usr/bin/time -f "%e %M" -o "$scratch/time" "$@" >/dev/null 2>"$scratch/err") || status=$?
-  read -r seconds kilobytes < <(tail -1 "$scratch/time")
-  local size=""
-  [ -n "$output" ] && [ -f "$output" ] && size=$(stat -c %s "$output")
-  awk -v l="$label" -v s="$seconds" -v b="$input_bytes" -v o="$size" -v k="$kilobytes" -v st="$status" 'BEGIN {
-    rate = (s > 0) ? b / s / 1e6 : 0
-    note = (st != 0) ? sprintf("  (exit status %d)", st) : ""
-    if (o == "") printf "%-34s %8.2f %9.1f %14s %7s %9.1f%s\n", l, s, rate, "", "", k / 1024, note
-    else printf "%-34s %8.2f %9.1f %14d %6.1f%% %9.1f%s\n", l, s, rate, o, 100 * o / b, k / 1024, note
-  }'
+work=$scratch/work
+out=$scratch/out
+mkdir -p "$out"
+
+# row LABEL ARCHIVE INPUT-DIR COMMAND: COMMAND runs in $work, a fresh copy of
+# INPUT-DIR before every run (a move empties it), and leaves ARCHIVE in $out.
+# The copy is not timed.
+row() {
+  local label=$1 archive=$2 input=$3 command=$4
+  local bytes status=0
+  bytes=$(du -sb --apparent-size "$input" | cut -f1)
+  local prepare="rm -rf '$work' '$out/$archive' && cp -r '$input' '$work'"
+  command="cd '$work' && $command"
+  bash -c "$prepare"
+  /usr/bin/time -f %M -o "$scratch/rss" bash -c "$command" >/dev/null 2>"$scratch/err" || status=$?
+  local size=0
+  [ -f "$out/$archive" ] && size=$(stat -c %s "$out/$archive")
+  local verdict=""
+  if [ "$status" -ne 0 ]; then
+    verdict="exit status $status"
+  elif [[ $archive == *.DWC ]]; then
+    verdict=$(check_dwc "$out/$archive" "$input")
+  fi
+  hyperfine -r "$repeat" -p "$prepare" --export-json "$scratch/times.json" "$command" </dev/null >/dev/null 2>&1 || true
+  python3 - "$scratch/times.json" "$label" "$bytes" "$size" "$(cat "$scratch/rss")" "$verdict" "${arc_seconds:-0}" <<'PY'
+import json, statistics, sys
+path, label, inbytes, size, rss, verdict, arcs = sys.argv[1:]
+times = json.load(open(path))["results"][0]["times"]
+seconds = statistics.median(times)
+inbytes, size, arcs = int(inbytes), int(size), float(arcs)
+speed = "%.2fx" % (arcs / seconds) if arcs > 0 else "-"
+print("%-30s %8.3f %8.1f %11d %6.1f%% %8.1f %9s  %s" % (label, seconds, inbytes / seconds / 1e6, size, 100.0 * size / inbytes,
+      int(rss) / 1024, speed, verdict))
+open(path + ".seconds", "w").write(str(seconds))
+PY
+}
+
+# check_dwc ARCHIVE INPUT-DIR: "" when kavren-dwc tests the archive clean and
+# extracts every file of INPUT-DIR byte for byte, else what went wrong.
+check_dwc() {
+  local archive=$1 input=$2 check=$scratch/check
+  rm -rf "$check" && mkdir -p "$check"
+  "$dwc" t "$archive" >/dev/null 2>&1 || { echo "FAILS ITS TEST"; return; }
+  (cd "$check" && "$dwc" x "$archive" >/dev/null 2>&1) || { echo "DOES NOT EXTRACT"; return; }
+  diff -rq "$input" "$check" >/dev/null 2>&1 || { echo "EXTRACTS WRONG BYTES"; return; }
+  echo "read back byte for byte"
 }
 
 header() {
   echo
-  echo "$1"
-  printf "%-34s %8s %9s %14s %7s %9s\n" "" "seconds" "MB/s in" "archive bytes" "ratio" "peak MiB"
+  echo "$1 ($(du -sb --apparent-size "$2" | cut -f1) bytes in $(ls "$2" | wc -l) files)"
+  printf "%-30s %8s %8s %11s %7s %8s %9s\n" "" "seconds" "MB/s" "archive" "ratio" "peak MiB" "vs arc aq"
 }
 
 run_set() {
-  local name=$1 input=$2 out=$scratch/out-$1
-  mkdir -p "$out"
-  header "$name"
-  timed "kavren-dwc a (pack)" "$out/K.DWC" "$input" "$dwc" a "$out/K.DWC" '*.*'
-  rm -f "$out/K.DWC"
-  timed "kavren-dwc a (pack, one core)" "$out/K.DWC" "$input" taskset -c 0 "$dwc" a "$out/K.DWC" '*.*'
-  timed "kavren-dwc t (test)" "" "$input" "$dwc" t "$out/K.DWC"
-  timed "arc a (crunched)" "$out/C.ARC" "$input" arc a "$out/C.ARC" $(ls "$input")
-  timed "arc aq (squashed)" "$out/S.ARC" "$input" arc aq "$out/S.ARC" $(ls "$input")
-  timed "arc t (test squashed)" "" "$input" arc t "$out/S.ARC"
-  timed "gzip -1 (tar | gzip -1)" "$out/G.TGZ" "$input" sh -c "tar cf - . | gzip -1 > '$out/G.TGZ'"
+  local name=$1 input=$2
+  header "$name" "$input"
+  arc_seconds=0
+  row "arc a (crunched)" C.ARC "$input" "arc a $out/C.ARC * </dev/null"
+  row "arc aq (squashed)" S.ARC "$input" "arc aq $out/S.ARC * </dev/null"
+  arc_seconds=$(cat "$scratch/times.json.seconds")
+  row "kavren-dwc -M=, one core" K.DWC "$input" "taskset -c 0 $dwc -M= $out/K.DWC '*.*'"
+  row "kavren-dwc -M= -B, one core" B.DWC "$input" "taskset -c 0 $dwc -M= -B $out/B.DWC '*.*'"
+  row "kavren-dwc -M=, all cores" K.DWC "$input" "$dwc -M= $out/K.DWC '*.*'"
+  row "kavren-dwc -M= -B, all cores" B.DWC "$input" "$dwc -M= -B $out/B.DWC '*.*'"
+  if [ -n "$baseline" ]; then
+    row "baseline -M=, one core" O.DWC "$input" "taskset -c 0 $baseline -M= $out/O.DWC '*.*'"
+    row "baseline -M=, all cores" O.DWC "$input" "$baseline -M= $out/O.DWC '*.*'"
+  fi
+  local standard best
+  standard=$(stat -c %s "$out/K.DWC") best=$(stat -c %s "$out/B.DWC")
+  awk -v s="$standard" -v b="$best" 'BEGIN { printf "-B is %.2f%% smaller than the default (%d bytes less)\n", 100 * (s - b) / s, s - b }'
 }
 
-run_set "mixed input" "$mixed"
-run_set "text alone" "$text"
+echo "packing: kavren-dwc against Debian's arc; $(nproc) cores, medians of $repeat runs, tmpfs"
+run_set "32 MiB text" "$scratch/in/TEXT"
+run_set "DOS-era collection" "$scratch/in/DOS"
+echo
+echo "Peers that read DWC: none on this machine (unar and lsar do not know the format);"
+echo "tests/archive/dwc/vector_test.cpp holds archives a third-party DWC reader decoded."

@@ -29,6 +29,7 @@ check() {  # check NAME COMMAND...
     fi
 }
 field_is() { [[ $(dpkg-deb -f "$deb" "$1") == "$2" ]] || { echo "$1: $(dpkg-deb -f "$deb" "$1")"; false; }; }
+field_lacks() { [[ $(dpkg-deb -f "$deb" "$1") != *"$2"* ]] || { echo "$1: $(dpkg-deb -f "$deb" "$1")"; false; }; }
 field_has() { [[ $(dpkg-deb -f "$deb" "$1") == *"$2"* ]] || { echo "$1: $(dpkg-deb -f "$deb" "$1")"; false; }; }
 in_package() { grep -q " \./$1\$" <<<"$listing" || { echo "not in the package: $1"; false; }; }
 stripped() { ! readelf -S --wide "$1" | grep -Eq ' \.(symtab|debug_info) '; }
@@ -66,7 +67,7 @@ depends_satisfied_here() {
 }
 if command -v dpkg-shlibdeps >/dev/null; then
     check "Depends names the C library" field_has Depends "libc6"
-    check "Depends names the C++ library" field_has Depends "libstdc++6"
+    check "Depends needs no C++ library (the runtime is linked in)" field_lacks Depends "libstdc++"
     check "Depends can be met" depends_satisfied_here
 fi
 
@@ -86,7 +87,7 @@ admin=$root/var/lib/dpkg
 mkdir -p "$admin/info" "$admin/updates"
 touch "$admin/status" "$admin/available"
 in_root() { dpkg --root="$root" --force-not-root --log=/dev/null "$@"; }
-# The scratch root's dpkg knows no libc6 or libstdc++6, which Depends names.
+# The scratch root's dpkg knows no libc6, which Depends names.
 check "the package installs with dpkg -i" in_root --force-depends -i "$deb"
 check "dpkg has it installed" bash -c '[[ $(dpkg-query --admindir="$1" -W -f="\${Status}" kavren) == "install ok installed" ]]' _ "$admin"
 for program in "${programs[@]}"; do

@@ -253,7 +253,7 @@ ProcessOptions dosRunOptions(const fs::path& home) {
     ProcessOptions options;
     options.setEnv["KAVREN_HOME"] = home.string();
     options.setEnv["KAVREN_PROGRAM_DIR"] = binDir().string();
-    options.unsetEnv = {"KAVREN_DOS_STATE", "COMSPEC"};
+    options.unsetEnv = {"KAVREN_DOS_STATE", "COMSPEC", "DWCOPT"};
     return options;
 }
 

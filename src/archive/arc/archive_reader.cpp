@@ -175,11 +175,16 @@ void ArchiveReader::failShort(const std::string& what) const {
     throw ArchiveError(fileEnded ? ArchiveError::Reason::truncated : ArchiveError::Reason::damaged, what);
 }
 
+MemberDecoder& ArchiveReader::decoder() {
+    if (!decoder_) decoder_ = std::make_unique<MemberDecoder>();
+    return *decoder_;
+}
+
 MemberResult ArchiveReader::extract(ByteSink& sink) {
     if (!current_ || !pending_) return {MemberStatus::unsupported, "no member to extract"};
     MemberResult result = current_->kind == EntryKind::spark
                               ? MemberResult{MemberStatus::unsupported, "Acorn Spark member (method " + std::to_string(current_->header.method) + ") not supported"}
-                              : decodeMemberData(current_->header, *pending_, sink);
+                              : decoder().decode(current_->header, *pending_, sink);
     drain(*pending_);
     bool truncated = pending_->remaining() > 0;
     pending_.reset();

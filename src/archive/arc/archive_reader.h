@@ -4,7 +4,8 @@
 // happened to stop), the sequence ends at the first end marker (what follows
 // is ignored) or at a clean end of input, and ARC 6 subdirectories are walked
 // as the nested archives they are. A member's data is decoded on request and
-// checked against the header's size and CRC; otherwise it is skipped.
+// checked against the header's size and CRC; otherwise it is skipped. One
+// reader decodes every member with the same decoders and buffers.
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,8 @@ struct Entry {
     std::string directory;  // the enclosing ARC 6 subdirectories, "SUB\INNER"; empty at the top
     std::uint64_t offset = 0;  // of the header in the archive
 };
+
+class MemberDecoder;
 
 class ArchiveReader {
 public:
@@ -70,8 +73,10 @@ private:
     void skipPending();
     [[noreturn]] void failShort(const std::string& what) const;
     ByteSource& currentSource();
+    MemberDecoder& decoder();
 
     std::unique_ptr<Input> input_;
+    std::unique_ptr<MemberDecoder> decoder_;   // made on the first extract()
     std::vector<std::unique_ptr<Level>> levels_;
     std::unique_ptr<LimitedSource> pending_;  // the current member's data
     std::optional<Entry> current_;

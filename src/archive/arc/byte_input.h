@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <vector>
 
 #include "archive/common/byte_input.h"
 
@@ -17,7 +16,8 @@ using archive::ByteInput;
 // Bits taken from each byte least-significant first, up to 57 at a time.
 class LsbBitReader {
 public:
-    explicit LsbBitReader(ByteSource& source) : input_(source) {}
+    // Reads `source` through `buffer` (see ByteInput), from its first bit.
+    LsbBitReader(ByteSource& source, std::span<std::uint8_t> buffer) : input_(source, buffer) {}
 
     // Buffers at least `count` bits (at most 57) when the input still has
     // them; returns how many are buffered.

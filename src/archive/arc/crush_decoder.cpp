@@ -33,6 +33,13 @@ public:
     CrushDictionary() {
         for (std::uint32_t c = 0; c < 256; ++c) last_[c] = static_cast<std::uint8_t>(c);
     }
+    // Forgets every string, as a member starts. Nothing else needs clearing:
+    // the literals never change, and an entry's fields are written when it is
+    // added, before any code can name it or the victim scan can reach it.
+    void reset() {
+        size_ = kFirstString;
+        scanPosition_ = kFirstString;
+    }
     std::uint32_t size() const { return size_; }
     bool contains(std::uint32_t code) const { return code < size_ && code != kEnd; }
 
@@ -126,11 +133,14 @@ private:
 
 class CrushDecoder : public Decoder {
 public:
+    CrushDecoder() : dictionary_(std::make_unique<CrushDictionary>()), storage_(kEntries + 1) {}
+
     void decode(ByteSource& compressed, Stage& out) override {
-        auto dictionary = std::make_unique<CrushDictionary>();
+        CrushDictionary* dictionary = dictionary_.get();
+        dictionary->reset();
         CrushCoding coding;
-        LsbBitReader bits(compressed);
-        OutputBuffer output(out, kEntries + 1);
+        LsbBitReader bits(compressed, {input_.get(), ByteInput::kBufferSize});
+        OutputBuffer output(out, storage_);
         std::uint32_t previous = kEnd;  // kEnd: no previous string yet
         std::uint32_t code = 0;
         while (readSymbol(bits, coding, code) && code != kEnd) {
@@ -169,6 +179,10 @@ private:
         code = isString ? value + 256 : value;
         return true;
     }
+
+    std::unique_ptr<CrushDictionary> dictionary_;  // large: on the heap
+    std::unique_ptr<std::uint8_t[]> input_ = ByteInput::makeBuffer();
+    OutputStorage storage_;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #pragma once
 // One decoder per ARC method, all behind this interface (the RLE90 stage that
-// several methods end with is added by the method table, not here).
+// several methods end with is added by the method table, not here). A decoder
+// serves member after member: each decode() starts afresh, and the buffers and
+// tables it made for the first member are kept for the next, so a member costs
+// no allocation and no clearing of memory it does not use.
 
 #include <memory>
 

@@ -29,16 +29,15 @@ constexpr std::uint32_t kEnd = 256;
 constexpr std::uint32_t kMinMatch = 3;
 constexpr std::size_t kWindow = 8192;
 
-std::vector<std::uint32_t> readTree(LsbBitReader& bits) {
+void readTree(LsbBitReader& bits, std::vector<std::uint32_t>& tree) {
     std::uint32_t count = 0;
     std::uint32_t width = 0;
     if (!bits.read(16, count) || !bits.read(8, width)) throw FormatError("distilled data ends before its code");
     if (count < 2 || count > kMaxTreeEntries || width == 0 || width > kMaxEntryBits)
         throw FormatError("distilled data has an invalid code (" + std::to_string(count) + " entries of " + std::to_string(width) + " bits)");
-    std::vector<std::uint32_t> tree(count);
+    tree.resize(count);
     for (auto& entry : tree)
         if (!bits.read(width, entry)) throw FormatError("distilled data ends inside its code");
-    return tree;
 }
 
 // The next symbol, or -1 when the bytes end inside a code.
@@ -65,11 +64,12 @@ unsigned extraDistanceBits(std::uint64_t position) {
 class DistillDecoder : public Decoder {
 public:
     void decode(ByteSource& compressed, Stage& out) override {
-        LsbBitReader bits(compressed);
-        std::vector<std::uint32_t> tree = readTree(bits);
-        OutputBuffer output(out);
-        std::vector<std::uint8_t> window(kWindow);
-        std::uint64_t position = 0;
+        std::vector<std::uint32_t>& tree = tree_;
+        std::vector<std::uint8_t>& window = window_;
+        LsbBitReader bits(compressed, {input_.get(), ByteInput::kBufferSize});
+        readTree(bits, tree);
+        OutputBuffer output(out, storage_);
+        std::uint64_t position = 0;  // a match never reaches before it, so the window needs no clearing
         auto emit = [&](std::uint8_t byte) {
             window[position++ % kWindow] = byte;
             output.put(byte);
@@ -104,6 +104,11 @@ private:
         distance = (std::uint64_t{code.symbol} << extra) + low + 1;
         return true;
     }
+
+    std::unique_ptr<std::uint8_t[]> input_ = ByteInput::makeBuffer();
+    OutputStorage storage_;
+    std::vector<std::uint32_t> tree_;
+    std::vector<std::uint8_t> window_ = std::vector<std::uint8_t>(kWindow);
 };
 
 }  // namespace

@@ -39,7 +39,14 @@ struct Head {
 class LzwDecoder : public Decoder {
 public:
     LzwDecoder(unsigned maxBits, bool leadingBitsByte)
-        : maxBits_(maxBits), leadingBitsByte_(leadingBitsByte), links_(1u << maxBits), length_(1u << maxBits), heads_(1u << maxBits) {
+        : maxBits_(maxBits),
+          leadingBitsByte_(leadingBitsByte),
+          links_(1u << maxBits),
+          length_(1u << maxBits),
+          heads_(1u << maxBits),
+          storage_((std::size_t{1} << maxBits) + kHead) {
+        // Only the literals need their strings set up; every later entry is
+        // written when a code defines it, before any code names it.
         for (std::uint32_t c = 0; c < 256; ++c) {
             links_[c] = c;
             length_[c] = 1;
@@ -48,9 +55,9 @@ public:
     }
 
     void decode(ByteSource& compressed, Stage& out) override {
-        LsbBitReader bits(compressed);
+        LsbBitReader bits(compressed, {input_.get(), ByteInput::kBufferSize});
         if (leadingBitsByte_ && !checkLeadingByte(bits)) return;
-        OutputBuffer output(out, (std::size_t{1} << maxBits_) + kHead);
+        OutputBuffer output(out, storage_);
         const std::uint32_t tableSize = 1u << maxBits_;
         unsigned width = kMinWidth;
         unsigned groupPosition = 0;  // codes read in the current group
@@ -142,6 +149,8 @@ private:
     std::vector<std::uint32_t> links_;   // prefix code << 8 | last byte
     std::vector<std::uint32_t> length_;
     std::vector<Head> heads_;            // the first 16 bytes of each string
+    std::unique_ptr<std::uint8_t[]> input_ = ByteInput::makeBuffer();
+    OutputStorage storage_;
 };
 
 }  // namespace

@@ -1,20 +1,28 @@
 #include "archive/arc/member_decoder.h"
 
 #include "archive/arc/method.h"
-#include "archive/arc/rle90.h"
-#include "archive/arc/stage.h"
 
 namespace archive::arc {
 
-MemberResult decodeMemberData(const MemberHeader& header, ByteSource& data, ByteSink& sink) {
-    std::unique_ptr<Decoder> decoder = makeDecoder(header.method);
+MemberDecoder::MemberDecoder() = default;
+MemberDecoder::~MemberDecoder() = default;
+
+Decoder* MemberDecoder::decoderFor(std::uint8_t method) {
+    if (method >= kMethods) return nullptr;
+    std::unique_ptr<Decoder>& decoder = decoders_[method];
+    if (!decoder) decoder = makeDecoder(method);
+    return decoder.get();
+}
+
+MemberResult MemberDecoder::decode(const MemberHeader& header, ByteSource& data, ByteSink& sink) {
+    Decoder* decoder = decoderFor(header.method);
     if (!decoder) return {MemberStatus::unsupported, "unknown method " + std::to_string(header.method)};
 
     MemberOutput output(sink, header.originalSize);
     MemberResult result;
     try {
         if (endsWithRle90(header.method)) {
-            Rle90Expander rle(output);
+            Rle90Expander rle(output, rleStorage_);
             decoder->decode(data, rle);
             rle.finish();
         } else {
@@ -39,6 +47,11 @@ MemberResult decodeMemberData(const MemberHeader& header, ByteSource& data, Byte
         result.message = "CRC error";
     }
     return result;
+}
+
+MemberResult decodeMemberData(const MemberHeader& header, ByteSource& data, ByteSink& sink) {
+    MemberDecoder decoder;
+    return decoder.decode(header, data, sink);
 }
 
 }  // namespace archive::arc

@@ -31,7 +31,11 @@ struct Slot {
 
 class HashedStringTable {
 public:
-    explicit HashedStringTable(bool newHash) : newHash_(newHash) {
+    explicit HashedStringTable(bool newHash) : newHash_(newHash) {}
+
+    // Empties the table down to the 256 literals, as a member starts it.
+    void reset() {
+        slots_.fill(Slot{});
         for (unsigned c = 0; c < 256; ++c) insert(kNoPrefix, static_cast<std::uint8_t>(c));
         insertions_ = 0;
     }
@@ -69,7 +73,7 @@ private:
 // 12 bits (the padding nibble, or a lone byte) is no code.
 class TwelveBitReader {
 public:
-    explicit TwelveBitReader(ByteSource& source) : input_(source) {}
+    TwelveBitReader(ByteSource& source, std::span<std::uint8_t> buffer) : input_(source, buffer) {}
     bool read(std::uint32_t& code) {
         while (count_ < 12) {
             int byte = input_.get();
@@ -90,12 +94,13 @@ private:
 
 class OldCrunchDecoder : public Decoder {
 public:
-    explicit OldCrunchDecoder(bool newHash) : newHash_(newHash) {}
+    explicit OldCrunchDecoder(bool newHash) : table_(newHash), storage_(kSlots + 1) {}
 
     void decode(ByteSource& compressed, Stage& out) override {
-        HashedStringTable table(newHash_);
-        TwelveBitReader codes(compressed);
-        OutputBuffer output(out, kSlots + 1);
+        HashedStringTable& table = table_;
+        table.reset();
+        TwelveBitReader codes(compressed, {input_.get(), ByteInput::kBufferSize});
+        OutputBuffer output(out, storage_);
         std::uint32_t old = 0;
         if (!codes.read(old)) return;
         if (!table[old].used || table[old].prefix != kNoPrefix) throw FormatError("crunched data starts with string code " + std::to_string(old));
@@ -136,7 +141,9 @@ private:
         return reversed[length - 1];
     }
 
-    bool newHash_;
+    HashedStringTable table_;
+    std::unique_ptr<std::uint8_t[]> input_ = ByteInput::makeBuffer();
+    OutputStorage storage_;
 };
 
 }  // namespace

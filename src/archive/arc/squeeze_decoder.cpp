@@ -3,7 +3,7 @@
 // the root; a negative child -(s+1) is the leaf of symbol s, 256 = EOF), then
 // the codes, LSB first.
 //
-// Codes are looked up kLookupBits at a time in a table built from the tree;
+// Codes are looked up kLookupBits at a time in a table filled from the tree;
 // longer codes (and the corrupt cyclic trees a fuzzer makes) continue one bit
 // at a time from the node the table stopped at.
 //
@@ -37,11 +37,11 @@ struct Lookup {
     bool leaf = false;
 };
 
-std::vector<Node> readTree(LsbBitReader& bits) {
+void readTree(LsbBitReader& bits, std::vector<Node>& nodes) {
     std::uint32_t count = 0;
     if (!bits.read(16, count)) throw FormatError("squeezed data ends before its decode tree");
     if (count > kMaxNodes) throw FormatError("squeezed data has an invalid decode tree (" + std::to_string(count) + " nodes)");
-    std::vector<Node> nodes(count);
+    nodes.resize(count);
     for (Node& node : nodes) {
         for (auto& child : node.child) {
             std::uint32_t raw = 0;
@@ -52,38 +52,38 @@ std::vector<Node> readTree(LsbBitReader& bits) {
             child = value;
         }
     }
-    return nodes;
 }
 
-std::vector<Lookup> buildLookup(const std::vector<Node>& nodes) {
-    std::vector<Lookup> table(1u << kLookupBits);
-    for (std::uint32_t pattern = 0; pattern < table.size(); ++pattern) {
-        int node = 0;
-        Lookup entry;
-        for (unsigned depth = 0; depth < kLookupBits; ++depth) {
-            int child = nodes[static_cast<std::size_t>(node)].child[(pattern >> depth) & 1];
-            if (child < 0) {
-                entry = {static_cast<std::uint16_t>(-(child + 1)), static_cast<std::uint8_t>(depth + 1), true};
-                break;
-            }
-            node = child;
-            entry = {static_cast<std::uint16_t>(node), static_cast<std::uint8_t>(kLookupBits), false};
+// Fills the entries of every bit pattern whose first `depth` bits (`pattern`)
+// lead to `node`: a leaf covers all patterns that start with its code, a node
+// still reached after kLookupBits bits its one pattern. Recursion stops at
+// that depth, so even a cyclic tree costs at most one visit per entry.
+void fillLookup(const std::vector<Node>& nodes, int node, unsigned depth, std::uint32_t pattern, std::vector<Lookup>& table) {
+    for (std::uint32_t bit = 0; bit < 2; ++bit) {
+        int child = nodes[static_cast<std::size_t>(node)].child[bit];
+        std::uint32_t childPattern = pattern | bit << depth;
+        unsigned childDepth = depth + 1;
+        if (child < 0) {
+            Lookup leaf{static_cast<std::uint16_t>(-(child + 1)), static_cast<std::uint8_t>(childDepth), true};
+            for (std::uint32_t entry = childPattern; entry < table.size(); entry += 1u << childDepth) table[entry] = leaf;
+        } else if (childDepth == kLookupBits) {
+            table[childPattern] = {static_cast<std::uint16_t>(child), static_cast<std::uint8_t>(kLookupBits), false};
+        } else {
+            fillLookup(nodes, child, childDepth, childPattern, table);
         }
-        table[pattern] = entry;
     }
-    return table;
 }
 
 class SqueezeDecoder : public Decoder {
 public:
     void decode(ByteSource& compressed, Stage& out) override {
-        LsbBitReader bits(compressed);
-        std::vector<Node> nodes = readTree(bits);
-        if (nodes.empty()) return;  // a lone EOF leaf: the first bit ends the data
-        std::vector<Lookup> table = buildLookup(nodes);
-        OutputBuffer output(out);
+        LsbBitReader bits(compressed, {input_.get(), ByteInput::kBufferSize});
+        readTree(bits, nodes_);
+        if (nodes_.empty()) return;  // a lone EOF leaf: the first bit ends the data
+        fillLookup(nodes_, 0, 0, 0, table_);
+        OutputBuffer output(out, storage_);
         for (;;) {
-            int symbol = nextSymbol(bits, nodes, table);
+            int symbol = nextSymbol(bits, nodes_, table_);
             if (symbol < 0 || symbol == kEndSymbol) break;
             output.put(static_cast<std::uint8_t>(symbol));
             if (!output.room()) return;
@@ -108,6 +108,11 @@ private:
             node = child;
         }
     }
+
+    std::unique_ptr<std::uint8_t[]> input_ = ByteInput::makeBuffer();
+    OutputStorage storage_;
+    std::vector<Node> nodes_;
+    std::vector<Lookup> table_ = std::vector<Lookup>(1u << kLookupBits);
 };
 
 }  // namespace

@@ -1,7 +1,5 @@
 // Methods 1 and 2 (and 3 before its RLE90 stage): the data is the file.
 
-#include <vector>
-
 #include "archive/arc/decoder.h"
 
 namespace archive::arc {
@@ -15,13 +13,15 @@ constexpr std::size_t kChunk = 1 << 18;
 class StoredDecoder : public Decoder {
 public:
     void decode(ByteSource& compressed, Stage& out) override {
-        std::vector<std::uint8_t> buffer(kChunk);
         while (!out.complete()) {
-            std::size_t count = compressed.read(buffer);
+            std::size_t count = compressed.read({buffer_.get(), kChunk});
             if (count == 0) break;
-            out.write({buffer.data(), count});
+            out.write({buffer_.get(), count});
         }
     }
+
+private:
+    std::unique_ptr<std::uint8_t[]> buffer_{new std::uint8_t[kChunk]};  // not zero-filled: only read bytes go on
 };
 
 }  // namespace

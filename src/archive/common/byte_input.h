@@ -1,10 +1,13 @@
 #pragma once
 // Buffered reading of a compressed stream, a byte or a run of bytes at a time,
-// with one large read from the source per refill.
+// with one large read from the source per refill. The buffer belongs to the
+// caller: a decoder that serves member after member keeps one and reads each
+// member through a ByteInput of its own, a local object whose state the
+// compiler can keep in registers.
 
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "archive/common/byte_stream.h"
 
@@ -13,7 +16,12 @@ namespace archive {
 class ByteInput {
 public:
     static constexpr std::size_t kBufferSize = 1 << 16;
-    explicit ByteInput(ByteSource& source) : source_(source), bytes_(kBufferSize) {}
+
+    // Reads `source` through `buffer`, which must outlive the ByteInput.
+    ByteInput(ByteSource& source, std::span<std::uint8_t> buffer) : source_(source), bytes_(buffer) {}
+
+    // A buffer of kBufferSize bytes, not zero-filled: only what a read put there is looked at.
+    static std::unique_ptr<std::uint8_t[]> makeBuffer() { return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kBufferSize]); }
 
     // The bytes buffered now, refilling first when none are; empty at the end.
     std::span<const std::uint8_t> available() {
@@ -35,7 +43,7 @@ private:
         return end_ > 0;
     }
     ByteSource& source_;
-    std::vector<std::uint8_t> bytes_;
+    std::span<std::uint8_t> bytes_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
 };

@@ -56,8 +56,10 @@ private:
     std::uint64_t count_ = 0;
 };
 
+}  // namespace
+
 // Decodes with the member's method; a fault of the data is the result, not an exception.
-MemberResult decodeMethod(const MemberHeader& member, ByteSource& compressed, ByteSink& out) {
+MemberResult DwcReader::decodeMethod(const MemberHeader& member, ByteSource& compressed, ByteSink& out) const {
     if (member.encrypted()) return {MemberStatus::unsupported, "encrypted, not supported"};
     switch (static_cast<Method>(member.method())) {
     case Method::stored:
@@ -67,8 +69,9 @@ MemberResult decodeMethod(const MemberHeader& member, ByteSource& compressed, By
         copyAll(compressed, out);
         return {};
     case Method::lzw:
+        if (!lzw_) lzw_ = std::make_unique<LzwDecoder>();
         try {
-            decodeLzw(compressed, out, member.originalSize);
+            lzw_->decode(compressed, out, member.originalSize);
         } catch (const FormatError& error) {
             return {MemberStatus::badData, error.what()};
         }
@@ -76,8 +79,6 @@ MemberResult decodeMethod(const MemberHeader& member, ByteSource& compressed, By
     }
     return {MemberStatus::unsupported, "unknown method " + std::to_string(member.method())};
 }
-
-}  // namespace
 
 DwcReader::DwcReader(const RandomAccessSource& archive) : archive_(archive) {
     std::uint64_t size = archive.size();

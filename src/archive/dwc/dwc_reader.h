@@ -3,14 +3,17 @@
 // and each member's data, decoded with its method and checked against its CRC
 // (over the compressed bytes) and its original size. Headers are read when
 // asked for, and data streams through bounded buffers, so memory stays the
-// same whatever the archive holds.
+// same whatever the archive holds. One reader decodes every member with the
+// same LZW decoder, so it is for one thread at a time.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "archive/common/byte_stream.h"
 #include "archive/common/member_result.h"
 #include "archive/dwc/dwc_layout.h"
+#include "archive/dwc/lzw_decoder.h"
 #include "archive/dwc/random_access.h"
 
 namespace archive::dwc {
@@ -44,10 +47,12 @@ public:
 
 private:
     std::string textAfterData(const MemberHeader& member, std::uint64_t skip, std::uint8_t size) const;
+    MemberResult decodeMethod(const MemberHeader& member, ByteSource& compressed, ByteSink& out) const;
 
     const RandomAccessSource& archive_;
     Trailer trailer_;
     std::uint64_t headersStart_ = 0;
+    mutable std::unique_ptr<LzwDecoder> lzw_;   // made for the first LZW member, kept for the others
 };
 
 }  // namespace archive::dwc

@@ -34,7 +34,7 @@ const MemberHeader& DwcWriter::record(MemberHeader header) {
 
 const MemberHeader& DwcWriter::add(const std::string& name, std::int64_t modified, MemberInput& input) {
     std::uint32_t start = startMember(name);
-    if (!packer_) packer_ = std::make_unique<MemberPacker>();
+    if (!packer_) packer_ = std::make_unique<MemberPacker>(effort_);
     PackedMember packed = packer_->pack(sink_, input, name);
     return record(headerOf(name, modified, packed, start));
 }

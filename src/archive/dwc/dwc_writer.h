@@ -20,7 +20,8 @@ namespace archive::dwc {
 
 class DwcWriter {
 public:
-    explicit DwcWriter(ArchiveSink& sink) : sink_(sink) {}
+    // `effort` is how hard add() works at making members small (member_packer.h).
+    explicit DwcWriter(ArchiveSink& sink, Effort effort = Effort::standard) : sink_(sink), effort_(effort) {}
 
     // Packs a member under `name` (a base name of at most 12 characters).
     // Throws FormatError when the member or the archive outgrows DWC's 32-bit
@@ -47,6 +48,7 @@ private:
     const MemberHeader& record(MemberHeader header);
 
     ArchiveSink& sink_;
+    Effort effort_;
     std::unique_ptr<MemberPacker> packer_;   // made on the first add()
     std::vector<MemberHeader> members_;
     bool finished_ = false;

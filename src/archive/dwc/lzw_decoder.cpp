@@ -18,7 +18,7 @@ constexpr std::size_t kOutputFlushSize = 1 << 16;
 // Pulls bits most significant first from a byte source.
 class BitReader {
 public:
-    explicit BitReader(ByteSource& source) : input_(source) {}
+    BitReader(ByteSource& source, std::span<std::uint8_t> buffer) : input_(source, buffer) {}
 
     // The next `width` (<= 24) bits, or false when the data has ended first.
     bool read(unsigned width, std::uint32_t& value) {
@@ -40,7 +40,10 @@ private:
 };
 
 // The string table: every entry is its prefix's string plus one byte. Strings
-// are written out back to front, straight into the output buffer.
+// are written out back to front, straight into the output buffer. Only the
+// literals are set up beforehand: every later entry is written when a code
+// defines it, before any code can name it, so the table needs no clearing
+// between members.
 struct StringTable {
     std::array<std::uint16_t, lzw::kTableSize> prefix{};
     std::array<std::uint8_t, lzw::kTableSize> last{};
@@ -76,9 +79,11 @@ struct StringTable {
 // flush mark, handed on in large pieces and cut at the expected size.
 class OutputBuffer {
 public:
-    OutputBuffer(ByteSink& sink, std::uint64_t limit) : sink_(sink), limit_(limit), bytes_(kOutputFlushSize + lzw::kTableSize) {}
+    static constexpr std::size_t kStorageSize = kOutputFlushSize + lzw::kTableSize;
+    // Writes into `storage` (kStorageSize bytes, kept by the caller).
+    OutputBuffer(ByteSink& sink, std::uint64_t limit, std::uint8_t* storage) : sink_(sink), limit_(limit), bytes_(storage) {}
 
-    std::uint8_t* reserve() { return bytes_.data() + used_; }
+    std::uint8_t* reserve() { return bytes_ + used_; }
     void commit(std::size_t count) {
         used_ += count;
         if (used_ >= kOutputFlushSize) flush();
@@ -87,7 +92,7 @@ public:
     bool complete() const { return produced() >= limit_; }
     void flush() {
         std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(used_, limit_ - std::min(limit_, flushed_)));
-        if (keep > 0) sink_.write(std::span<const std::uint8_t>(bytes_.data(), keep));
+        if (keep > 0) sink_.write(std::span<const std::uint8_t>(bytes_, keep));
         flushed_ += used_;
         used_ = 0;
     }
@@ -95,17 +100,34 @@ public:
 private:
     ByteSink& sink_;
     std::uint64_t limit_;
-    std::vector<std::uint8_t> bytes_;
+    std::uint8_t* bytes_;   // not zero-filled: only decoded strings go on
     std::size_t used_ = 0;
     std::uint64_t flushed_ = 0;
 };
 
 }  // namespace
 
+// What one decoder keeps from member to member; each member gets a bit reader
+// and an output buffer of its own over these bytes (local objects, whose state
+// the compiler can keep in registers while strings are stored).
+struct LzwDecoder::State {
+    StringTable table;
+    std::unique_ptr<std::uint8_t[]> input = ByteInput::makeBuffer();
+    std::unique_ptr<std::uint8_t[]> output{new std::uint8_t[OutputBuffer::kStorageSize]};
+};
+
+LzwDecoder::LzwDecoder() : state_(std::make_unique<State>()) {}
+LzwDecoder::~LzwDecoder() = default;
+
 void decodeLzw(ByteSource& compressed, ByteSink& out, std::uint64_t originalSize) {
-    BitReader bits(compressed);
-    auto table = std::make_unique<StringTable>();
-    OutputBuffer output(out, originalSize);
+    LzwDecoder decoder;
+    decoder.decode(compressed, out, originalSize);
+}
+
+void LzwDecoder::decode(ByteSource& compressed, ByteSink& out, std::uint64_t originalSize) {
+    BitReader bits(compressed, {state_->input.get(), ByteInput::kBufferSize});
+    StringTable* table = &state_->table;
+    OutputBuffer output(out, originalSize, state_->output.get());
     unsigned nextFree = lzw::kFirstFreeCode;
     unsigned previous = 0;
     unsigned width = lzw::kMinWidth;

@@ -9,16 +9,25 @@
 // began and copies the input again from its start, stored. So nothing holds
 // a whole member, only members that do not shrink are read twice, and with
 // the size known the sink never holds more of a member than its size.
+//
+// With Effort::best the member is parsed for fewer codes (lzw_best_encoder.h)
+// twice in one reading: with the lookahead while the table grows, written
+// into the sink, and with the greedy parse there, only counted. When the
+// counted one is smaller, the sink is cut back and the member read and
+// packed again that way.
 
 #include <cstdint>
 #include <memory>
 
 #include "archive/dwc/archive_sink.h"
 #include "archive/dwc/dwc_layout.h"
+#include "archive/dwc/lzw_best_encoder.h"
 #include "archive/dwc/lzw_encoder.h"
 #include "archive/dwc/member_input.h"
 
 namespace archive::dwc {
+
+enum class Effort { standard, best };
 
 struct PackedMember {
     Method method = Method::stored;
@@ -29,10 +38,11 @@ struct PackedMember {
 
 class MemberPacker {
 public:
-    MemberPacker() : encoder_(std::make_unique<LzwEncoder>()) {}
+    explicit MemberPacker(Effort effort = Effort::standard);
+    ~MemberPacker();
 
     // Writes the member's data at the sink's position. Throws FormatError
-    // (naming `name`) when the input changes size between its two readings;
+    // (naming `name`) when the input changes size between its readings;
     // source and sink errors pass through.
     PackedMember pack(ArchiveSink& sink, MemberInput& input, const std::string& name);
 
@@ -42,9 +52,13 @@ private:
         bool complete = true;          // false when LZW was given up half way
     };
     Pass packLzw(ArchiveSink& sink, MemberInput& input);
+    Pass packBest(ArchiveSink& sink, MemberInput& input, std::uint64_t start, const std::string& name);
     static PackedMember packStored(ArchiveSink& sink, MemberInput& input);
 
-    std::unique_ptr<LzwEncoder> encoder_;   // large, and reused from member to member
+    Effort effort_;
+    std::unique_ptr<LzwEncoder> encoder_;          // large, and reused from member to member
+    std::unique_ptr<BestLzwEncoder> written_;      // Effort::best: the pass written into the sink
+    std::unique_ptr<BestLzwEncoder> counted_;      // and the pass only counted
 };
 
 }  // namespace archive::dwc

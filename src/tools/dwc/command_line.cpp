@@ -28,11 +28,31 @@ std::optional<Action> actionOfLetter(char letter) {
     }
 }
 
-bool isOverwriteOption(const std::string& argument) { return lowerCase(argument) == "-o" || argument == "/o" || argument == "/O"; }
+// "-o" or "/o", "-B" or "/B", in either case.
+bool isOption(const std::string& argument, char letter) {
+    std::string text = lowerCase(argument);
+    return text.size() == 2 && (text[0] == '-' || text[0] == '/') && text[1] == letter;
+}
+
+// DWCOPT: blank-separated default options; only -B may be among them.
+void applyDefaults(std::string_view defaults, CommandLine& line) {
+    std::size_t at = 0;
+    while (at < defaults.size()) {
+        if (defaults[at] == ' ' || defaults[at] == '\t') {
+            ++at;
+            continue;
+        }
+        std::size_t end = defaults.find_first_of(" \t", at);
+        std::string word(defaults.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (!isOption(word, 'b')) throw UsageError("DWCOPT: unknown option '" + word + "' (DWCOPT may hold only -B)");
+        line.best = true;
+        at += word.size();
+    }
+}
 
 // The command word: "a", "xo", "-M=", "-M", "-T", "-a", ... The archive name
 // may be attached to "-M=" ("-M=FOO"); it is returned in `attached`.
-std::optional<Action> parseCommandWord(const std::string& word, bool& overwrite, std::string& attached) {
+std::optional<Action> parseCommandWord(const std::string& word, CommandLine& line, std::string& attached) {
     std::string text = lowerCase(word);
     if (!text.empty() && (text[0] == '-' || text[0] == '/')) text.erase(0, 1);
     if (text.size() >= 2 && text[0] == 'm' && text[1] == '=') {
@@ -43,16 +63,21 @@ std::optional<Action> parseCommandWord(const std::string& word, bool& overwrite,
     std::optional<Action> action = actionOfLetter(text[0]);
     if (!action) return std::nullopt;
     for (char option : text.substr(1)) {
-        if (option != 'o') return std::nullopt;
-        overwrite = true;
+        if (option == 'o')
+            line.overwrite = true;
+        else if (option == 'b')
+            line.best = true;
+        else
+            return std::nullopt;
     }
     return action;
 }
 
 }  // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::string_view defaults) {
     CommandLine line;
+    applyDefaults(defaults, line);
     std::vector<std::string> words;
     for (const std::string& argument : arguments) {
         if (argument == "-?" || argument == "/?" || argument == "?" || argument == "--help" || argument == "-h") return line;
@@ -60,14 +85,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             line.action = Action::version;
             return line;
         }
-        if (isOverwriteOption(argument))
+        if (isOption(argument, 'o'))
             line.overwrite = true;
+        else if (isOption(argument, 'b'))
+            line.best = true;
         else
             words.push_back(argument);
     }
     if (words.empty()) throw UsageError("no command given");
     std::string attached;
-    std::optional<Action> action = parseCommandWord(words[0], line.overwrite, attached);
+    std::optional<Action> action = parseCommandWord(words[0], line, attached);
     if (!action) throw UsageError("unknown command: " + words[0]);
     line.action = *action;
     std::size_t next = 1;
@@ -98,6 +125,8 @@ std::string usageText() {
            "\n"
            "Options:\n"
            "  -o, xo             overwrite existing files when extracting\n"
+           "  -B, aB, mB         best compression when packing: smaller, slower\n"
+           "  DWCOPT=-B          in the environment: -B by default (DWCOPT may hold only -B)\n"
            "  -h, -?, --help     this text\n"
            "  --version          the version\n"
            "\n"

@@ -9,10 +9,19 @@
 //   DWC l NAME, DWC v NAME    list the members
 //   DWC x NAME [members...]   extract into the current directory (also e)
 //
-// The option o (as "-o", or after the command letter: "xo") lets extraction
-// overwrite existing files. Files default to *.* and members to all.
+// Options, anywhere on the line or after the command letter ("xo", "aB"):
+//   o  extraction may overwrite existing files;
+//   B  best compression when packing: fewer codes for the same LZW stream,
+//      slower (member_packer.h); the other commands ignore it.
+// Files default to *.* and members to all.
+//
+// Default options come from the environment variable DWCOPT, as DOS
+// archivers took theirs: blank-separated words, each -B or /B (any case), for
+// example DWCOPT=-B. Anything else there is refused, so that a mistyped
+// default never goes unnoticed; overwriting is never a default.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tools::dwc {
@@ -24,10 +33,12 @@ struct CommandLine {
     std::string archive;
     std::vector<std::string> names;   // files to pack, or members to extract
     bool overwrite = false;
+    bool best = false;                // -B
 };
 
-// Throws tools::UsageError for a command line that names no known command or no archive.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// Throws tools::UsageError for a command line that names no known command or no
+// archive, and for `defaults` (the value of DWCOPT) holding anything but -B.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::string_view defaults = {});
 
 // The text of -h, -? and --help.
 std::string usageText();

@@ -75,7 +75,8 @@ int runPack(const CommandLine& line, Program& program) {
     archive::dwc::DwcWriter writer(sink);
     if (archive.exists) carryOver(session, archive, sources, writer);
     {
-        ParallelPacker packer(locations, sources, archive.name, archive.directory, ParallelPacker::defaultThreads());
+        const archive::dwc::Effort effort = line.best ? archive::dwc::Effort::best : archive::dwc::Effort::standard;
+        ParallelPacker packer(locations, sources, archive.name, archive.directory, ParallelPacker::defaultThreads(), effort);
         for (const SourceFile& source : sources) {
             PackedSource packed = packer.next();
             checkFileCall(packed.data.seek(0), packed.data, archive.name + " (packing " + dos::printableName(source.memberName) + "): seek");

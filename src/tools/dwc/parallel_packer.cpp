@@ -9,11 +9,12 @@
 namespace tools::dwc {
 
 ParallelPacker::ParallelPacker(const Locations& locations, const std::vector<SourceFile>& sources, std::string archiveName,
-                               std::string spillDirectory, unsigned threads)
+                               std::string spillDirectory, unsigned threads, archive::dwc::Effort effort)
     : locations_(locations),
       sources_(sources),
       archiveName_(std::move(archiveName)),
       spillDirectory_(std::move(spillDirectory)),
+      effort_(effort),
       slots_(sources.size()) {
     std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(sources.size(), 1));
     window_ = 2 * workers;
@@ -38,7 +39,7 @@ unsigned ParallelPacker::defaultThreads() {
 }
 
 void ParallelPacker::work() {
-    archive::dwc::MemberPacker packer;
+    archive::dwc::MemberPacker packer(effort_);
     for (;;) {
         std::size_t index;
         {

@@ -31,10 +31,10 @@ struct PackedSource {
 class ParallelPacker {
 public:
     // Starts packing `sources` (which must outlive the packer) for the
-    // archive `archiveName` with up to `threads` workers; temporary files go
-    // into the DOS directory `spillDirectory`.
+    // archive `archiveName` with up to `threads` workers, working as hard as
+    // `effort` says; temporary files go into the DOS directory `spillDirectory`.
     ParallelPacker(const Locations& locations, const std::vector<SourceFile>& sources, std::string archiveName,
-                   std::string spillDirectory, unsigned threads);
+                   std::string spillDirectory, unsigned threads, archive::dwc::Effort effort);
     ~ParallelPacker();   // stops the workers and waits for them
     ParallelPacker(const ParallelPacker&) = delete;
     ParallelPacker& operator=(const ParallelPacker&) = delete;
@@ -58,6 +58,7 @@ private:
     const std::vector<SourceFile>& sources_;
     std::string archiveName_;
     std::string spillDirectory_;
+    archive::dwc::Effort effort_;
     std::size_t window_;
     std::vector<Slot> slots_;
     std::size_t claimed_ = 0;      // sources handed to a worker

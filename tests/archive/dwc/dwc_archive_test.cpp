@@ -148,6 +148,35 @@ TEST(DwcRoundTrip, EveryMemberComesBackWithNameSizeAndTime) {
     }
 }
 
+// One reader decodes every member with the same LZW decoder: each member
+// comes out as from a reader of its own, whatever came before it (a member
+// past the table freeze, a damaged member that stopped half way).
+TEST(DwcReader, EveryMemberDecodesAsWithAReaderOfItsOwn) {
+    Bytes large = dwc_test::textBytes(300000);
+    Bytes small = dwc_test::bytesOf("abcabcabcab");
+    Bytes archive = writeArchive({{"LARGE", large}, {"SMALL", small}, {"DAMAGED", dwc_test::textBytes(40000)}, {"AFTER", small}, {"LARGE2", large}});
+    MemoryRandomAccess source(archive);
+    DwcReader reader(source);
+    archive[reader.member(2).dataOffset + 100] ^= 0x5A;   // a code in the middle of the stream
+    ASSERT_EQ(reader.memberCount(), 5u);
+    for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
+        MemberHeader member = reader.member(i);
+        SCOPED_TRACE(member.name);
+        MemorySink shared;
+        const archive::MemberResult sharedResult = reader.extract(member, shared);
+        MemorySink alone;
+        MemoryRandomAccess own(archive);
+        const archive::MemberResult aloneResult = DwcReader(own).extract(member, alone);
+        EXPECT_EQ(sharedResult.status, aloneResult.status);
+        EXPECT_EQ(sharedResult.message, aloneResult.message);
+        EXPECT_EQ(shared.bytes(), alone.bytes());
+        EXPECT_EQ(sharedResult.ok(), member.name != "DAMAGED");
+    }
+    MemorySink last;
+    EXPECT_TRUE(reader.extract(reader.member(4), last).ok());
+    EXPECT_EQ(last.bytes(), large);
+}
+
 struct MethodCase {
     const char* name;
     Bytes data;

@@ -1,10 +1,12 @@
 // The LZW variant: the worked example, the code-width schedule checked
-// against an independent packer, round trips, streaming, and damaged streams.
+// against an independent packer, round trips of the greedy and the -B
+// encoder, streaming, and damaged streams.
 
 #include <gtest/gtest.h>
 
 #include "archive/common/byte_stream.h"
 #include "archive/common/crc16.h"
+#include "archive/dwc/lzw_best_encoder.h"
 #include "archive/dwc/lzw_decoder.h"
 #include "archive/dwc/lzw_encoder.h"
 #include "dwc_test_data.h"
@@ -17,15 +19,22 @@ using archive::MemorySource;
 using dwc_test::Bytes;
 using dwc_test::operator<<;
 
-Bytes encode(const Bytes& input, std::size_t piece = 0) {
+// The stream `encoder` makes of `input`, handed over in pieces of `piece`
+// bytes (0: all at once).
+template <class Encoder>
+Bytes encodeWith(Encoder& encoder, const Bytes& input, std::size_t piece) {
     MemorySink sink;
-    archive::dwc::LzwEncoder encoder;
     encoder.begin(sink);
     if (piece == 0) piece = input.size() + 1;
     for (std::size_t at = 0; at < input.size(); at += piece)
         encoder.write(std::span(input).subspan(at, std::min(piece, input.size() - at)));
     encoder.finish();
     return sink.bytes();
+}
+
+Bytes encode(const Bytes& input, std::size_t piece = 0) {
+    archive::dwc::LzwEncoder encoder;
+    return encodeWith(encoder, input, piece);
 }
 
 Bytes decode(const Bytes& compressed, std::uint64_t size) {
@@ -140,6 +149,74 @@ TEST(LzwEncoder, ForgetsTheLastStreamWhenBegunAgain) {
         encoder.finish();
         EXPECT_EQ(second.bytes(), encode(text));
     }
+}
+
+using Growth = archive::dwc::BestLzwEncoder::Growth;
+
+Bytes encodeBest(const Bytes& input, Growth growth, std::size_t piece = 0) {
+    archive::dwc::BestLzwEncoder encoder(growth);
+    return encodeWith(encoder, input, piece);
+}
+
+Bytes textThenOther(std::size_t size) {
+    Bytes bytes = dwc_test::textBytes(size / 2);
+    Bytes other = dwc_test::repeated("0123456789abcdef<>", size / 36);
+    bytes.insert(bytes.end(), other.begin(), other.end());
+    return bytes;
+}
+
+// Both ways of -B, on inputs that end before, at and after the moment the
+// table fills: the stream decodes to the input, is the same whatever pieces
+// the input comes in, and with the greedy parse while the table grows it is
+// never longer than the greedy encoder's (it writes the same codes until the
+// table is full, and the fewest after).
+class BestLzwRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(BestLzwRoundTrip, DecodesToTheInputAndNeverLosesToGreedy) {
+    const Bytes& input = GetParam().input;
+    for (Growth growth : {Growth::greedy, Growth::lookahead}) {
+        SCOPED_TRACE(growth == Growth::greedy ? "greedy while growing" : "lookahead while growing");
+        Bytes compressed = encodeBest(input, growth);
+        EXPECT_TRUE(decode(compressed, input.size()) == input);
+        EXPECT_TRUE(encodeBest(input, growth, 4093) == compressed);
+        if (growth == Growth::greedy) {
+            EXPECT_LE(compressed.size(), encode(input).size());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BestLzwRoundTrip,
+    testing::Values(RoundTripCase{"empty", {}}, RoundTripCase{"one_byte", {0x41}}, RoundTripCase{"two_bytes", {0x41, 0x41}},
+                    RoundTripCase{"run_of_a", Bytes(5000, 'a')}, RoundTripCase{"zeros", Bytes(300000, 0)},
+                    RoundTripCase{"ab_repeated", dwc_test::repeated("ab", 30000)},
+                    // Literal codes only: the table fills with the very last code, or just before or after it.
+                    RoundTripCase{"full_at_the_last_code", dwc_test::distinctPairs(16128)},
+                    RoundTripCase{"full_one_code_before_the_end", dwc_test::distinctPairs(16129)},
+                    RoundTripCase{"full_two_codes_before_the_end", dwc_test::distinctPairs(16130)},
+                    RoundTripCase{"text_past_the_freeze", dwc_test::textBytes(400000)},
+                    RoundTripCase{"text_then_other_data", textThenOther(300000)},
+                    RoundTripCase{"random_fills_table", dwc_test::randomBytes(200000)}),
+    dwc_test::CaseName());
+
+// Once the table is full, the choice of strings pays: on text that goes on
+// long after the table filled, -B writes clearly fewer codes than greedy.
+TEST(BestLzw, WritesFewerCodesOnceTheTableIsFull) {
+    Bytes input = dwc_test::textBytes(1000000);
+    EXPECT_LT(encodeBest(input, Growth::greedy).size(), encode(input).size() * 97 / 100);
+}
+
+TEST(BestLzw, ForgetsTheLastStreamWhenBegunAgain) {
+    Bytes text = dwc_test::textBytes(200000);
+    archive::dwc::BestLzwEncoder encoder(Growth::lookahead);
+    MemorySink first, second;
+    encoder.begin(first);
+    encoder.write(dwc_test::randomBytes(100000));
+    encoder.finish();
+    encoder.begin(second);
+    encoder.write(text);
+    encoder.finish();
+    EXPECT_TRUE(second.bytes() == encodeBest(text, Growth::lookahead));
 }
 
 TEST(LzwCompression, ShrinksTextAndRunsAndGrowsRandomData) {

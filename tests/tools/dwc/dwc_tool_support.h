@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
     // Runs kavren-dwc with `arguments` in `directory` (default: the work directory).
     ProcessResult dwc(const std::vector<std::string>& arguments, const fs::path& directory = {}) const {
         return run(arguments, directory, "");
+    }
+
+    // The same with the environment variable DWCOPT set to `defaults`.
+    ProcessResult dwcWithDefaults(const std::string& defaults, const std::vector<std::string>& arguments) const {
+        return run(arguments, {}, "", defaults);
     }
 
     // The same, under a shell that first runs `setup` (e.g. "ulimit -f 8").
@@ -69,13 +75,15 @@ public:
     }
 
 private:
-    ProcessResult run(const std::vector<std::string>& arguments, const fs::path& directory, const std::string& setup) const {
+    ProcessResult run(const std::vector<std::string>& arguments, const fs::path& directory, const std::string& setup,
+                      std::optional<std::string> defaults = std::nullopt) const {
         std::vector<std::string> argv;
         if (!setup.empty()) argv = {"/bin/sh", "-c", setup + "; exec \"$0\" \"$@\""};
         argv.push_back(testing_support::program("kavren-dwc").string());
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         testing_support::ProcessOptions options = testing_support::dosRunOptions(home_.path() / "home");
         options.workingDirectory = directory.empty() ? work_ : directory;
+        if (defaults) options.setEnv["DWCOPT"] = *defaults;
         return testing_support::run(argv, options);
     }
 

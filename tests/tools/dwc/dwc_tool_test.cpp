@@ -26,6 +26,12 @@ std::string textOf(std::size_t size) {
     return text;
 }
 
+// Words in a pseudo-random order: text on which the choice of strings matters.
+std::string wordsOf(std::size_t size) {
+    Bytes text = dwc_test::textBytes(size);
+    return std::string(text.begin(), text.end());
+}
+
 std::string randomOf(std::size_t size) {
     std::string bytes(size, '\0');
     std::uint32_t state = 12345;
@@ -160,6 +166,60 @@ TEST_F(DwcTool, WildcardsThatMatchNothingMakeAnEmptyArchive) {
     fs::create_directory(path("OUT"));
     EXPECT_EQ(dwc({"x", "..\\FOO"}, path("OUT")).status, 0);
     EXPECT_TRUE(fs::is_empty(path("OUT")));
+}
+
+// Best compression, asked for by -B or by default through DWCOPT: a smaller
+// archive of the same members, which tests clean; -B and DWCOPT=-B write the
+// same archive (but for its time, in bytes 11 to 8 from the end).
+TEST_F(DwcTool, BestCompressionPacksTheSameMembersSmaller) {
+    std::map<std::string, std::string> files = {{"LONG.TXT", wordsOf(400000)}, {"SHORT.TXT", wordsOf(20000)}, {"RANDOM.BIN", randomOf(30000)}, {"EMPTY.DAT", ""}};
+    fs::create_directory(path("SRC"));
+    for (const auto& [name, data] : files) write("SRC/" + name, data);
+    ASSERT_EQ(dwc({"a", "..\\STD", "*.*"}, path("SRC")).status, 0);
+    ASSERT_EQ(dwc({"a", "-B", "..\\BEST", "*.*"}, path("SRC")).status, 0);
+    ProcessResult byDefault = dwcWithDefaults("-B", {"a", "DEFAULT", "SRC\\*.*"});
+    ASSERT_EQ(byDefault.status, 0) << byDefault.err;
+
+    std::string standard = testing_support::readFile(path("STD.DWC"));
+    std::string best = testing_support::readFile(path("BEST.DWC"));
+    std::string fromDefault = testing_support::readFile(path("DEFAULT.DWC"));
+    EXPECT_LT(best.size(), standard.size());
+    ASSERT_EQ(fromDefault.size(), best.size());
+    for (std::string* archive : {&best, &fromDefault}) archive->replace(archive->size() - 11, 4, 4, '\0');
+    EXPECT_TRUE(fromDefault == best);
+
+    ProcessResult tested = dwcWithDefaults("-B", {"-T", "BEST"});
+    EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
+    fs::create_directory(path("OUT"));
+    ASSERT_EQ(dwc({"x", "..\\BEST"}, path("OUT")).status, 0);
+    for (const auto& [name, data] : files) EXPECT_EQ(testing_support::readFile(path("OUT") / name), data) << name;
+}
+
+TEST_F(DwcTool, RefusesAnUnknownDefaultOptionBeforeDoingAnything) {
+    write("A.TXT", textOf(1000));
+    ProcessResult packed = dwcWithDefaults("-B -Q", {"-M=", "FOO", "*.*"});
+    EXPECT_EQ(packed.status, 2);
+    EXPECT_EQ(packed.err, "kavren-dwc: DWCOPT: unknown option '-Q' (DWCOPT may hold only -B)\nTry 'kavren-dwc --help'\n");
+    EXPECT_EQ(contents(work()).size(), 1u) << "A.TXT stays, no archive";
+}
+
+// A conversion run hands "DWC -M= FOO *.*" to the interpreter unchanged; the
+// environment's DWCOPT reaches the archiver through it.
+TEST_F(DwcTool, DwcoptReachesTheArchiverThroughTheInterpreter) {
+    fs::path interpreter = testing_support::program("kavren-command");
+    if (!fs::exists(interpreter)) GTEST_SKIP() << "kavren-command is not built";
+    std::size_t sizes[2];
+    for (bool best : {false, true}) {
+        write("WORDS.TXT", wordsOf(300000));
+        testing_support::ProcessOptions options = testing_support::dosRunOptions(work().parent_path() / "home");
+        options.workingDirectory = work();
+        if (best) options.setEnv["DWCOPT"] = "-B";
+        ProcessResult moved = testing_support::run({interpreter.string(), "/C", "DWC -M= FOO *.*"}, options);
+        ASSERT_EQ(moved.status, 0) << moved.out << moved.err;
+        sizes[best] = testing_support::readFile(path("FOO.DWC")).size();
+        fs::remove(path("FOO.DWC"));
+    }
+    EXPECT_LT(sizes[1], sizes[0]);
 }
 
 TEST_F(DwcTool, AddReplacesMembersOfTheSameNameAndKeepsTheOthers) {

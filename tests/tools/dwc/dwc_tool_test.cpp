@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -494,6 +496,42 @@ TEST_F(DwcTool, HelpAndVersionSucceed) {
     ProcessResult version = dwc({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("kavren-dwc ", 0), 0u) << version.out;
+}
+
+// The name each file is stored under: its host name when that is a safe long
+// name, else its DOS name; the same whether a DOS pattern found it or a host
+// path named it. Extracting gives every file back under its stored name.
+TEST_F(DwcTool, StoresEachFileUnderItsHostNameWhenTheRuleKeepsIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"name.tar.gz", "name.tar.gz"},
+        {"readme.txt", "README.TXT"},
+        {".profile", ".profile"},
+        {"CON", "CON"},
+        {"My Document.txt", dos::shortNameOf("My Document.txt")},   // 15 bytes: too long for the archive
+    };
+    for (bool byHostPath : {false, true}) {
+        SCOPED_TRACE(byHostPath ? "named by host paths" : "found by *.*");
+        fs::remove_all(work());
+        fs::create_directory(work());
+        std::vector<std::string> arguments{"a", "NAMES"};
+        for (const auto& [host, stored] : cases) {
+            write(host, "the file " + host);
+            if (byHostPath) arguments.push_back("./" + host);
+        }
+        ProcessResult packed = dwc(arguments);
+        ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+        std::vector<std::string> expected;
+        for (const auto& [host, stored] : cases) expected.push_back(stored);
+        std::vector<std::string> names = memberNames(path("NAMES.DWC"));
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+
+        fs::create_directory(path("OUT"));
+        ProcessResult extracted = dwc({"x", "../NAMES.DWC"}, path("OUT"));
+        EXPECT_EQ(extracted.status, 0) << extracted.out << extracted.err;
+        for (const auto& [host, stored] : cases) EXPECT_EQ(testing_support::readFile(path("OUT") / stored), "the file " + host) << stored;
+    }
 }
 
 }  // namespace

@@ -70,5 +70,37 @@ TEST_F(ArchiverSignal, InTheMiddleOfWritingLeavesNothingHalfDone) {
     }
 }
 
+// The directory being extracted into goes away (renamed elsewhere) in the
+// middle of a member: the archiver fails with a line saying so, and no
+// directory of the old name reappears with a member in it.
+TEST_F(ArchiverSignal, ADirectoryThatVanishesMidExtractionFailsTheMember) {
+    for (Archiver archiver : {Archiver::pkunpak, Archiver::dwc}) {
+        SCOPED_TRACE(nameOf(archiver));
+        clear();
+        const fs::path out = d() / "OUT";
+        const fs::path gone = d() / "GONE";
+        fs::create_directory(out);
+        dos::test::writeFile(d() / ("BIG" + extensionOf(archiver)), archiveOf(archiver, {{"BIG.BIN", bigContent()}, {"NEXT.TXT", "next"}}));
+        testing_support::HeldStart held;
+        std::vector<std::string> argv{testing_support::program(archiver == Archiver::pkunpak ? "kavren-pkunpak" : "kavren-dwc").string()};
+        if (archiver == Archiver::dwc) argv.push_back("x");
+        argv.push_back("../BIG" + extensionOf(archiver));
+        testing_support::ProcessOptions options = testing_support::dosRunOptions(homeDirectory());
+        options.workingDirectory = out;
+        testing_support::PtyProcess program(held.held(argv), options);
+        auto movedAway = [&] {
+            if (testing_support::biggestHiddenFile(out) == 0) return false;
+            fs::rename(out, gone);
+            return true;
+        };
+        const testing_support::HeldStart::Outcome outcome = held.signalWhen(0, movedAway);
+        if (outcome == testing_support::HeldStart::Outcome::cannotTrace) GTEST_SKIP() << "ptrace is not allowed here";
+        ASSERT_EQ(outcome, testing_support::HeldStart::Outcome::signalled);
+        EXPECT_EQ(program.wait(), 1) << program.output();
+        EXPECT_FALSE(fs::exists(out)) << program.output();
+        EXPECT_FALSE(fs::exists(gone / "BIG.BIN")) << program.output();
+    }
+}
+
 }  // namespace
 }  // namespace archiver_test

@@ -118,5 +118,31 @@ TEST_F(ExtractionPolicy, ADamagedMemberLeavesNothingUnderAnyName) {
     }
 }
 
+// Two extractions of one archive into one directory at once: every member
+// ends up whole, written by one of them, the other refusing it (it is not a
+// file that run wrote), and no temporary file stays behind.
+TEST_F(ExtractionPolicy, TwoExtractionsAtOnceLeaveEveryMemberWhole) {
+    for (Archiver archiver : {Archiver::pkunpak, Archiver::dwc}) {
+        SCOPED_TRACE(nameOf(archiver));
+        clear();
+        std::vector<Member> members;
+        for (int i = 0; i < 60; ++i) members.push_back({"M" + std::to_string(i) + ".TXT", std::string(20000 + i, static_cast<char>('a' + i % 26))});
+        dos::test::writeFile(d() / (kArchive + extensionOf(archiver)), archiveOf(archiver, members));
+        std::vector<std::string> argv{testing_support::program(archiver == Archiver::pkunpak ? "kavren-pkunpak" : "kavren-dwc").string()};
+        const std::vector<std::string> arguments = extractCommand(archiver, kArchive);
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        testing_support::ProcessOptions options = testing_support::dosRunOptions(homeDirectory());
+        options.workingDirectory = d();
+        testing_support::PtyProcess first(argv, options);
+        testing_support::PtyProcess second(argv, options);
+        const int firstStatus = first.wait();
+        const int secondStatus = second.wait();
+        EXPECT_TRUE(firstStatus == 0 || firstStatus == 1) << first.output();
+        EXPECT_TRUE(secondStatus == 0 || secondStatus == 1) << second.output();
+        for (const Member& member : members) EXPECT_EQ(dos::test::readFile(d() / member.name), member.data) << member.name;
+        EXPECT_TRUE(testing_support::hiddenFiles(d()).empty());
+    }
+}
+
 }  // namespace
 }  // namespace archiver_test

@@ -46,23 +46,30 @@ MemberWriter::MemberWriter(dos::Session& session, Options options) : session_(se
     auto directory = session_.openDirectory(".");
     if (!directory) throw ToolError("current directory: " + dos::describe(directory.error));
     directory_ = std::move(directory.value);
-    auto entries = session_.find("*.*", dos::Session::SearchOptions{.directories = true, .hidden = true});
-    if (!entries && entries.error != dos::DosError::noMoreFiles) throw ToolError("current directory: " + dos::describe(entries.error));
-    for (const dos::DirectoryEntry& entry : entries.value) {
-        if (entry.dosName == "." || entry.dosName == "..") continue;
-        const Existing there{entry.isDirectory, entry.readOnly, entry.dosName};
-        byDosName_[entry.dosName] = there;
-        byLongName_[entry.longName] = there;
-    }
     auto attributes = session_.attributes(directory_.dosPath());
     takesNewEntries_ = attributes && !attributes.value.readOnly;
     buffer_.reserve(kWriteBuffer);
 }
 
-const MemberWriter::Existing* MemberWriter::existing(const dos::MemberName& name) const {
-    const auto& entries = name.kind == dos::MemberName::Kind::dosName ? byDosName_ : byLongName_;
-    auto found = entries.find(name.name);
-    return found == entries.end() ? nullptr : &found->second;
+std::optional<MemberWriter::Existing> MemberWriter::existingDosName(const std::string& name) const {
+    auto resolved = session_.resolveIn(directory_, name);
+    if (!resolved || !resolved.value.exists) return std::nullopt;
+    auto attributes = session_.attributes(resolved.value.dosPath);
+    return Existing{resolved.value.isDirectory, attributes && attributes.value.readOnly, name};
+}
+
+std::optional<MemberWriter::Existing> MemberWriter::existingLongName(const std::string& name) const {
+    if (!longNames_) {
+        longNames_.emplace();
+        auto entries = session_.find(dos::joinPath(directory_.dosPath(), "*.*"), dos::Session::SearchOptions{.directories = true, .hidden = true});
+        if (!entries && entries.error != dos::DosError::noMoreFiles) throw ToolError("current directory: " + dos::describe(entries.error));
+        for (const dos::DirectoryEntry& entry : entries.value) {
+            if (entry.dosName != "." && entry.dosName != "..") (*longNames_)[entry.longName] = Existing{entry.isDirectory, entry.readOnly, entry.dosName};
+        }
+    }
+    auto found = longNames_->find(name);
+    if (found == longNames_->end()) return std::nullopt;
+    return found->second;
 }
 
 MemberWriter::Target MemberWriter::target(std::string_view storedName) const {
@@ -72,12 +79,13 @@ MemberWriter::Target MemberWriter::target(std::string_view storedName) const {
         return target;
     }
     target.shown = dos::printableName(target.name.name);
+    const bool longName = target.name.kind == dos::MemberName::Kind::longName;
     WriteTarget there;
-    if (const Existing* entry = existing(target.name)) {
-        target.replacesOwn = entry->writtenThisRun;
+    if (auto entry = longName ? existingLongName(target.name.name) : existingDosName(target.name.name)) {
+        target.replacesOwn = written_.count(target.name.name) > 0;
         there = {.exists = true, .isDirectoryOrDevice = entry->isDirectory, .readOnly = entry->readOnly,
                  .identity = entry->dosName.empty() ? std::nullopt : session_.identityOf(dos::joinPath(directory_.dosPath(), entry->dosName)),
-                 .writtenThisRun = entry->writtenThisRun};
+                 .writtenThisRun = target.replacesOwn};
     }
     const WriteContext context{.archive = options_.archive, .overwrite = options_.overwrite, .directoryTakesNewEntries = takesNewEntries_};
     if (auto refusal = refusalToWrite(there, context)) target.refusal = *refusal;
@@ -94,7 +102,8 @@ archive::MemberResult MemberWriter::write(const Target& target, std::optional<st
     sink.flush();
     // A file that appeared meanwhile under a name that was free is left alone.
     staged.value->commit({.modified = modified, .durable = options_.durable, .mayReplace = options_.overwrite || target.replacesOwn});
-    (longName ? byLongName_ : byDosName_)[target.name.name] = Existing{false, false, longName ? "" : target.name.name, true};
+    written_.insert(target.name.name);
+    if (longName && longNames_) (*longNames_)[target.name.name] = Existing{false, false, ""};
     return result;
 }
 

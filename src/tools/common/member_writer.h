@@ -7,9 +7,11 @@
 //    case; any other safe name (a device name among them) under its own bytes
 //    through the layer's long-name calls, so DOS sees it under its alias and
 //    no device is ever opened; anything else is refused.
-//  - Members go into the current DOS directory only, found once per run:
-//    its entries are listed once and kept up to date by the writer's own
-//    writes, so a member costs no search of the directory.
+//  - Members go into the current DOS directory only, found once per run; a
+//    DOS name is looked up in it through the layer's directory cache, so a
+//    member costs no search of the directory. Long names are looked up in
+//    one listing of the directory, made when the first long name comes and
+//    kept up to date by the writer's own writes.
 //  - Never over the archive being read, never over a directory of that name,
 //    never over a file the extraction did not write itself unless told to
 //    overwrite, never over a read-only file, and only into a directory that
@@ -22,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,17 +68,17 @@ private:
         bool isDirectory = false;
         bool readOnly = false;
         std::string dosName;        // empty for a member this run wrote under a long name
-        bool writtenThisRun = false;
     };
-    const Existing* existing(const dos::MemberName& name) const;
+    std::optional<Existing> existingDosName(const std::string& name) const;
+    std::optional<Existing> existingLongName(const std::string& name) const;
 
     dos::Session& session_;
     Options options_;
     dos::Directory directory_;
     bool takesNewEntries_ = true;
-    std::map<std::string, Existing> byDosName_;   // the directory's entries by DOS name
-    std::map<std::string, Existing> byLongName_;  // and by their names as stored
-    std::vector<std::uint8_t> buffer_;            // the write buffer, kept for every member
+    std::set<std::string> written_;  // member names (MemberName::name) this run put in place
+    mutable std::optional<std::map<std::string, Existing>> longNames_;  // the directory's entries by their stored names
+    std::vector<std::uint8_t> buffer_;  // the write buffer, kept for every member
 };
 
 }  // namespace tools

@@ -9,7 +9,8 @@
 
 namespace tools::pkunpak {
 
-// Returns the exit status: 0, 1 when the archive is damaged, 2 when it is no ARC file.
+// Returns the exit status: 0, or 1 when the archive is damaged; throws
+// tools::ArchiveNotFound when it is no ARC file.
 int listArchive(archive::ByteSource& archive, const std::string& archiveName, Output& out);
 
 }  // namespace tools::pkunpak

@@ -90,8 +90,9 @@ int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) 
             allGood = allGood && ok;
         }
     } catch (const ArchiveError& error) {
+        // No ARC file at all is an archive that cannot be read: one error line and status 2.
+        if (error.reason() == ArchiveError::Reason::notArc) throw ArchiveNotFound(archiveName + ": " + error.what());
         out_ << archiveName << ": " << (error.reason() == ArchiveError::Reason::truncated ? "truncated archive: " : "") << error.what() << '\n';
-        if (error.reason() == ArchiveError::Reason::notArc) return kCannotStart;
         allGood = false;
     }
     for (const std::string& note : reader.notes()) out_ << "Warning: " << archiveName << ": " << note << '\n';

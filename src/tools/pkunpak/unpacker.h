@@ -29,7 +29,8 @@ public:
     Unpacker(dos::Session& session, Output& out, UnpackOptions options);
 
     // Walks the archive; returns the exit status (0 when every member was
-    // extracted or tested and verified, 2 for no ARC file, 1 otherwise).
+    // extracted or tested and verified, 1 otherwise). Throws
+    // tools::ArchiveNotFound when it is no ARC file.
     int run(archive::ByteSource& archive, const std::string& archiveName);
 
 private:

@@ -17,51 +17,44 @@ using archive::arc::ArchiveReader;
 using archive::arc::Entry;
 using archive::arc::EntryKind;
 
-// What one member comes to: its line, and whether it succeeded.
-class MemberStep {
-public:
-    explicit MemberStep(Output& out) : out_(out) {}
-
-    bool fail(const std::string& shownName, const std::string& reason) {
-        out_ << shownName << ": " << reason << '\n';
-        return false;
-    }
-    bool done(const std::string& verb, const std::string& shownName, const Entry& entry) {
-        out_ << verb << ' ' << shownName << " (" << archive::arc::methodName(entry.header.method) << ") OK\n";
-        return true;
-    }
-
-private:
-    Output& out_;
-};
-
-bool testMember(ArchiveReader& reader, const Entry& entry, MemberStep& step) {
-    DiscardingSink sink;
-    const MemberResult result = reader.extract(sink);
-    if (!result.ok()) return step.fail("Testing " + shownMemberName(entry), archive::describeFailure(result));
-    return step.done("Testing", shownMemberName(entry), entry);
+// A member's line: why it failed (returns false), or that it is done (returns true).
+bool fail(Output& out, const std::string& shownName, const std::string& reason) {
+    out << shownName << ": " << reason << '\n';
+    return false;
 }
 
-bool extractMember(ArchiveReader& reader, const Entry& entry, MemberWriter& writer, MemberStep& step, Output& out) {
+bool done(Output& out, const std::string& verb, const std::string& shownName, const Entry& entry) {
+    out << verb << ' ' << shownName << " (" << archive::arc::methodName(entry.header.method) << ") OK\n";
+    return true;
+}
+
+bool testMember(ArchiveReader& reader, const Entry& entry, Output& out) {
+    DiscardingSink sink;
+    const MemberResult result = reader.extract(sink);
+    if (!result.ok()) return fail(out, "Testing " + shownMemberName(entry), archive::describeFailure(result));
+    return done(out, "Testing", shownMemberName(entry), entry);
+}
+
+bool extractMember(ArchiveReader& reader, const Entry& entry, MemberWriter& writer, Output& out) {
     const std::string shown = shownMemberName(entry);
     if (entry.kind != EntryKind::file) {
         DiscardingSink sink;
-        return step.fail(shown, archive::describeFailure(reader.extract(sink)) + ", not written");
+        return fail(out, shown, archive::describeFailure(reader.extract(sink)) + ", not written");
     }
-    if (!entry.directory.empty()) return step.fail(shown, "in a subdirectory of the archive, not written");
+    if (!entry.directory.empty()) return fail(out, shown, "in a subdirectory of the archive, not written");
     const MemberWriter::Target target = writer.target(entry.header.name);
-    if (!target.refusal.empty()) return step.fail(target.shown, target.refusal);
+    if (!target.refusal.empty()) return fail(out, target.shown, target.refusal);
     try {
         const MemberResult result =
             writer.write(target, archive::arc::unpackedTime(entry.header), [&](archive::ByteSink& sink) { return reader.extract(sink); });
-        if (!result.ok()) return step.fail(target.shown, archive::describeFailure(result) + ", not written");
+        if (!result.ok()) return fail(out, target.shown, archive::describeFailure(result) + ", not written");
     } catch (const std::system_error& error) {
-        return step.fail(target.shown, std::string(error.what()) + ", not written");
+        return fail(out, target.shown, std::string(error.what()) + ", not written");
     } catch (const ToolError& error) {
-        return step.fail(target.shown, std::string(error.what()) + ", not written");
+        return fail(out, target.shown, std::string(error.what()) + ", not written");
     }
     if (target.replacesOwn) out << "Warning: " << target.shown << " replaces the earlier member of the same name\n";
-    return step.done("Extracting", target.shown, entry);
+    return done(out, "Extracting", target.shown, entry);
 }
 
 }  // namespace
@@ -78,7 +71,6 @@ int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) 
     ArchiveReader reader(archive);
     std::optional<MemberWriter> writer;
     if (!options_.testOnly) writer.emplace(session_, MemberWriter::Options{.archive = options_.archive, .overwrite = options_.overwrite});
-    MemberStep step(out_);
     bool allGood = true;
     std::size_t selectedCount = 0;
     try {
@@ -86,7 +78,7 @@ int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) 
             if (entry->kind == EntryKind::information || entry->kind == EntryKind::directory) continue;
             if (!selection_.selects(entry->header.name)) continue;
             ++selectedCount;
-            const bool ok = writer ? extractMember(reader, *entry, *writer, step, out_) : testMember(reader, *entry, step);
+            const bool ok = writer ? extractMember(reader, *entry, *writer, out_) : testMember(reader, *entry, out_);
             allGood = allGood && ok;
         }
     } catch (const ArchiveError& error) {

@@ -8,7 +8,7 @@
 namespace tools {
 
 Program::Program(Identity identity, Output& out, Output& err, dos::Session* session)
-    : identity_(identity), out_(out), err_(err), session_(session) {}
+    : invokedAs_(identity.invokedAs), dosName_(identity.dosName), hostName_(identity.hostName), out_(out), err_(err), session_(session) {}
 
 dos::Session& Program::session() {
     if (session_ == nullptr) {
@@ -26,7 +26,7 @@ const std::string& Program::name() {
         } catch (const std::exception&) {
             // No DOS to be had: then there is no run either.
         }
-        name_ = insideRun ? std::string(identity_.dosName) : dos::programName(identity_.invokedAs, identity_.hostName);
+        name_ = insideRun ? dosName_ : dos::programName(invokedAs_, hostName_);
     }
     return name_;
 }

@@ -73,7 +73,7 @@ private:
     int fail(const std::exception_ptr& failure);
     int finish(int status);
 
-    Identity identity_;
+    std::string invokedAs_, dosName_, hostName_;  // copies of the identity's texts
     Output& out_;
     Output& err_;
     dos::Session* session_;

@@ -94,7 +94,8 @@ TEST_F(CommandLineConventions, InsideADosRunMessagesCarryTheDosName) {
         const std::string dosName = archiver == Archiver::pkunpak ? "PKUNPAK" : "DWC";
         tools::StringOutput out, err;
         tools::Program::Identity identity = archiver == Archiver::pkunpak ? tools::pkunpak::kIdentity : tools::dwc::kIdentity;
-        identity.invokedAs = "C:\\DOS\\" + dosName + ".EXE";
+        const std::string invokedAs = "C:\\DOS\\" + dosName + ".EXE";
+        identity.invokedAs = invokedAs;
         tools::Program program(identity, out, err);
         const std::vector<std::string> arguments = archiver == Archiver::pkunpak ? std::vector<std::string>{"-q"} : std::vector<std::string>{"q", "X"};
         const int status = program.run([&] { return archiver == Archiver::pkunpak ? tools::pkunpak::run(program, arguments) : tools::dwc::run(program, arguments); });

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "archive/dwc/dwc_test_data.h"
 #include "archiver_run.h"
 #include "support/held_start.h"
 
@@ -16,13 +17,8 @@ namespace {
 constexpr std::size_t kBigSize = 6 << 20;
 
 std::string bigContent() {
-    std::string bytes(kBigSize, '\0');
-    std::uint32_t state = 7;
-    for (char& c : bytes) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 23);
-    }
-    return bytes;
+    const dwc_test::Bytes bytes = dwc_test::randomBytes(kBigSize, 7);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 struct Step {

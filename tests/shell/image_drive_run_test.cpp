@@ -108,5 +108,23 @@ TEST_F(ImageDriveRun, RedirectionReachesFilesInTheImage) {
     expectClean();
 }
 
+// The archivers work with their current directory inside the image: each
+// started by the interpreter, each opening the image through the layer.
+TEST_F(ImageDriveRun, TheArchiversWorkInsideTheImage) {
+    fs::copy_file(fs::path(KAVREN_FIXTURES_DIR) / "arc" / "crunched.arc", driveD() / "CRUNCHED.ARC");
+    const ProcessResult result = interactive(
+        "A:\r\nMD \\WORK\r\nCD \\WORK\r\nPKUNPAK D:\\CRUNCHED\r\nDWC -M= NEW *.*\r\nDWC -T NEW\r\nC:\r\nEXIT\r\n");
+    EXPECT_NE(result.out.find("No errors detected in 2 members"), std::string::npos) << result.out << result.err;
+    expectClean();
+    EXPECT_EQ(fat_test::mdirPaths(image()), (std::set<std::string>{"ARCS/", "ARCS/A.TXT", "WORK/", "WORK/NEW.DWC"}));
+    // What the packer wrote into the image reads back with the peers' bytes.
+    writeFile(scratch() / "new.dwc", fat_test::mcopyOut(image(), "WORK/NEW.DWC"));
+    testing_support::ProcessOptions hostShell;
+    hostShell.unsetEnv = {"KAVREN_DOS_STATE"};
+    const ProcessResult listed = testing_support::run({testing_support::program("kavren-dwc").string(), "t",
+                                                       (scratch() / "new.dwc").string()}, hostShell);
+    EXPECT_EQ(listed.status, 0) << listed.out << listed.err;
+}
+
 }  // namespace
 }  // namespace shell::test

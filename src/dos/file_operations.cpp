@@ -186,6 +186,7 @@ Result<File> Session::open(std::string_view path, OpenMode mode) {
 Result<int> Session::openFile(std::string_view path, OpenMode mode) {
     auto file = open(path, mode);
     if (!file) return file.error;
+    if (detail::FileAccess::descriptor(file.value) < 0) return DosError::invalidFunction;  // inside an image
     return detail::FileAccess::release(file.value);
 }
 
@@ -304,6 +305,17 @@ Result<FileAttributes> Session::attributes(std::string_view path) const {
     if (!entry) return entry.error;
     return FileAttributes{entry.value.kind == detail::EntryKind::directory, entry.value.readOnly, entry.value.size,
                           entry.value.modified};
+}
+
+std::optional<std::string> Session::volumeLabel(char drive) const {
+    const detail::DriveStorage* storage = state_->drives->storage(toUpperAscii(drive));
+    if (storage == nullptr) return std::nullopt;
+    std::optional<std::string> label = storage->volumeLabel();
+    if (!label) return std::nullopt;
+    while (!label->empty() && label->back() == ' ') label->pop_back();
+    for (char& c : *label)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '_';
+    return label;
 }
 
 Result<std::uint64_t> Session::freeSpace(char drive) const {

@@ -55,6 +55,7 @@ void mirrorDrives(const DosHome& home, const JobLaunch& launch) {
         std::filesystem::path root;
         if (letter == 'C') root = home.location() / "drive_c";
         else if (letter == launch.driveCAs) root = launch.drivesOf->driveRoot('C');
+        else if (letter == 'A' && !launch.driveAImage.empty()) root = launch.driveAImage;
         else root = launch.drivesOf->driveRoot(letter);
         home.mapDrive(letter, root);
     }
@@ -65,6 +66,7 @@ void mirrorDrives(const DosHome& home, const JobLaunch& launch) {
 JobProcess::JobProcess(const JobLaunch& launch) {
     const DosHome home = DosHome::prepare(launch.home, programDirectory());
     if (launch.drivesOf != nullptr) mirrorDrives(home, launch);
+    else if (!launch.driveAImage.empty()) home.mapDrive('A', launch.driveAImage);
     const std::filesystem::path program = programDirectory() / launch.program;
     // The job starts at its home's C:\, where its scratch files go.
     const std::string startDirectory = (home.location() / "drive_c").string();

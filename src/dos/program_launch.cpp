@@ -89,13 +89,16 @@ ProgramExit Session::runProgram(const ProgramLaunch& launch) {
             exit.startError = DosError::currentDirectory;
         } else {
             const auto hostProgram = program.value.storage->hostPath(program.value.stored);
-            const auto hostDirectory = resolver.storage(currentDrive()).hostPath(directory.value.stored);
-            if (!hostProgram || !hostDirectory) {
-                exit.startError = DosError::invalidFunction;  // a program or a directory with no place on the host
+            // A current directory inside a diskette image has no host place: the program
+            // learns it from the shared state and starts in the DOS home.
+            const auto hostDirectory = resolver.storage(currentDrive()).hostPath(directory.value.stored)
+                                           .value_or(state_->shared.home);
+            if (!hostProgram) {
+                exit.startError = DosError::invalidFunction;  // a program inside an image cannot be started
             } else {
                 std::vector<std::string> argv{launch.shownName.empty() ? program.value.resolved.dosPath : launch.shownName};
                 argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
-                exit = spawnAndWait(hostProgram->string(), std::move(argv), hostDirectory->string());
+                exit = spawnAndWait(hostProgram->string(), std::move(argv), hostDirectory.string());
             }
         }
     }

@@ -50,7 +50,8 @@ struct ResolvedPath {
     std::string dosPath;               // absolute and canonical: "C:\WORK\FOO.TXT", "C:\"; "NUL" for a device
     std::filesystem::path hostPath;    // transitional, for the archivers until they open by name (then it leaves
                                        // the public API): where it is, or would be created, on the host (a
-                                       // device: /dev/null for NUL, /dev/stdout for CON, empty for the others)
+                                       // device: /dev/null for NUL, /dev/stdout for CON, empty for the others;
+                                       // empty inside a diskette image)
     bool exists = false;
     bool isDirectory = false;
     std::string deviceName;            // "NUL", "CON", ... when the last element names a device
@@ -99,17 +100,27 @@ private:
 // ".kavren-dwc-spill-"): a dot-file, hidden from DOS.
 inline constexpr std::string_view kTemporaryFilePrefix = ".kavren-";
 
+// What becomes of the changes a run makes to its diskette images (image
+// drives, dos_home.h DriveKind): made in the image at once, or made in a
+// private copy of each image that replaces it only when the run keeps them
+// (Session::keepImageChanges()). Only a Session that begins a run makes
+// copies; the programs that join it work on them.
+enum class ImageChanges { inPlace, atRunEnd };
+
 class Session {
 public:
     // Joins the run's shared state, or starts a new run from the DOS home
     // (made on first use) and the host working directory. `extraDrives` add or
-    // replace drives for a new run. A new run also sets COMSPEC=C:\COMMAND.COM
+    // replace drives for a new run: a host directory, or an image file, which
+    // makes an image drive. A new run also sets COMSPEC=C:\COMMAND.COM
     // and PATH=C:\DOS in this process's environment when they are absent or not
-    // DOS values. When joining, `extraDrives` are not used: the run's drive
-    // table is the one its first program set up. Throws std::runtime_error
-    // when no DOS can be set up (the home cannot be made, an extra drive is no
-    // directory, no drive at all).
-    explicit Session(const std::vector<DriveMapping>& extraDrives = {});
+    // DOS values. When joining, `extraDrives` and `imageChanges` are not used:
+    // the run's drive table is the one its first program set up. Throws
+    // std::runtime_error when no DOS can be set up (the home cannot be made,
+    // an extra drive is neither a directory nor a file, an image drive holds
+    // no FAT12 or FAT16 volume or is in use by another run, no drive at all).
+    explicit Session(const std::vector<DriveMapping>& extraDrives = {},
+                     ImageChanges imageChanges = ImageChanges::inPlace);
     ~Session();  // the process that created the run's state removes it
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -117,14 +128,23 @@ public:
     // True when this process began the run (it was started from a host shell).
     bool beganRun() const { return beganRun_; }
 
+    // For a run begun with ImageChanges::atRunEnd: puts the private copy of
+    // every image drive in place of its image, durably. Without this call the
+    // images stay as they were when the Session goes. Throws
+    // std::runtime_error when a copy cannot be put in place (that image then
+    // stays as it was).
+    void keepImageChanges();
+
     char currentDrive() const;
     bool driveExists(char drive) const;
     std::string currentDirectory(char drive) const;         // as CD prints it: "C:\", "C:\WORK"
-    // The host directory a drive maps (empty when it is not mapped): the
-    // drive table, which a batch job's home copies.
+    // The host directory a drive maps, or the image file of an image drive
+    // (empty when it is not mapped): the drive table, which a batch job's
+    // home copies.
     std::filesystem::path driveRoot(char drive) const;
     // Transitional, for the archivers until they work by DOS name (then it
-    // leaves the public API): the host directory of the current directory.
+    // leaves the public API): the host directory of the current directory;
+    // empty on an image drive, which has none.
     std::filesystem::path hostCurrentDirectory() const;
 
     // These write the shared state at once; a failed write is a DOS error too.
@@ -142,6 +162,9 @@ public:
     Result<FileAttributes> attributes(std::string_view path) const;
     // The bytes free on a drive (DIR's trailer); invalidDrive when unmapped.
     Result<std::uint64_t> freeSpace(char drive) const;
+    // The volume label of a drive (a diskette image's), its blanks trimmed and
+    // every byte outside printable ASCII shown as '_'; nothing when it has none.
+    std::optional<std::string> volumeLabel(char drive) const;
     // Which stored file a path names (through links too); nothing when it is
     // missing or a device.
     std::optional<FileIdentity> identityOf(std::string_view path) const;
@@ -202,7 +225,8 @@ public:
     // a read-only directory.
     Result<File> open(std::string_view path, OpenMode mode);
     // Transitional, for the callers not yet on open(): the same, as a host
-    // descriptor owned by the caller, with close-on-exec set.
+    // descriptor owned by the caller, with close-on-exec set; invalidFunction
+    // for a file inside a diskette image, which has no descriptor.
     Result<int> openFile(std::string_view path, OpenMode mode);
 
     // Long names, as the long-file-name services of later DOS versions gave

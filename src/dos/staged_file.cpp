@@ -18,6 +18,7 @@
 #include "dos/session.h"
 #include "detail/host_attributes.h"
 #include "detail/open_file.h"
+#include "detail/staged_body.h"
 
 namespace dos {
 
@@ -94,7 +95,16 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
+namespace detail {
+
+const fs::path& StagedBody::hostTarget() const {
+    static const fs::path none;
+    return none;
+}
+
+HostStagedBody::HostStagedBody(fs::path target) : target_(std::move(target)) {
+    // A file with no host path (inside a diskette image) must never land in the working directory.
+    if (target_.empty()) throw std::system_error(EINVAL, std::generic_category(), "no host path to stage a file at");
     const fs::path directory = directoryOf(target_);
     // Root could create it anyway; DOS refuses, and so does every archiver.
     if (!detail::takesNewEntries(directory))
@@ -111,14 +121,14 @@ StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
     signalSlot_ = armSignalSlot(temporary_);
 }
 
-StagedFile::~StagedFile() {
-    if (committed_) return;
+HostStagedBody::~HostStagedBody() {
+    if (placed_) return;
     releaseSignalSlot(signalSlot_);
     if (fd_ >= 0) close(fd_);
     unlink(temporary_.c_str());
 }
 
-void StagedFile::commit(const Placing& placing) {
+void HostStagedBody::place(const StagedFile::Placing& placing) {
     if (placing.modified) {
         const timespec times[2] = {{*placing.modified, 0}, {*placing.modified, 0}};
         if (futimens(fd_, times) != 0) throwErrno("cannot set the time of " + target_.string());
@@ -133,9 +143,23 @@ void StagedFile::commit(const Placing& placing) {
         throw std::system_error(EEXIST, std::generic_category(), target_.string());
     }
     releaseSignalSlot(signalSlot_);
-    committed_ = true;
-    if (placed_) placed_();
+    placed_ = true;
     if (placing.durable) syncDirectory(directoryOf(target_));
+}
+
+}  // namespace detail
+
+StagedFile::StagedFile(fs::path target) : body_(std::make_unique<detail::HostStagedBody>(std::move(target))) {}
+StagedFile::StagedFile(std::unique_ptr<detail::StagedBody> body) : body_(std::move(body)) {}
+StagedFile::~StagedFile() = default;
+
+File& StagedFile::file() { return body_->file(); }
+int StagedFile::fd() const { return body_->descriptor(); }
+const fs::path& StagedFile::target() const { return body_->hostTarget(); }
+
+void StagedFile::commit(const Placing& placing) {
+    body_->place(placing);
+    if (placed_) placed_();
 }
 
 void StagedFile::removeOnTerminatingSignals() {

@@ -17,11 +17,16 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "dos/file.h"
 
 namespace dos {
+
+namespace detail {
+class StagedBody;  // the storage's side (detail/staged_body.h)
+}
 
 class StagedFile {
 public:
@@ -37,17 +42,21 @@ public:
     // Throws std::system_error when it cannot be made, also (EACCES) when DOS
     // would let no new file into that directory.
     explicit StagedFile(std::filesystem::path target);
+    // The layer's own: a staged file of any kind of storage.
+    explicit StagedFile(std::unique_ptr<detail::StagedBody> body);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
     // The temporary file, open for reading and writing; the StagedFile owns
-    // it (closing the File leaves it open).
-    File& file() { return file_; }
+    // it (closing the File leaves it open). Inside a diskette image it is
+    // written as a stream: it moves only forward.
+    File& file();
     // Transitional, for the archivers until they write through file(): the
-    // descriptor, and the host path of the target.
-    int fd() const { return fd_; }
-    const std::filesystem::path& target() const { return target_; }
+    // descriptor, and the host path of the target (-1 and empty for a file
+    // inside a diskette image, which has neither).
+    int fd() const;
+    const std::filesystem::path& target() const;
 
     // Called once the file stands under its name (the layer keeps its
     // directory cache up to date with it).
@@ -58,18 +67,13 @@ public:
     // removed when the StagedFile goes.
     void commit(const Placing& placing);
 
-    // From now on, SIGINT, SIGTERM and SIGHUP remove the temporary files of
-    // the StagedFiles open at that moment before they end the program.
+    // From now on, SIGINT, SIGTERM and SIGHUP remove the temporary host files
+    // of the StagedFiles open at that moment before they end the program.
     static void removeOnTerminatingSignals();
 
 private:
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    int fd_ = -1;
-    File file_;
+    std::unique_ptr<detail::StagedBody> body_;
     std::function<void()> placed_;
-    int signalSlot_ = -1;   // where the signal handler finds the temporary name
-    bool committed_ = false;
 };
 
 }  // namespace dos

@@ -2,20 +2,14 @@
 // Where a drive's directories and files are kept. Everything above this
 // interface (path resolution, the naming rule and its aliases, DOS errors of
 // the Session calls, devices) is the same for every drive; below it, one
-// implementation per kind of storage: a host directory today
-// (host_directory_storage.h), a FAT image through dos/fat later, which can
-// implement every call from FatVolume (paths as element vectors, names as
-// stored, DosError results, a change counter as the directory version).
+// implementation per kind of storage: a host directory
+// (host_directory_storage.h) and a FAT image through dos/fat
+// (image_storage.h), which implements every call from FatVolume (paths as
+// element vectors, names as stored, DosError results).
 // Internal to the DOS layer.
 //
 // How a FAT image drive fills the calls that have no FatVolume call of the
-// same name: version() is a change counter of the volume; open() for append
-// reads the old content into a new writer (FatFileWriter only creates);
-// scratch() is a hidden entry removed when the file closes; stage() needs
-// StagedFile to get a body per storage (today it holds a host temporary
-// file): a hidden entry renamed over the target with ExistingTarget::replace;
-// identity() is the image and the entry's slot offset; hostPath() is nothing,
-// so a program cannot be started with its working directory inside an image.
+// same name is written in image_storage.h.
 //
 // Paths are the names as stored, from the drive's root: {} is the root,
 // {"WORK", "a.txt"} a file in WORK. The storage applies no naming rule; it
@@ -93,6 +87,9 @@ public:
     virtual DosError rename(const StoredPath& from, const StoredPath& to) = 0;
 
     virtual Result<std::uint64_t> freeBytes() const = 0;
+    // The volume label as stored (11 bytes, blanks included); nothing for
+    // storage that has none (a host directory).
+    virtual std::optional<std::string> volumeLabel() const { return std::nullopt; }
     virtual std::optional<FileIdentity> identity(const StoredPath& path) const = 0;
     // How many hidden entries of a directory begin with `prefix`.
     virtual Result<std::size_t> countHidden(const StoredPath& directory, std::string_view prefix) const = 0;

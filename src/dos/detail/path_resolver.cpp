@@ -208,7 +208,7 @@ std::optional<DirectoryPlace> locateHostDirectory(const SharedState& state, cons
     });
     for (const DriveState* drive : candidates) {
         const DriveStorage* storage = drives.storage(drive->letter);
-        if (storage == nullptr) continue;
+        if (storage == nullptr || drive->kind != DriveKind::directory) continue;  // no host directory is inside an image
         const fs::path relative = hostDirectory.lexically_relative(drive->hostRoot);
         if (relative.empty() || *relative.begin() == "..") continue;
         DirectoryPlace place;

@@ -55,7 +55,7 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& hostName
 
 namespace dos::detail {
 
-std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored, const fs::path& hostDirectory) {
+std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored) {
     std::vector<std::string> names;
     names.reserve(stored.size());
     for (const StoredEntry& entry : stored) names.push_back(entry.name);
@@ -68,7 +68,6 @@ std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored
         DirectoryEntry entry;
         entry.dosName = dosNames[i];
         entry.longName = std::move(stored[i].name);
-        if (!hostDirectory.empty()) entry.hostPath = hostDirectory / entry.longName;
         entry.isDirectory = stored[i].kind == EntryKind::directory;
         entry.readOnly = stored[i].readOnly;
         entry.hidden = stored[i].hidden;
@@ -84,7 +83,7 @@ std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored
 Result<std::vector<DirectoryEntry>> listHostDirectory(const fs::path& hostDirectory) {
     auto stored = HostDirectoryStorage(hostDirectory).list({});
     if (!stored) return DosError::pathNotFound;
-    std::vector<DirectoryEntry> entries = entriesUnderDosNames(std::move(stored.value), hostDirectory);
+    std::vector<DirectoryEntry> entries = entriesUnderDosNames(std::move(stored.value));
     std::erase_if(entries, [](const DirectoryEntry& entry) { return entry.hidden; });
     return entries;
 }

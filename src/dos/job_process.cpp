@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "detail/child_process.h"
+#include "detail/session_access.h"
 #include "dos/dos_home.h"
 #include "dos/session.h"
 
@@ -54,9 +55,9 @@ void mirrorDrives(const DosHome& home, const JobLaunch& launch) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         std::filesystem::path root;
         if (letter == 'C') root = home.location() / "drive_c";
-        else if (letter == launch.driveCAs) root = launch.drivesOf->driveRoot('C');
+        else if (letter == launch.driveCAs) root = detail::SessionAccess::driveRoot(*launch.drivesOf, 'C');
         else if (letter == 'A' && !launch.driveAImage.empty()) root = launch.driveAImage;
-        else root = launch.drivesOf->driveRoot(letter);
+        else root = detail::SessionAccess::driveRoot(*launch.drivesOf, letter);
         home.mapDrive(letter, root);
     }
 }

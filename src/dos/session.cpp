@@ -8,7 +8,7 @@
 
 #include "detail/image_volume.h"
 #include "detail/path_resolver.h"
-#include "detail/host_attributes.h"
+#include "detail/session_access.h"
 #include "detail/session_state.h"
 #include "dos/ascii_case.h"
 
@@ -168,32 +168,16 @@ char Session::currentDrive() const { return state_->shared.currentDrive; }
 
 bool Session::driveExists(char drive) const { return state_->shared.drive(toUpperAscii(drive)) != nullptr; }
 
-fs::path Session::driveRoot(char drive) const {
-    const detail::DriveState* entry = state_->shared.drive(toUpperAscii(drive));
-    return entry == nullptr ? fs::path() : entry->hostRoot;
-}
-
 std::string Session::currentDirectory(char drive) const {
     const char letter = toUpperAscii(drive);
     const detail::DriveState* entry = state_->shared.drive(letter);
     return entry == nullptr ? std::string() : std::string(1, letter) + ":" + entry->directory;
 }
 
-fs::path Session::hostCurrentDirectory() const {
-    const char drive = currentDrive();
-    if (state_->shared.drive(drive)->kind == DriveKind::image) return {};  // nothing of an image is on the host
-    const detail::PathResolver resolver = state_->resolver();
-    auto place = resolver.currentDirectory(drive);
-    if (place) return resolver.storage(drive).hostPath(place.value.stored).value_or(fs::path());
-    // The directory is gone: where it was, so that host calls fail there.
-    fs::path where = driveRoot(drive);
-    const std::string& text = state_->shared.drive(drive)->directory;
-    for (std::size_t start = 1; start < text.size();) {
-        const std::size_t end = std::min(text.find('\\', start), text.size());
-        where /= text.substr(start, end - start);
-        start = end + 1;
-    }
-    return where;
+std::string Session::hostFolderText(std::string_view directory) const {
+    auto place = state_->resolver().locate(directory);
+    if (!place || !place.value.resolved.isDirectory || place.value.storage == nullptr) return {};
+    return place.value.storage->hostPath(place.value.stored).value_or(fs::path()).string();
 }
 
 DosError Session::setCurrentDrive(char drive) {
@@ -225,6 +209,15 @@ Result<ResolvedPath> Session::resolve(std::string_view path) const {
     if (!location) return location.error;
     return std::move(location.value.resolved);
 }
+
+namespace detail {
+
+fs::path SessionAccess::driveRoot(const Session& session, char drive) {
+    const DriveState* entry = session.state_->shared.drive(toUpperAscii(drive));
+    return entry == nullptr ? fs::path() : entry->hostRoot;
+}
+
+}  // namespace detail
 
 void Session::reload() {
     // The drive table of a run never changes, so the drives' storage stays.

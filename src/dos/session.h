@@ -30,7 +30,6 @@
 // moved, and dropped by reload(), which a program calls after a child ran.
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,10 +47,6 @@ namespace dos {
 struct ResolvedPath {
     char drive = 'C';
     std::string dosPath;               // absolute and canonical: "C:\WORK\FOO.TXT", "C:\"; "NUL" for a device
-    std::filesystem::path hostPath;    // transitional, for the archivers until they open by name (then it leaves
-                                       // the public API): where it is, or would be created, on the host (a
-                                       // device: /dev/null for NUL, /dev/stdout for CON, empty for the others;
-                                       // empty inside a diskette image)
     bool exists = false;
     bool isDirectory = false;
     std::string deviceName;            // "NUL", "CON", ... when the last element names a device
@@ -79,11 +74,19 @@ struct HostPathInDos {
 };
 
 class StagedFile;  // dos/staged_file.h
+namespace detail {
+struct SessionAccess;   // the layer's own way in (a batch job's drive table, detail/session_access.h)
+class HeldDirectory;    // a directory held open by its storage (detail/drive_storage.h)
+}
 
 // A directory found once (Session::openDirectory) and then used for many
 // names without walking its path again: a program that writes many files
-// into one directory resolves it once per run. It holds no host resource;
-// when the directory goes or moves meanwhile, its calls answer pathNotFound.
+// into one directory resolves it once per run. A directory of a host drive
+// is held open while any copy of the Directory lives, so its calls go
+// straight to it. When the directory is removed or moved (renamed itself)
+// meanwhile, its calls answer pathNotFound and a staged file in it fails
+// to commit; a move of a host directory above it is followed, as a host
+// process's working directory follows it.
 class Directory {
 public:
     const std::string& dosPath() const { return dosPath_; }  // "C:\WORK"
@@ -95,6 +98,7 @@ private:
     std::string dosPath_;
     std::vector<std::string> elements_;  // its DOS names below the root
     std::vector<std::string> stored_;    // the names its storage keeps them under
+    std::shared_ptr<detail::HeldDirectory> held_;  // null for storage that holds no directory open
 };
 // How the host names of the programs' temporary files begin (".kavren-staged-",
 // ".kavren-dwc-spill-"): a dot-file, hidden from DOS.
@@ -138,14 +142,6 @@ public:
     char currentDrive() const;
     bool driveExists(char drive) const;
     std::string currentDirectory(char drive) const;         // as CD prints it: "C:\", "C:\WORK"
-    // The host directory a drive maps, or the image file of an image drive
-    // (empty when it is not mapped): the drive table, which a batch job's
-    // home copies.
-    std::filesystem::path driveRoot(char drive) const;
-    // Transitional, for the archivers until they work by DOS name (then it
-    // leaves the public API): the host directory of the current directory;
-    // empty on an image drive, which has none.
-    std::filesystem::path hostCurrentDirectory() const;
 
     // These write the shared state at once; a failed write is a DOS error too.
     DosError setCurrentDrive(char drive);                   // invalidDrive
@@ -174,6 +170,11 @@ public:
     // folder "My Old Archives" shows under its alias. pathNotFound when no
     // drive holds its directory or that directory is missing.
     Result<HostPathInDos> locateHostPath(std::string_view hostPath) const;
+    // The other way, for a message only: the host folder of a DOS directory,
+    // as text, for the user to look into (what DOS never lists, such as the
+    // temporaries a killed program left, is seen only there). Empty when the
+    // directory is missing or lies inside a diskette image.
+    std::string hostFolderText(std::string_view directory) const;
 
     // Find-first/find-next: the entries matching a pattern such as "*.DWC",
     // "C:\ARCS\*.*" or "FOO". Ordinary files, plus directories (with "." and
@@ -224,10 +225,6 @@ public:
     // anything but an ordinary file, writing a read-only file or creating in
     // a read-only directory.
     Result<File> open(std::string_view path, OpenMode mode);
-    // Transitional, for the callers not yet on open(): the same, as a host
-    // descriptor owned by the caller, with close-on-exec set; invalidFunction
-    // for a file inside a diskette image, which has no descriptor.
-    Result<int> openFile(std::string_view path, OpenMode mode);
 
     // Long names, as the long-file-name services of later DOS versions gave
     // them to a program that asked: open or create the entry that is stored
@@ -266,8 +263,8 @@ public:
     // Begins a new content for the ordinary file `path` names, written under
     // a hidden temporary name in its directory and put in place by the
     // StagedFile's commit() (dos/staged_file.h); until then nothing under that
-    // name changes. The rules of openFile(write) apply: accessDenied for a
-    // device (open it with openFile), a directory, anything but an ordinary
+    // name changes. The rules of open(write) apply: accessDenied for a
+    // device (open it with open()), a directory, anything but an ordinary
     // file, a read-only file, or a directory that takes no new entries. A
     // symbolic link of that name is replaced by the file, never written through.
     Result<std::unique_ptr<StagedFile>> stageFile(std::string_view path);
@@ -282,6 +279,7 @@ public:
     void reload();
 
 private:
+    friend struct detail::SessionAccess;
     bool beganRun_ = false;
     struct State;  // the drive table and current directories, and where they are shared
     std::unique_ptr<State> state_;

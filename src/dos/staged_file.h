@@ -10,12 +10,13 @@
 // pattern ("DWC -M= FOO *.*" cannot take it).
 //
 // A program stages a file by its DOS name through Session::stageFile(), or
-// under a long name in a directory through Session::stageLongName(). The
-// constructor from a host path is transitional, for the archivers until they
-// stage by name.
+// under a long name in a directory through Session::stageLongName(); given
+// a directory found once (Session::openDirectory), the file is made and put
+// in place without finding the directory again. The temporary stays with
+// the directory: should the directory be moved away meanwhile, commit()
+// fails and the temporary is removed from where the directory went.
 
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,10 +39,6 @@ public:
                                               // alone, and commit() throws std::system_error (EEXIST)
     };
 
-    // Creates the temporary file in the directory of the host path `target`.
-    // Throws std::system_error when it cannot be made, also (EACCES) when DOS
-    // would let no new file into that directory.
-    explicit StagedFile(std::filesystem::path target);
     // The layer's own: a staged file of any kind of storage.
     explicit StagedFile(std::unique_ptr<detail::StagedBody> body);
     ~StagedFile();
@@ -52,19 +49,15 @@ public:
     // it (closing the File leaves it open). Inside a diskette image it is
     // written as a stream: it moves only forward.
     File& file();
-    // Transitional, for the archivers until they write through file(): the
-    // descriptor, and the host path of the target (-1 and empty for a file
-    // inside a diskette image, which has neither).
-    int fd() const;
-    const std::filesystem::path& target() const;
 
     // Called once the file stands under its name (the layer keeps its
     // directory cache up to date with it).
     void whenPlaced(std::function<void()> placed) { placed_ = std::move(placed); }
 
     // Closes the file and renames it over the target. Throws std::system_error
-    // (its code is the errno: ENOSPC, EIO, ...); the temporary file is then
-    // removed when the StagedFile goes.
+    // (its code is the errno: ENOSPC, EIO, ...; ENOENT when the directory
+    // went or moved; its text names the target by its DOS path); the
+    // temporary file is then removed when the StagedFile goes.
     void commit(const Placing& placing);
 
     // From now on, SIGINT, SIGTERM and SIGHUP remove the temporary host files

@@ -213,17 +213,13 @@ TEST_F(ImageDrive, AFullImageSaysSoAndStaysClean) {
     expectCleanImage();
 }
 
-TEST_F(ImageDrive, TheHostPathCallsAnswerWithADosErrorNeverAHostPath) {
+// Nothing inside an image is a host folder; the image file itself lies in one.
+TEST_F(ImageDrive, AnImageHasNoHostFolderButLiesInOne) {
     makeDisk();
     Session& dos = session();
-    auto resolved = dos.resolve("A:\\README.TXT");
-    ASSERT_TRUE(resolved);
-    EXPECT_TRUE(resolved.value.exists);
-    EXPECT_TRUE(resolved.value.hostPath.empty());
-    EXPECT_EQ(dos.openFile("A:\\README.TXT", OpenMode::read).error, DosError::invalidFunction);
-    ASSERT_EQ(dos.setCurrentDrive('A'), DosError::none);
-    EXPECT_TRUE(dos.hostCurrentDirectory().empty());
-    EXPECT_THROW(dos::StagedFile(resolved.value.hostPath), std::system_error);
+    EXPECT_EQ(dos.hostFolderText("A:\\"), "");
+    EXPECT_EQ(dos.hostFolderText("A:\\SUB"), "");
+    EXPECT_EQ(dos.hostFolderText(dos.locateHostPath(root().string()).value.dosPath), root().string());
     EXPECT_EQ(dos.locateHostPath(image().string()).value.directory, dos.locateHostPath(root().string()).value.dosPath);
 }
 

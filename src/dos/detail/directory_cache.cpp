@@ -30,14 +30,14 @@ std::string DirectoryCache::keyOf(char drive, const StoredPath& directory) {
 
 Result<DirectoryCache::Names*> DirectoryCache::current(const DriveStorage& storage, char drive,
                                                        const StoredPath& directory,
-                                                       std::optional<DirectoryVersion> known) {
+                                                       std::optional<DirectoryVersion> known, const HeldDirectory* held) {
     Result<DirectoryVersion> version = known ? Result<DirectoryVersion>(*known) : storage.version(directory);
     if (!version) return version.error;
     const std::string key = keyOf(drive, directory);
     if (auto found = directories_.find(key); found != directories_.end() && found->second.version == version.value) {
         return &found->second;
     }
-    auto stored = storage.names(directory);
+    auto stored = held != nullptr ? held->names() : storage.names(directory);
     if (!stored) return stored.error;
     ++reads_;
     if (directories_.size() >= kMostDirectories) directories_.clear();
@@ -64,8 +64,9 @@ void DirectoryCache::assign(Names& names) {
 
 Result<std::optional<std::string>> DirectoryCache::storedNameOf(const DriveStorage& storage, char drive,
                                                                 const StoredPath& directory, std::string_view dosName,
-                                                                std::optional<DirectoryVersion> known) {
-    auto names = current(storage, drive, directory, known);
+                                                                std::optional<DirectoryVersion> known,
+                                                                const HeldDirectory* held) {
+    auto names = current(storage, drive, directory, known, held);
     if (!names) return names.error;
     const auto claim = names.value->claims.find(std::string(dosName));
     if (claim != names.value->claims.end() && !claim->second.empty()) {
@@ -79,8 +80,10 @@ Result<std::optional<std::string>> DirectoryCache::storedNameOf(const DriveStora
 }
 
 Result<std::optional<std::string>> DirectoryCache::dosNameOf(const DriveStorage& storage, char drive,
-                                                             const StoredPath& directory, std::string_view storedName) {
-    auto names = current(storage, drive, directory);
+                                                             const StoredPath& directory, std::string_view storedName,
+                                                             std::optional<DirectoryVersion> known,
+                                                             const HeldDirectory* held) {
+    auto names = current(storage, drive, directory, known, held);
     if (!names) return names.error;
     const std::string claim = shortNameOf(storedName);
     const auto claimants = names.value->claims.find(claim);
@@ -93,14 +96,14 @@ Result<std::optional<std::string>> DirectoryCache::dosNameOf(const DriveStorage&
 }
 
 void DirectoryCache::added(const DriveStorage& storage, char drive, const StoredPath& directory,
-                           const std::string& storedName) {
+                           const std::string& storedName, HeldDirectory* held) {
     const auto found = directories_.find(keyOf(drive, directory));
     if (found == directories_.end()) return;
     if (!storedName.empty() && !storedName.starts_with(kTemporaryFilePrefix)) {
         found->second.claims[shortNameOf(storedName)].insert(storedName);
         found->second.assigned = false;
     }
-    touched(storage, drive, directory);
+    touched(storage, drive, directory, held);
 }
 
 void DirectoryCache::removed(const DriveStorage& storage, char drive, const StoredPath& directory,
@@ -116,12 +119,17 @@ void DirectoryCache::removed(const DriveStorage& storage, char drive, const Stor
     touched(storage, drive, directory);
 }
 
-void DirectoryCache::touched(const DriveStorage& storage, char drive, const StoredPath& directory) {
+void DirectoryCache::touched(const DriveStorage& storage, char drive, const StoredPath& directory, HeldDirectory* held) {
+    // A held directory takes the layer's own change as its new normal, cached or not.
+    const std::optional<DirectoryVersion> settled = held != nullptr ? held->versionAfterOwnChange() : std::nullopt;
     const auto found = directories_.find(keyOf(drive, directory));
     if (found == directories_.end()) return;
-    auto version = storage.version(directory);
+    std::optional<DirectoryVersion> version = settled;
+    if (held == nullptr) {
+        if (auto read = storage.version(directory)) version = read.value;
+    }
     if (version) {
-        found->second.version = version.value;
+        found->second.version = *version;
     } else {
         directories_.erase(found);
     }

@@ -38,19 +38,25 @@ public:
     // The stored name that shows under `dosName` (upper case 8.3) in the
     // directory, or nothing; the storage's error when the directory cannot
     // be read.
-    // `known` is the directory's version when the caller has just read it.
+    // `known` is the directory's version when the caller has just read it;
+    // `held`, the directory held open, reads its names when they are read.
     Result<std::optional<std::string>> storedNameOf(const DriveStorage& storage, char drive, const StoredPath& directory,
                                                     std::string_view dosName,
-                                                    std::optional<DirectoryVersion> known = std::nullopt);
+                                                    std::optional<DirectoryVersion> known = std::nullopt,
+                                                    const HeldDirectory* held = nullptr);
     // The DOS name under which `storedName` shows, or nothing when it is not there.
     Result<std::optional<std::string>> dosNameOf(const DriveStorage& storage, char drive, const StoredPath& directory,
-                                                 std::string_view storedName);
+                                                 std::string_view storedName,
+                                                 std::optional<DirectoryVersion> known = std::nullopt,
+                                                 const HeldDirectory* held = nullptr);
 
-    // What the layer itself changed in a directory; the directory's version is read again.
-    void added(const DriveStorage& storage, char drive, const StoredPath& directory, const std::string& storedName);
+    // What the layer itself changed in a directory; the directory's version
+    // is read again, through `held` when the change was made through it.
+    void added(const DriveStorage& storage, char drive, const StoredPath& directory, const std::string& storedName,
+               HeldDirectory* held = nullptr);
     void removed(const DriveStorage& storage, char drive, const StoredPath& directory, const std::string& storedName);
     // A change the layer made that added or removed only hidden names.
-    void touched(const DriveStorage& storage, char drive, const StoredPath& directory);
+    void touched(const DriveStorage& storage, char drive, const StoredPath& directory, HeldDirectory* held = nullptr);
 
     void clear() { directories_.clear(); }
 
@@ -70,7 +76,7 @@ private:
     };
 
     Result<Names*> current(const DriveStorage& storage, char drive, const StoredPath& directory,
-                           std::optional<DirectoryVersion> known = std::nullopt);
+                           std::optional<DirectoryVersion> known, const HeldDirectory* held);
     static void assign(Names& names);
     static std::string keyOf(char drive, const StoredPath& directory);
 

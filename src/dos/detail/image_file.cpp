@@ -158,8 +158,8 @@ DosError copyInto(fat::FatVolume& volume, const FatPath& from, fat::FatFileWrite
 class ImageStagedBody : public StagedBody {
 public:
     ImageStagedBody(std::shared_ptr<ImageVolume> image, std::unique_ptr<fat::FatFileWriter> writer, FatPath temporary,
-                    FatPath target, FileIdentity identity)
-        : image_(image), writer_(writer.get()), temporary_(temporary), target_(std::move(target)),
+                    FatPath target, std::string shownPath, FileIdentity identity)
+        : image_(image), writer_(writer.get()), temporary_(temporary), target_(std::move(target)), shownPath_(std::move(shownPath)),
           file_(std::make_unique<ImageWriteFile>(std::move(image), std::move(writer), std::move(temporary), std::nullopt,
                                                  identity)) {}
     ~ImageStagedBody() override {
@@ -192,15 +192,14 @@ public:
 
 private:
     [[noreturn]] void fail(DosError error, bool diskFull, const std::string& what) const {
-        std::string name;
-        for (const std::string& element : target_) name += "\\" + element;
-        throw std::system_error(errnoOf(error, diskFull), std::generic_category(), what + name);
+        throw std::system_error(errnoOf(error, diskFull), std::generic_category(), what + shownPath_);
     }
 
     std::shared_ptr<ImageVolume> image_;
     fat::FatFileWriter* writer_;  // owned by file_, which closes it once
     FatPath temporary_;
     FatPath target_;
+    std::string shownPath_;
     File file_;
     bool placed_ = false;
 };
@@ -265,7 +264,8 @@ Result<File> openImageFileForWriting(std::shared_ptr<ImageVolume> image, const F
     return File(std::move(file));
 }
 
-Result<std::unique_ptr<StagedBody>> stageInImage(std::shared_ptr<ImageVolume> image, const FatPath& target) {
+Result<std::unique_ptr<StagedBody>> stageInImage(std::shared_ptr<ImageVolume> image, const FatPath& target,
+                                                 const std::string& shownPath) {
     const std::lock_guard guard(image->use);
     FatPath directory = target;
     directory.pop_back();
@@ -275,7 +275,7 @@ Result<std::unique_ptr<StagedBody>> stageInImage(std::shared_ptr<ImageVolume> im
     if (!writer) return writer.error;
     const FileIdentity identity{image->device, 0};
     return std::unique_ptr<StagedBody>(
-        std::make_unique<ImageStagedBody>(image, std::move(writer.value), temporary.value, target, identity));
+        std::make_unique<ImageStagedBody>(image, std::move(writer.value), temporary.value, target, shownPath, identity));
 }
 
 }  // namespace dos::detail

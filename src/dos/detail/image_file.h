@@ -29,7 +29,9 @@ Result<File> openImageFileForReading(std::shared_ptr<ImageVolume> image, const f
 Result<File> openImageFileForWriting(std::shared_ptr<ImageVolume> image, const fat::FatPath& path,
                                      FileIdentity identity, bool keep);
 
-// A new content for `target`, written as a hidden entry beside it.
-Result<std::unique_ptr<StagedBody>> stageInImage(std::shared_ptr<ImageVolume> image, const fat::FatPath& target);
+// A new content for `target`, written as a hidden entry beside it;
+// `shownPath` names it in errors.
+Result<std::unique_ptr<StagedBody>> stageInImage(std::shared_ptr<ImageVolume> image, const fat::FatPath& target,
+                                                 const std::string& shownPath);
 
 }  // namespace dos::detail

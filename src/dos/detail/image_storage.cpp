@@ -164,10 +164,10 @@ Result<File> ImageStorage::open(const StoredPath& path, OpenMode mode, bool crea
 
 Result<File> ImageStorage::scratch(const StoredPath&) { return anonymousHostFile(hostTemporaryDirectory()); }
 
-Result<std::unique_ptr<StagedFile>> ImageStorage::stage(const StoredPath& path) {
+Result<std::unique_ptr<StagedFile>> ImageStorage::stage(const StoredPath& path, const std::string& shownPath) {
     auto image = acquire();
     if (!image) return image.error;
-    auto body = stageInImage(image.value, path);
+    auto body = stageInImage(image.value, path, shownPath);
     if (!body) return body.error;
     return std::make_unique<StagedFile>(std::move(body.value));
 }

@@ -41,7 +41,7 @@ public:
 
     Result<File> open(const StoredPath& path, OpenMode mode, bool create) override;
     Result<File> scratch(const StoredPath& directory) override;
-    Result<std::unique_ptr<StagedFile>> stage(const StoredPath& path) override;
+    Result<std::unique_ptr<StagedFile>> stage(const StoredPath& path, const std::string& shownPath) override;
 
     DosError makeDirectory(const StoredPath& path) override;
     DosError removeDirectory(const StoredPath& path) override;

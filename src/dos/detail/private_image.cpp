@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "dos/dos_error.h"
+#include "host_held_directory.h"
 
 namespace dos::detail {
 
@@ -65,8 +66,12 @@ PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
                                                                         : describe(locked.error));
     }
     lock_ = std::move(locked.value);
+    const auto folder = HostHeldDirectory::open(image.parent_path());
+    if (!folder) cannotCopy(image, std::strerror(errno));
+    // Root could create the copy anyway; DOS would refuse a new file there.
+    if (!folder->takesNewEntries()) cannotCopy(image, std::strerror(EACCES));
     try {
-        copy_ = std::make_unique<HostStagedBody>(image);
+        copy_ = std::make_unique<HostStagedBody>(folder, image.filename().string(), image.string());
     } catch (const std::system_error& error) {
         cannotCopy(image, error.code().message());
     }
@@ -89,7 +94,7 @@ PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
 }
 
 void PrivateImage::keep() {
-    if (sameBytes(copy_->temporary(), image_)) return;  // the copy goes with the object
+    if (sameBytes(copy_->temporaryPath(), image_)) return;  // the copy goes with the object
     try {
         copy_->place({.modified = std::nullopt, .durable = true, .mayReplace = true});
     } catch (const std::system_error& error) {

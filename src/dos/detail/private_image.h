@@ -24,7 +24,7 @@ public:
     explicit PrivateImage(const std::filesystem::path& image);
 
     // Where the copy is: the drive's root for this run.
-    const std::filesystem::path& copy() const { return copy_->temporary(); }
+    std::filesystem::path copy() const { return copy_->temporaryPath(); }
     // Renames the copy over the image, durably, when the run changed it (an
     // image the run only read keeps its file and its times). Throws
     // std::runtime_error.

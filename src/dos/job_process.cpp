@@ -38,13 +38,6 @@ std::vector<std::string> jobEnvironment(const std::filesystem::path& home) {
     return environment;
 }
 
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 std::runtime_error startFailure(const JobLaunch& launch, int error) {
     return std::runtime_error("cannot start " + launch.program + " in " + launch.home.string() + ": " +
                               std::strerror(error));
@@ -86,8 +79,8 @@ JobProcess::JobProcess(const JobLaunch& launch) {
         posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDERR_FILENO);
         settings.inProcessGroupOfItsOwn();
         settings.workIn(startDirectory);
-        error = posix_spawn(&pid_, program.c_str(), &settings.actions, &settings.attributes, pointersTo(argv).data(),
-                            pointersTo(environment).data());
+        error = posix_spawn(&pid_, program.c_str(), &settings.actions, &settings.attributes, detail::pointersTo(argv).data(),
+                            detail::pointersTo(environment).data());
     }
     ::close(pipeEnds[1]);
     if (error != 0) {

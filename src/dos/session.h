@@ -259,6 +259,15 @@ public:
     // Runs a program as a host process and waits for it (dos/program_launch.h);
     // the shared state is read again afterwards, whatever happened.
     ProgramExit runProgram(const ProgramLaunch& launch);
+    // The same as the last thing this process does. A process that joined a
+    // run has nothing left to do once its program ends (the run's record and
+    // image copies are its first program's), so the program takes its place
+    // (exec), started by the launcher's rules (argv, working directory,
+    // environment, signal actions): nothing waits for it, its exit is this
+    // process's, and what it changes in the shared state is the run's at
+    // once. Returns only when the program could not be started. The process
+    // that began the run runs it as runProgram() does.
+    ProgramExit runProgramInPlace(const ProgramLaunch& launch);
 
     // Begins a new content for the ordinary file `path` names, written under
     // a hidden temporary name in its directory and put in place by the

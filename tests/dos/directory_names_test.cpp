@@ -174,7 +174,7 @@ public:
     bool takesNewEntries(const StoredPath&) const override { return false; }
     Result<File> open(const StoredPath&, OpenMode, bool) override { return DosError::accessDenied; }
     Result<File> scratch(const StoredPath&) override { return DosError::accessDenied; }
-    Result<std::unique_ptr<StagedFile>> stage(const StoredPath&) override { return DosError::accessDenied; }
+    Result<std::unique_ptr<StagedFile>> stage(const StoredPath&, const std::string&) override { return DosError::accessDenied; }
     DosError makeDirectory(const StoredPath&) override { return DosError::accessDenied; }
     DosError removeDirectory(const StoredPath&) override { return DosError::accessDenied; }
     DosError remove(const StoredPath&) override { return DosError::accessDenied; }
@@ -251,7 +251,7 @@ TEST_F(HostDirectoryNamesTest, ResolutionOnAHostDirectoryFollowsTheFullRule) {
             auto resolved = session().resolve(dosDirectory + dosName);
             ASSERT_TRUE(resolved);
             EXPECT_TRUE(resolved.value.exists) << dosName;
-            EXPECT_EQ(resolved.value.hostPath.filename().string(), name) << dosName;
+            EXPECT_EQ(session().identityOf(dosDirectory + dosName), test::hostIdentity(directory / name)) << dosName;
             session().reload();
             auto located = session().locateHostPath((directory / name).string());
             ASSERT_TRUE(located);

@@ -174,5 +174,24 @@ TEST_F(DirectoryCacheTest, ADirectoryHandleServesManyNames) {
     EXPECT_EQ(session().resolveIn(out.value, "M1.TXT").error, DosError::pathNotFound);
 }
 
+// A handle whose parent moved follows its own directory, also when another
+// directory is made under the old path with an entry stored exactly under
+// the DOS name looked for: the handle's directory answers, not the path.
+TEST_F(DirectoryCacheTest, AHandleWhoseParentMovedFindsItsOwnEntries) {
+    fs::create_directories(d() / "A" / "OUT");
+    writeFile(d() / "A" / "OUT" / "readme.txt", "held");
+    auto out = session().openDirectory("D:\\A\\OUT");
+    ASSERT_TRUE(out);
+    fs::rename(d() / "A", d() / "B");
+    fs::create_directories(d() / "A" / "OUT");
+    writeFile(d() / "A" / "OUT" / "README.TXT", "other");
+    auto found = session().resolveIn(out.value, "README.TXT");
+    ASSERT_TRUE(found) << describe(found.error);
+    EXPECT_TRUE(found.value.exists);
+    EXPECT_EQ(found.value.dosPath, "D:\\A\\OUT\\README.TXT");
+    fs::remove(d() / "B" / "OUT" / "readme.txt");
+    EXPECT_FALSE(session().resolveIn(out.value, "README.TXT").value.exists);
+}
+
 }  // namespace
 }  // namespace dos

@@ -20,11 +20,18 @@ bool isOwnNameAsStored(std::string_view name) {
     return name.find('~') == std::string_view::npos && keepsOwnName(name) && toUpperAscii(name) == name;
 }
 
-// True when the storage has an entry stored under exactly `name`.
-bool storesExactly(const DriveStorage& storage, const StoredPath& directory, std::string_view name) {
-    StoredPath path = directory;
-    path.emplace_back(name);
-    auto entry = storage.stat(path);
+// True when the directory has an entry stored under exactly `name`; a held
+// directory is asked itself (its path may now lead to another directory).
+bool storesExactly(const DriveStorage& storage, const StoredPath& directory, const HeldDirectory* held,
+                   std::string_view name) {
+    Result<StoredEntry> entry = DosError::fileNotFound;
+    if (held != nullptr) {
+        entry = held->stat(std::string(name));
+    } else {
+        StoredPath path = directory;
+        path.emplace_back(name);
+        entry = storage.stat(path);
+    }
     return entry && entry.value.name == name;  // a FAT image finds names without regard to case
 }
 
@@ -62,7 +69,7 @@ Result<DirectoryCache::Names*> DirectoryCache::current(const DriveStorage& stora
                                                        const DirectoryVersion& version, const HeldDirectory* held) {
     const std::string key = keyOf(drive, directory);
     if (Names* names = this->held(key, version)) return names;
-    if (isOwnNameAsStored(name) && storesExactly(storage, directory, name)) return static_cast<Names*>(nullptr);
+    if (isOwnNameAsStored(name) && storesExactly(storage, directory, held, name)) return static_cast<Names*>(nullptr);
     return read(storage, key, directory, version, held);
 }
 

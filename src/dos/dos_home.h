@@ -5,6 +5,8 @@
 // to the built programs.
 
 #include <filesystem>
+#include <istream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +60,10 @@ private:
 // A host path given on a host command line made absolute against the host
 // working directory (nothing is looked up: it need not exist).
 std::filesystem::path absoluteHostPath(std::string_view hostPath);
+
+// The home directory of user `userId` in a passwd file's text, or "" when
+// no well-formed line has that user id.
+std::string homeInPasswd(std::istream& passwd, unsigned userId);
 
 // $KAVREN_PROGRAM_DIR when set (tests run from elsewhere), else the directory
 // of the running executable (where its sibling programs are).

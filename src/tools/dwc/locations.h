@@ -27,6 +27,7 @@ struct SourceFile {
     std::string dosPath;     // where it is, its alias included
     std::string directory;   // the DOS path of its directory
     std::int64_t modified = 0;
+    std::uint64_t size = 0;  // when it was found: how much packing there is to share out
 };
 
 class Locations {

@@ -5,11 +5,14 @@
 // in the order of the sources and copies each into the archive. Workers run
 // at most a small window ahead of the writer, so the temporary files in
 // being, and memory (one LZW table per worker), stay bounded whatever the
-// number and size of the files.
+// number and size of the files. A worker is worth its start (a thread, a
+// table) only for a share of the bytes: files as small as the members of a
+// DOS-era archive are packed by next() itself, on the calling thread.
 
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,6 +47,9 @@ public:
 
     // Workers for this process: one per processor it may use, at most 8.
     static unsigned defaultThreads();
+    // How many workers the sources are worth (a share of their bytes each),
+    // at most `threads`; 0 when next() packs them itself.
+    static std::size_t workersFor(const std::vector<SourceFile>& sources, unsigned threads);
 
 private:
     struct Slot {
@@ -67,6 +73,7 @@ private:
     std::mutex mutex_;             // guards the counters and the slots
     std::condition_variable changed_;
     std::vector<std::thread> workers_;
+    std::unique_ptr<archive::dwc::MemberPacker> ownPacker_;  // when next() packs, with no workers
 };
 
 }  // namespace tools::dwc

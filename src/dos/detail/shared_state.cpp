@@ -163,14 +163,23 @@ std::optional<pid_t> makerOf(std::string_view name) {
 // A process that exists, even one this user may not signal.
 bool isAlive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
 
-bool sameDirectory(const fs::path& a, const fs::path& b) {
+fs::path canonicalOf(const fs::path& directory) {
     std::error_code ignored;
-    return fs::weakly_canonical(a, ignored) == fs::weakly_canonical(b, ignored);
+    return fs::weakly_canonical(directory, ignored);
+}
+
+// No run can use a record of a killed run whose home went (tests and
+// packaging checks make homes that go): left alone, each such record
+// would be read again at the start of every later run.
+bool homeIsGone(const fs::path& home) {
+    std::error_code error;
+    return !fs::exists(home, error) && !error;
 }
 
 }  // namespace
 
 void removeRecordsOfKilledRuns(const fs::path& home) {
+    const fs::path ours = canonicalOf(home);
     std::vector<fs::path> temporaries;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(temporaryDirectory(), error)) {
@@ -182,7 +191,7 @@ void removeRecordsOfKilledRuns(const fs::path& home) {
             continue;
         }
         const std::optional<SharedState> state = StateFile(entry.path()).read();
-        if (state && sameDirectory(state->home, home)) unlink(entry.path().c_str());
+        if (state && (homeIsGone(state->home) || canonicalOf(state->home) == ours)) unlink(entry.path().c_str());
     }
     // A temporary outlives its record only when a killed process was writing it.
     for (const fs::path& temporary : temporaries) {

@@ -94,26 +94,36 @@ private:
 };
 
 // 12-bit codes, most significant bits first; a final fragment of fewer than
-// 12 bits (the padding nibble, or a lone byte) is no code.
+// 12 bits (the padding nibble, or a lone byte) is no code. Two codes are
+// three bytes, taken at once through the word-refilled bit reader.
 class TwelveBitReader {
 public:
-    TwelveBitReader(ByteSource& source, std::span<std::uint8_t> buffer) : input_(source, buffer) {}
-    bool read(std::uint32_t& code) {
-        while (count_ < 12) {
-            int byte = input_.get();
-            if (byte < 0) return false;
-            bits_ = (bits_ << 8) | static_cast<std::uint32_t>(byte);
-            count_ += 8;
+    TwelveBitReader(ByteSource& source, std::span<std::uint8_t> buffer) : bits_(source, buffer) {}
+    // Inlined into the decoder's loop, so the reader's state stays in registers.
+    [[gnu::always_inline]] bool read(std::uint32_t& code) {
+        if (pending_) {
+            pending_ = false;
+            code = second_;
+            return true;
         }
-        count_ -= 12;
-        code = (bits_ >> count_) & 0x0FFF;
+        unsigned buffered = bits_.fill(24);
+        if (buffered < 16) return false;
+        std::uint32_t bytes = bits_.peek(buffered < 24 ? 16 : 24);  // byte 0 in the low bits
+        code = ((bytes & 0xFF) << 4) | ((bytes >> 12) & 0x0F);
+        if (buffered < 24) {
+            bits_.consume(16);
+            return true;
+        }
+        bits_.consume(24);
+        second_ = (((bytes >> 8) & 0x0F) << 8) | (bytes >> 16);
+        pending_ = true;
         return true;
     }
 
 private:
-    ByteInput input_;
-    std::uint32_t bits_ = 0;
-    unsigned count_ = 0;
+    LsbBitReader bits_;
+    std::uint32_t second_ = 0;
+    bool pending_ = false;
 };
 
 class OldCrunchDecoder : public Decoder {

@@ -83,9 +83,8 @@ void BestLzwEncoder::finish() {
 void BestLzwEncoder::encodeGrowing(bool final) {
     while (start_ < end_) {
         if (!final && end_ - start_ < 2 * std::size_t{longestString_} + 3) return;
-        EncoderTable::Probe failed{0, 0};
         bool probed = next_.length == 0;
-        Match longest = probed ? longestMatch(start_, failed) : next_;
+        Match longest = probed ? longestMatch(start_) : next_;
         next_ = {};
         std::uint32_t length = growth_ == Growth::lookahead ? lookahead(start_, longest) : longest.length;
         std::uint32_t code = prefixOf(longest, length);
@@ -95,7 +94,7 @@ void BestLzwEncoder::encodeGrowing(bool final) {
         if (after == end_) continue;   // the last string: it makes no entry
         std::uint8_t nextByte = window_[after];
         std::uint32_t made = table_.nextCode();
-        addString(code, nextByte, probed && length == longest.length ? &failed : nullptr);
+        addString(code, nextByte, probed && length == longest.length);
         // The new string may lengthen the match already found for the next
         // position (when that match is this very string, and the byte after it
         // is the byte the new string ends with).
@@ -150,8 +149,7 @@ void BestLzwEncoder::encodeFrozen(bool final) {
     while (start_ < end_) {
         if (levelHigh_ == 0) {
             if (!final && end_ - start_ < std::size_t{longestString_} + 2) return;
-            EncoderTable::Probe unused{0, 0};
-            longest_ = longestMatch(start_, unused);
+            longest_ = longestMatch(start_);
             levelHigh_ = start_ + longest_.length;
             scanned_ = start_;
             scanState_ = kRoot;
@@ -254,18 +252,14 @@ std::uint64_t BestLzwEncoder::reachOf(std::size_t at, std::uint64_t atLeast, std
     return at + length + extended;
 }
 
-// The longest string in the table at `at`, and the look-up that ended it
-// (where the next entry goes when it is this string plus the next byte).
-BestLzwEncoder::Match BestLzwEncoder::longestMatch(std::size_t at, EncoderTable::Probe& failed) const {
+// The longest string in the table at `at`.
+BestLzwEncoder::Match BestLzwEncoder::longestMatch(std::size_t at) const {
     std::uint32_t node = window_[at];
     std::uint32_t length = 1;
     while (at + length < end_) {
-        EncoderTable::Probe probe = table_.probe(node, window_[at + length]);
-        if (probe.code == 0) {
-            failed = probe;
-            break;
-        }
-        node = probe.code;
+        std::uint32_t child = table_.find(node, window_[at + length]);
+        if (child == 0) break;
+        node = child;
         ++length;
     }
     return {node, length};
@@ -278,13 +272,13 @@ std::uint32_t BestLzwEncoder::prefixOf(Match match, std::uint32_t length) const 
     return node;
 }
 
-// Makes the decoder's entry for `prefix` `byte`; `failed`, when given, is the
-// look-up that found the string missing. A string the table holds already
-// gets nothing but the used-up code.
-void BestLzwEncoder::addString(std::uint32_t prefix, std::uint8_t byte, const EncoderTable::Probe* failed) {
+// Makes the decoder's entry for `prefix` `byte`; `knownAbsent` when a look-up
+// since the last entry found the string missing. A string the table holds
+// already gets nothing but the used-up code.
+void BestLzwEncoder::addString(std::uint32_t prefix, std::uint8_t byte, bool knownAbsent) {
     std::uint32_t made = table_.nextCode();
-    if (failed) {
-        table_.addAt(*failed, prefix, byte);
+    if (knownAbsent) {
+        table_.addNew(prefix, byte);
     } else if (table_.add(prefix, byte) != made) {
         return;
     }

@@ -54,9 +54,9 @@ private:
     void startFrozen();
     std::uint32_t lookahead(std::size_t at, const Match& longest);
     std::uint64_t reachOf(std::size_t at, std::uint64_t atLeast, std::uint32_t extraNode);
-    Match longestMatch(std::size_t at, EncoderTable::Probe& failed) const;
+    Match longestMatch(std::size_t at) const;
     std::uint32_t prefixOf(Match match, std::uint32_t length) const;
-    void addString(std::uint32_t prefix, std::uint8_t byte, const EncoderTable::Probe* failed);
+    void addString(std::uint32_t prefix, std::uint8_t byte, bool knownAbsent);
     void scanTo(std::size_t position);
     bool mayExtend(std::uint32_t node, std::uint32_t byte) const { return (extensions_[node] >> (byte & 63)) & 1; }
 

@@ -9,11 +9,12 @@ void LzwEncoder::begin(ByteSink& out) {
 }
 
 // Every byte costs one table look-up, each waiting for the one before: that
-// chain sets the encoder's speed. When a string ends, the next one starts
-// with the byte that ended it, and its first step (a two-byte string) does
-// not depend on the chain: it is looked up beside every step, so that it is
-// ready the moment a string ends. A pair missing only because this very step
-// adds it is merely found one step later.
+// chain sets the encoder's speed, so the loop keeps the writer's state in
+// locals. When a string ends, the next one starts with the byte that ended
+// it, and its first step (a two-byte string) does not depend on the chain:
+// it is looked up beside every step, so that it is ready the moment a string
+// ends. A pair missing only because this very step adds it is merely found
+// one step later.
 void LzwEncoder::write(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* data = bytes.data();
     const std::size_t size = bytes.size();
@@ -24,17 +25,19 @@ void LzwEncoder::write(std::span<const std::uint8_t> bytes) {
         i = 1;
     }
     auto current = static_cast<std::uint32_t>(current_);
+    CodeWriter::Run run = codes_.run();
     while (i < size) {
-        std::uint32_t byte = data[i];
-        std::uint32_t nextPair = i + 1 < size ? table_.pair(byte, data[i + 1]) : 0;
-        EncoderTable::Probe found = table_.probe(current, byte);
-        if (found.code != 0) {
-            current = found.code;
+        const std::uint32_t byte = data[i];
+        const std::uint32_t nextPair = i + 1 < size ? table_.pair(byte, data[i + 1]) : 0;
+        const std::uint32_t found = table_.find(current, byte);
+        if (found != 0) {
+            current = found;
             ++i;
             continue;
         }
-        codes_.put(current);
-        table_.addAt(found, current, byte);
+        run.put(current);
+        if (run.bufferFull()) codes_.flush(run);
+        table_.addNew(current, byte);
         if (nextPair != 0) {
             current = nextPair;
             i += 2;
@@ -43,6 +46,7 @@ void LzwEncoder::write(std::span<const std::uint8_t> bytes) {
             ++i;
         }
     }
+    codes_.resume(run);
     current_ = static_cast<std::int32_t>(current);
 }
 

@@ -1,6 +1,7 @@
 // Fuzzes the DWC reader and the LZW decoder with arbitrary bytes: both must
-// either succeed or throw FormatError, never crash, hang or read out of
-// bounds.
+// either succeed, report a bad member in its result, or throw FormatError,
+// never crash, hang or read out of bounds; a member reported good came out
+// at its full size.
 //
 // The input is read twice: as a whole archive (trailer, headers, every
 // member's path, comment and data), and as a raw LZW stream whose expected
@@ -13,6 +14,7 @@
 #include "archive/common/byte_stream.h"
 #include "archive/dwc/dwc_reader.h"
 #include "archive/dwc/lzw_decoder.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -32,7 +34,8 @@ void readArchive(std::span<const std::uint8_t> bytes) {
                 reader.comment(member);
                 if (member.originalSize > kMaxOutput) continue;
                 archive::DiscardingSink out;
-                reader.extract(member, out);
+                const archive::MemberResult result = reader.extract(member, out);
+                fuzz::require(!result.ok() || result.size == member.originalSize);  // a good member comes out whole
             } catch (const archive::FormatError&) {
             }
         }

@@ -68,14 +68,16 @@ ArcContents readArc(archive::ByteSource& source, std::string_view dwcName) {
             const std::string& stored = entry->header.name;
             if (entry->kind != EntryKind::file) throw Difference(member(stored) + " of the ARC is no file the unpacker writes");
             if (!entry->directory.empty()) throw Difference(member(stored) + " lies in a subdirectory of the ARC");
-            const dos::NameCheck name = dos::checkMemberName(stored);
-            if (!name.dosName) throw Difference(member(stored) + " of the ARC has an unsafe name (" + name.reason + ")");
-            if (*name.dosName == dwcName) throw Difference(member(*name.dosName) + " of the ARC bears the name of the new archive");
-            if (!contents.byName.emplace(*name.dosName, contents.members.size()).second)
-                throw Difference(member(*name.dosName) + " appears twice in the ARC");
+            // Named as the unpacker writes it, and so as the packer stores it:
+            // an 8.3 name in upper case, any other safe name as stored.
+            const dos::MemberName name = dos::memberName(stored);
+            if (name.refused()) throw Difference(member(stored) + " of the ARC has an unsafe name (" + name.reason + ")");
+            if (name.name == dwcName) throw Difference(member(name.name) + " of the ARC bears the name of the new archive");
+            if (!contents.byName.emplace(name.name, contents.members.size()).second)
+                throw Difference(member(name.name) + " appears twice in the ARC");
             std::optional<DosDateTime> stamp;
             if (auto time = archive::arc::unpackedTime(entry->header)) stamp = archive::toDosDateTime(*time);
-            contents.members.push_back({*name.dosName, entry->header.originalSize, stamp, entry->header.crc});
+            contents.members.push_back({name.name, entry->header.originalSize, stamp, entry->header.crc});
         }
     } catch (const archive::FormatError& error) {
         throw Difference(std::string("the ARC cannot be read: ") + error.what());
@@ -130,11 +132,9 @@ void compareContents(const archive::dwc::DwcReader& reader, const ArcContents& a
         const archive::dwc::MemberHeader header = reader.member(i);
         const ArcMember& expected = arc.members[arc.byName.at(header.name)];
         CrcSink decoded;
-        try {
-            reader.extract(header, decoded);
-        } catch (const archive::FormatError& error) {
-            throw Difference(member(header.name) + " cannot be decoded from the DWC: " + dos::printableName(error.what()));
-        }
+        const archive::MemberResult result = reader.extract(header, decoded);
+        if (!result.ok())
+            throw Difference(member(header.name) + " cannot be decoded from the DWC: " + dos::printableName(archive::describeFailure(result)));
         if (decoded.value() != expected.crc)
             throw Difference(member(header.name) + " of the DWC holds other bytes than the ARC's (CRC " + hex(decoded.value()) +
                              ", the ARC's " + hex(expected.crc) + ")");

@@ -67,7 +67,7 @@ Members dwcMembers(const fs::path& file) {
     for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
         archive::MemorySink out;
         const archive::dwc::MemberHeader header = reader.member(i);
-        reader.extract(header, out);
+        EXPECT_TRUE(reader.extract(header, out).ok()) << header.name;
         members[header.name] = std::string(out.bytes().begin(), out.bytes().end());
     }
     return members;

@@ -65,19 +65,6 @@ bool plausibleHeader(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::string describe(MemberStatus status) {
-    switch (status) {
-    case MemberStatus::ok: return "ok";
-    case MemberStatus::crcMismatch: return "CRC error";
-    case MemberStatus::sizeMismatch: return "size error";
-    case MemberStatus::truncated: return "truncated archive";
-    case MemberStatus::badData: return "damaged data";
-    case MemberStatus::unsupported: return "unsupported";
-    }
-    return "?";
-}
-
-
 ArchiveReader::ArchiveReader(ByteSource& archive) : input_(std::make_unique<Input>(archive)) {}
 ArchiveReader::~ArchiveReader() = default;
 

@@ -16,6 +16,7 @@
 #include "archive/arc/method.h"
 #include "archive/arc/member_header.h"
 #include "archive/common/byte_stream.h"
+#include "archive/common/member_result.h"
 
 namespace archive::arc {
 
@@ -35,20 +36,6 @@ struct Entry {
     MemberHeader header;
     std::string directory;  // the enclosing ARC 6 subdirectories, "SUB\INNER"; empty at the top
     std::uint64_t offset = 0;  // of the header in the archive
-};
-
-enum class MemberStatus { ok, crcMismatch, sizeMismatch, truncated, badData, unsupported };
-
-// "CRC error", "size error", "truncated archive", "damaged data", "unsupported".
-std::string describe(MemberStatus status);
-
-struct MemberResult {
-    MemberStatus status = MemberStatus::ok;
-    std::string message;         // why, when not ok
-    std::uint64_t size = 0;      // bytes handed to the sink
-    std::uint16_t crc = 0;       // of those bytes
-    std::uint64_t discarded = 0; // decoded beyond the header's original size
-    bool ok() const { return status == MemberStatus::ok; }
 };
 
 class MemberDecoder;

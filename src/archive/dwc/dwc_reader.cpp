@@ -41,22 +41,43 @@ std::string hex16(std::uint16_t value) {
     return text;
 }
 
+// Counts what reaches the sink.
+class SizeCountingSink : public ByteSink {
+public:
+    explicit SizeCountingSink(ByteSink& inner) : inner_(inner) {}
+    void write(std::span<const std::uint8_t> bytes) override {
+        inner_.write(bytes);
+        count_ += bytes.size();
+    }
+    std::uint64_t count() const { return count_; }
+
+private:
+    ByteSink& inner_;
+    std::uint64_t count_ = 0;
+};
+
 }  // namespace
 
-void DwcReader::decodeMethod(const MemberHeader& member, ByteSource& compressed, ByteSink& out) const {
-    if (member.encrypted()) throw FormatError("encrypted, not supported");
+// Decodes with the member's method; a fault of the data is the result, not an exception.
+MemberResult DwcReader::decodeMethod(const MemberHeader& member, ByteSource& compressed, ByteSink& out) const {
+    if (member.encrypted()) return {MemberStatus::unsupported, "encrypted, not supported"};
     switch (static_cast<Method>(member.method())) {
     case Method::stored:
         if (member.compressedSize != member.originalSize)
-            throw FormatError("stored with " + std::to_string(member.compressedSize) + " bytes for " + std::to_string(member.originalSize));
+            return {MemberStatus::sizeMismatch,
+                    "stored with " + std::to_string(member.compressedSize) + " bytes for " + std::to_string(member.originalSize)};
         copyAll(compressed, out);
-        return;
+        return {};
     case Method::lzw:
         if (!lzw_) lzw_ = std::make_unique<LzwDecoder>();
-        lzw_->decode(compressed, out, member.originalSize);
-        return;
+        try {
+            lzw_->decode(compressed, out, member.originalSize);
+        } catch (const FormatError& error) {
+            return {MemberStatus::badData, error.what()};
+        }
+        return {};
     }
-    throw FormatError("unknown method " + std::to_string(member.method()));
+    return {MemberStatus::unsupported, "unknown method " + std::to_string(member.method())};
 }
 
 DwcReader::DwcReader(const RandomAccessSource& archive) : archive_(archive) {
@@ -95,21 +116,19 @@ std::string DwcReader::comment(const MemberHeader& member) const { return textAf
 
 RangeSource DwcReader::rawBlock(const MemberHeader& member) const { return RangeSource(archive_, member.dataOffset, member.blockSize()); }
 
-void DwcReader::extract(const MemberHeader& member, ByteSink& out) const {
+MemberResult DwcReader::extract(const MemberHeader& member, ByteSink& out) const {
     RangeSource data(archive_, member.dataOffset, member.compressedSize);
     CrcSource checked(data);
+    SizeCountingSink counted(out);
+    MemberResult result = decodeMethod(member, checked, counted);
+    checked.drain();
     // A damaged member is reported by its CRC first: that is the plain fact,
     // the decoder's complaint only a consequence of it.
-    std::optional<FormatError> decodeFailure;
-    try {
-        decodeMethod(member, checked, out);
-    } catch (const FormatError& error) {
-        decodeFailure = error;
-    }
-    checked.drain();
     if (member.hasCrc && checked.crc() != member.crc)
-        throw FormatError(member.name + ": CRC error (archive says " + hex16(member.crc) + ", data gives " + hex16(checked.crc()) + ")");
-    if (decodeFailure) throw FormatError(member.name + ": " + decodeFailure->what());
+        result = {MemberStatus::crcMismatch, "archive says " + hex16(member.crc) + ", data gives " + hex16(checked.crc())};
+    result.size = counted.count();
+    result.crc = checked.crc();
+    return result;
 }
 
 }  // namespace archive::dwc

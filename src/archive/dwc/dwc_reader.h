@@ -11,6 +11,7 @@
 #include <string>
 
 #include "archive/common/byte_stream.h"
+#include "archive/common/member_result.h"
 #include "archive/dwc/dwc_layout.h"
 #include "archive/dwc/lzw_decoder.h"
 #include "archive/dwc/random_access.h"
@@ -32,11 +33,13 @@ public:
     std::string path(const MemberHeader& member) const;
     std::string comment(const MemberHeader& member) const;
 
-    // Decodes a member into `out`. Throws FormatError naming the member for a
-    // CRC mismatch, a wrong size, damaged LZW data, an unknown method or an
-    // encrypted member. A damaged member may already have written part of its
-    // bytes to `out`.
-    void extract(const MemberHeader& member, ByteSink& out) const;
+    // Decodes a member into `out` and says how that went, as the ARC reader
+    // does: crcMismatch (over the stored bytes, reported before what the
+    // decoder found), sizeMismatch for a stored member of two sizes, badData
+    // for damaged LZW data, unsupported for an unknown method or an encrypted
+    // member. A damaged member may already have written part of its bytes to
+    // `out`. Only a failure to read the archive itself is thrown.
+    MemberResult extract(const MemberHeader& member, ByteSink& out) const;
 
     // The member's data block as it is in the archive (data, path, comment),
     // for carrying it into another archive unchanged.
@@ -44,7 +47,7 @@ public:
 
 private:
     std::string textAfterData(const MemberHeader& member, std::uint64_t skip, std::uint8_t size) const;
-    void decodeMethod(const MemberHeader& member, ByteSource& compressed, ByteSink& out) const;
+    MemberResult decodeMethod(const MemberHeader& member, ByteSource& compressed, ByteSink& out) const;
 
     const RandomAccessSource& archive_;
     Trailer trailer_;

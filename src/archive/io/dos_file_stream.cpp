@@ -19,7 +19,7 @@ std::string messageFor(const std::string& label, const char* what, dos::DosError
 }  // namespace
 
 DosFileError::DosFileError(dos::DosError error, bool diskFull, const std::string& what)
-    : std::system_error(static_cast<int>(error), dos::errorCategory(), what), diskFull_(diskFull) {}
+    : std::system_error(static_cast<int>(error), dos::errorCategory(), what), diskFull_(diskFull), message_(what) {}
 
 std::size_t DosFileSource::read(std::span<std::uint8_t> out) {
     if (out.empty()) return 0;

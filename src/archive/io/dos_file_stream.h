@@ -27,9 +27,13 @@ public:
     DosFileError(dos::DosError error, bool diskFull, const std::string& what);
     dos::DosError error() const { return static_cast<dos::DosError>(code().value()); }
     bool diskFull() const { return diskFull_; }  // a write found no room
+    // The message as given, which already says the cause (std::system_error
+    // would add the error's text a second time).
+    const char* what() const noexcept override { return message_.c_str(); }
 
 private:
     bool diskFull_;
+    std::string message_;
 };
 
 class DosFileSource : public ByteSource {

@@ -1,34 +1,50 @@
 #include "tools/common/archive_path.h"
 
-#include <sys/stat.h>
-
-#include <cctype>
-
-#include "tools/common/host_file.h"
+#include "dos/ascii_case.h"
+#include "dos/dos_path_text.h"
+#include "tools/common/program.h"
 
 namespace tools {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-ArchivePath hostArchive(const std::string& argument, const ArchiveNaming& naming) {
+// What is at a host path, as the DOS layer sees it: nothing (and why), or
+// its DOS place and whether an ordinary file or a directory is there.
+struct HostEntry {
+    dos::HostPathInDos place;
+    bool isDirectory = false;
+};
+
+dos::Result<HostEntry> hostEntry(const dos::Session& session, const std::string& hostPath) {
+    auto place = session.locateHostPath(hostPath);
+    if (!place) return place.error;
+    HostEntry entry{place.value};
+    if (place.value.exists) {
+        auto attributes = session.attributes(place.value.dosPath);
+        entry.isDirectory = !attributes || attributes.value.isDirectory;
+    }
+    return entry;
+}
+
+ArchivePath hostArchive(const dos::Session& session, const std::string& argument, const ArchiveNaming& naming) {
     const std::string withExtension = withDefaultExtension(argument, naming.defaultExtension);
-    std::string lowerCase = argument;
-    for (char c : naming.defaultExtension) lowerCase += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    struct stat info {};
-    auto exists = [&info](const std::string& path) { return stat(path.c_str(), &info) == 0; };
-    std::string chosen = withExtension;
+    std::string candidate = withExtension;
     if (withExtension != argument) {
-        if (naming.hostFileAsGiven && exists(argument) && S_ISREG(info.st_mode)) {
-            chosen = argument;
-        } else if (!exists(withExtension) && exists(lowerCase)) {
-            chosen = lowerCase;
+        auto asGiven = hostEntry(session, argument);
+        auto lowerCase = hostEntry(session, argument + dos::toLowerAscii(naming.defaultExtension));
+        auto upperCase = hostEntry(session, withExtension);
+        if (naming.hostFileAsGiven && asGiven && asGiven.value.place.exists && !asGiven.value.isDirectory) {
+            candidate = argument;
+        } else if (!(upperCase && upperCase.value.place.exists) && lowerCase && lowerCase.value.place.exists) {
+            candidate = argument + dos::toLowerAscii(naming.defaultExtension);
         }
     }
-    const bool found = exists(chosen);
-    if (found && !S_ISREG(info.st_mode)) throw ArchiveNotFound(chosen + ": not an ordinary file");
-    return {chosen, "", fs::absolute(chosen), found};
+    auto found = hostEntry(session, candidate);
+    if (!found) throw ArchiveNotFound(candidate + ": " + dos::describe(found.error));
+    const dos::HostPathInDos& place = found.value.place;
+    if (place.exists && found.value.isDirectory) throw ArchiveNotFound(candidate + ": not an ordinary file");
+    if (place.longName.empty()) throw ArchiveNotFound(candidate + ": not a file name for an archive");
+    return {candidate, place.dosPath, place.directory, place.longName, true, place.exists};
 }
 
 }  // namespace
@@ -42,24 +58,32 @@ std::string withDefaultExtension(std::string_view name, std::string_view extensi
 
 bool isHostPath(const dos::Session& session, const std::string& argument) {
     if (!session.beganRun()) return false;
-    struct stat info {};
-    return argument.find('/') != std::string::npos || (lstat(argument.c_str(), &info) == 0 && !S_ISDIR(info.st_mode));
+    if (argument.find('/') != std::string::npos) return true;
+    auto entry = hostEntry(session, argument);
+    return entry && entry.value.place.exists && !entry.value.isDirectory;
 }
 
 ArchivePath locateArchive(const dos::Session& session, const std::string& argument, const ArchiveNaming& naming) {
-    if (isHostPath(session, argument)) return hostArchive(argument, naming);
+    if (isHostPath(session, argument)) return hostArchive(session, argument, naming);
     const std::string named = withDefaultExtension(argument, naming.defaultExtension);
     auto resolved = session.resolve(named);
     if (!resolved) throw ArchiveNotFound(named + ": " + dos::describe(resolved.error));
     if (!resolved.value.deviceName.empty() || resolved.value.isDirectory) throw ArchiveNotFound(named + ": not a file name for an archive");
-    return {named, resolved.value.dosPath, resolved.value.hostPath, resolved.value.exists};
+    const std::string& dosPath = resolved.value.dosPath;
+    return {named, dosPath, dos::asDirectory(dos::splitLastElement(dosPath).directory), "", false, resolved.value.exists};
 }
 
-UniqueFd openArchive(const ArchivePath& archive, const std::string& shownName) {
+dos::File openArchive(dos::Session& session, const ArchivePath& archive, const std::string& shownName) {
     if (!archive.exists) throw ArchiveNotFound(shownName + ": archive not found");
-    auto fd = openOrdinaryFile(archive.hostPath);
-    if (!fd) throw ArchiveNotFound(shownName + ": " + (fd.error == dos::DosError::fileNotFound ? "archive not found" : dos::describe(fd.error)));
-    return UniqueFd(fd.value);
+    auto file = session.open(archive.dosPath, dos::OpenMode::read);
+    if (!file) throw ArchiveNotFound(shownName + ": " + (file.error == dos::DosError::fileNotFound ? "archive not found" : dos::describe(file.error)));
+    return std::move(file.value);
+}
+
+std::unique_ptr<dos::StagedFile> stageArchive(dos::Session& session, const ArchivePath& archive) {
+    auto staged = archive.dosPath.empty() ? session.stageLongName(archive.directory, archive.longName) : session.stageFile(archive.dosPath);
+    if (!staged) throw ToolError(archive.name + ": " + dos::describe(staged.error));
+    return std::move(staged.value);
 }
 
 }  // namespace tools

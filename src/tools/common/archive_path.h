@@ -4,34 +4,31 @@
 // extension is added when the name has none), resolved by the DOS layer, so
 // the drive, the current directory, case and aliases all count. Started from
 // a host shell, a name holding a '/', or naming an existing host entry that
-// is no directory, is a host path instead; there the default extension is
-// found in upper or lower case ("../foo" finds ../foo.dwc).
+// is no directory, is a host path instead; the DOS layer turns it into its
+// DOS place once, here, and the extension is found in upper or lower case
+// ("../foo" finds ../foo.dwc). Everything after that goes by DOS name.
 
-#include <filesystem>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "dos/file.h"
 #include "dos/session.h"
-#include "tools/common/unique_fd.h"
+#include "dos/staged_file.h"
 
 namespace tools {
 
-// The name can be no archive, or the archive cannot be opened; the message
-// names it and says why.
-class ArchiveNotFound : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 struct ArchivePath {
-    std::string name;                // as named, with the default extension added: "FOO.DWC", "../foo.dwc"
-    std::string dosPath;             // the canonical DOS path ("A:\ARCS\FOO.ARC"); empty for a host path
-    std::filesystem::path hostPath;  // where it is, or would be made
-    bool exists = false;             // an entry of that name is there (on the host: an ordinary file)
+    std::string name;       // as named, with the default extension added: "FOO.DWC", "../foo.dwc"
+    std::string dosPath;    // the canonical DOS path ("A:\ARCS\FOO.ARC", an alias included); empty only for
+                            // a new host name that is no DOS name
+    std::string directory;  // the DOS path of the directory that holds it
+    std::string longName;   // a host path's last element as the host names it; empty for a DOS path
+    bool fromHost = false;  // named by a host path
+    bool exists = false;    // an ordinary file of that name is there
 
-    // The DOS path when there is one, else the host path as named.
-    const std::string& canonicalName() const { return dosPath.empty() ? name : dosPath; }
+    // The DOS path for a DOS argument, the host path as named for a host one.
+    const std::string& canonicalName() const { return fromHost || dosPath.empty() ? name : dosPath; }
 };
 
 struct ArchiveNaming {
@@ -54,6 +51,10 @@ ArchivePath locateArchive(const dos::Session& session, const std::string& argume
 
 // Opens an archive found by locateArchive for reading. Throws ArchiveNotFound
 // ("`shownName`: archive not found", or why it cannot be read).
-UniqueFd openArchive(const ArchivePath& archive, const std::string& shownName);
+dos::File openArchive(dos::Session& session, const ArchivePath& archive, const std::string& shownName);
+
+// A new content for the archive, staged beside it under a hidden name
+// (dos/staged_file.h). Throws ToolError with the reason.
+std::unique_ptr<dos::StagedFile> stageArchive(dos::Session& session, const ArchivePath& archive);
 
 }  // namespace tools

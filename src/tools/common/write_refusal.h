@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/common/host_file.h"
+#include "dos/file.h"
 
 namespace tools {
 
@@ -17,12 +17,12 @@ struct WriteTarget {
     bool exists = false;
     bool isDirectoryOrDevice = false;
     bool readOnly = false;
-    std::optional<FileIdentity> identity;  // of the file there, when it could be looked at
+    std::optional<dos::FileIdentity> identity;  // of the file there, when it could be looked at
     bool writtenThisRun = false;           // put there by this run, as an earlier member of the same name
 };
 
 struct WriteContext {
-    std::optional<FileIdentity> archive;   // the archive being read
+    std::optional<dos::FileIdentity> archive;   // the archive being read
     bool overwrite = false;                // the user asked for existing files to be replaced
     bool directoryTakesNewEntries = true;
 };

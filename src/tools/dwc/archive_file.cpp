@@ -1,22 +1,24 @@
 #include "tools/dwc/archive_file.h"
 
-namespace dwc_tool {
+#include "tools/common/program.h"
+
+namespace tools::dwc {
 
 namespace {
 
-// Opens the reader, adding the archive's name to a complaint about its format.
+// Opens the reader; an archive that is no DWC archive cannot be read at all.
 archive::dwc::DwcReader readerFor(const std::string& name, const archive::dwc::RandomAccessSource& source) {
     try {
         return archive::dwc::DwcReader(source);
     } catch (const archive::FormatError& error) {
-        throw archive::FormatError(name + ": " + error.what());
+        throw ArchiveNotFound(name + ": " + error.what());
     }
 }
 
 }  // namespace
 
-ArchiveFile::ArchiveFile(const tools::ArchivePath& location)
-    : name_(location.name), fd_(tools::openArchive(location, name_)), source_(fd_.get(), name_), reader_(readerFor(name_, source_)) {}
+ArchiveFile::ArchiveFile(dos::Session& session, const ArchivePath& location)
+    : name_(location.name), file_(openArchive(session, location, name_)), source_(file_, name_), reader_(readerFor(name_, source_)) {}
 
 std::string methodName(const archive::dwc::MemberHeader& member) {
     switch (static_cast<archive::dwc::Method>(member.method())) {
@@ -31,4 +33,4 @@ int savedPercent(std::uint64_t originalSize, std::uint64_t compressedSize) {
     return static_cast<int>((static_cast<double>(originalSize) - static_cast<double>(compressedSize)) * 100.0 / static_cast<double>(originalSize));
 }
 
-}  // namespace dwc_tool
+}  // namespace tools::dwc

@@ -7,27 +7,28 @@
 #include <string>
 
 #include "archive/dwc/dwc_reader.h"
-#include "tools/common/host_file.h"
-#include "tools/dwc/file_io.h"
-#include "tools/dwc/locations.h"
+#include "archive/io/dos_file_stream.h"
+#include "dos/file.h"
+#include "dos/session.h"
+#include "tools/common/archive_path.h"
 
-namespace dwc_tool {
+namespace tools::dwc {
 
 class ArchiveFile {
 public:
-    // Opens the archive; throws tools::ArchiveNotFound when it is missing or
-    // unreadable, and FormatError (with the archive's name) when it is no DWC archive.
-    explicit ArchiveFile(const tools::ArchivePath& location);
+    // Opens the archive; throws tools::ArchiveNotFound when it is missing,
+    // unreadable, or no DWC archive (the message names it).
+    ArchiveFile(dos::Session& session, const ArchivePath& location);
 
     const archive::dwc::DwcReader& reader() const { return reader_; }
     const std::string& name() const { return name_; }
-    // Which host file the archive is, so that nothing is written over it.
-    std::optional<tools::FileIdentity> identity() const { return tools::identityOf(fd_.get()); }
+    // Which file the archive is, so that nothing is written over it.
+    std::optional<dos::FileIdentity> identity() const { return file_.identity(); }
 
 private:
     std::string name_;
-    tools::UniqueFd fd_;
-    archive::FileRandomAccess source_;
+    dos::File file_;
+    archive::DosFileRandomAccess source_;
     archive::dwc::DwcReader reader_;
 };
 
@@ -37,4 +38,4 @@ std::string methodName(const archive::dwc::MemberHeader& member);
 // How much smaller the data is than the original, in whole percent (0 for empty members).
 int savedPercent(std::uint64_t originalSize, std::uint64_t compressedSize);
 
-}  // namespace dwc_tool
+}  // namespace tools::dwc

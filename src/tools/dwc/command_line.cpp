@@ -4,7 +4,9 @@
 #include <cctype>
 #include <optional>
 
-namespace dwc_tool {
+#include "tools/common/program.h"
+
+namespace tools::dwc {
 
 namespace {
 
@@ -125,13 +127,17 @@ std::string usageText() {
            "  -o, xo             overwrite existing files when extracting\n"
            "  -B, aB, mB         best compression when packing: smaller, slower\n"
            "  DWCOPT=-B          in the environment: -B by default (DWCOPT may hold only -B)\n"
-           "  -?, --help         this text\n"
+           "  -h, -?, --help     this text\n"
            "  --version          the version\n"
            "\n"
            "NAME gets the extension .DWC when it has none. Files default to *.*, members to\n"
            "all; both may use the DOS wildcards * and ?. Names are DOS paths; started from a\n"
            "host shell, a name holding '/' or naming an existing host file is a host path.\n"
-           "Exit status: 0 on success, 1 on any failure, 2 for a wrong command line.\n";
+           "A file whose host name is no 8.3 name but has 1 to 12 bytes, no path, drive or\n"
+           "control bytes is stored under that name, any other under its DOS name; x writes\n"
+           "members back by the same rule.\n"
+           "Exit status: 0 on success, 1 when a member or file failed, 2 for a wrong command\n"
+           "line and for an archive that is missing or no DWC archive.\n";
 }
 
-}  // namespace dwc_tool
+}  // namespace tools::dwc

@@ -20,12 +20,11 @@
 // example DWCOPT=-B. Anything else there is refused, so that a mistyped
 // default never goes unnoticed; overwriting is never a default.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace dwc_tool {
+namespace tools::dwc {
 
 enum class Action { add, move, test, list, extract, help, version };
 
@@ -37,16 +36,11 @@ struct CommandLine {
     bool best = false;                // -B
 };
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Throws UsageError for a command line that names no known command or no
+// Throws tools::UsageError for a command line that names no known command or no
 // archive, and for `defaults` (the value of DWCOPT) holding anything but -B.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::string_view defaults = {});
 
-// The text of -? and --help.
+// The text of -h, -? and --help.
 std::string usageText();
 
-}  // namespace dwc_tool
+}  // namespace tools::dwc

@@ -1,25 +1,18 @@
 #pragma once
-// The archiver's commands. Each returns the exit status (0 success, 1
-// failure) and throws ToolError, FormatError or std::system_error for a
-// failure that ends it, which main() reports in one line.
+// The archiver's commands. Each returns the exit status (tools/common/program.h:
+// 0 success, 1 some member or file failed) and throws for a failure that
+// ends it: tools::ArchiveNotFound (status 2), tools::ToolError,
+// archive::FormatError or std::system_error (status 1), which Program::run
+// reports in one line.
 
-#include <string>
-
-#include "dos/session.h"
+#include "tools/common/program.h"
 #include "tools/dwc/command_line.h"
 
-namespace dwc_tool {
+namespace tools::dwc {
 
-inline constexpr int kSuccess = 0;
-inline constexpr int kFailure = 1;
-inline constexpr int kUsageError = 2;
+int runPack(const CommandLine& line, Program& program);      // a, m, -M=
+int runTest(const CommandLine& line, Program& program);      // t, -T
+int runList(const CommandLine& line, Program& program);      // l, v
+int runExtract(const CommandLine& line, Program& program);   // x, e
 
-// Writes "DWC: message" to standard error, after what was printed before.
-void printError(const std::string& message);
-
-int runPack(const CommandLine& line, dos::Session& session);      // a, m, -M=
-int runTest(const CommandLine& line, dos::Session& session);      // t, -T
-int runList(const CommandLine& line, dos::Session& session);      // l, v
-int runExtract(const CommandLine& line, dos::Session& session);   // x, e
-
-}  // namespace dwc_tool
+}  // namespace tools::dwc

@@ -1,26 +1,25 @@
 #pragma once
-// The codec's stream interfaces over host file descriptors that only the DWC
+// The codec's stream interfaces over open DOS files that only the DWC
 // archiver needs: an archive sink that can cut itself back, and member inputs
-// that can be read again from the start (archive/io/file_stream.h has the
+// that can be read again from the start (archive/io/dos_file_stream.h has the
 // plain ones).
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "archive/dwc/archive_sink.h"
 #include "archive/dwc/member_input.h"
-#include "archive/io/file_stream.h"
-#include "tools/common/unique_fd.h"
+#include "archive/io/dos_file_stream.h"
+#include "dos/file.h"
 
-namespace dwc_tool {
+namespace tools::dwc {
 
 // Writes an archive through a buffer; cutting back flushes and truncates the
 // file. Errors name the archive (`label`).
 class FileArchiveSink : public archive::dwc::ArchiveSink {
 public:
-    FileArchiveSink(int fd, std::string label) : fd_(fd), label_(label), sink_(fd, kBufferSize, std::move(label)) {}
+    FileArchiveSink(dos::File& file, std::string label) : file_(file), label_(label), sink_(file, kBufferSize, std::move(label)) {}
     void write(std::span<const std::uint8_t> bytes) override;
     std::uint64_t position() const override { return position_; }
     void truncate(std::uint64_t position) override;
@@ -28,9 +27,9 @@ public:
 
 private:
     static constexpr std::size_t kBufferSize = 1 << 16;
-    int fd_;
+    dos::File& file_;
     std::string label_;
-    archive::FileSink sink_;
+    archive::DosFileSink sink_;
     std::uint64_t position_ = 0;
 };
 
@@ -38,19 +37,15 @@ private:
 // errors name the file (`label`).
 class FileMemberInput : public archive::dwc::MemberInput {
 public:
-    FileMemberInput(int fd, std::string label);
+    FileMemberInput(dos::File& file, std::string label);
     archive::ByteSource& restart() override;
     std::optional<std::uint64_t> expectedSize() const override { return size_; }
 
 private:
-    int fd_;
+    dos::File& file_;
     std::string label_;
     std::uint64_t size_;
-    std::optional<archive::FileSource> source_;
+    std::optional<archive::DosFileSource> source_;
 };
 
-// A new file in `directory` with no name, gone when closed (O_TMPFILE; where
-// the file system lacks it, a hidden name removed at once). Throws std::system_error.
-tools::UniqueFd anonymousFileIn(const std::filesystem::path& directory);
-
-}  // namespace dwc_tool
+}  // namespace tools::dwc

@@ -1,105 +1,114 @@
 #include "tools/dwc/locations.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
-#include "dos/dos_name.h"
-#include "tools/common/host_file.h"
+#include "dos/dos_path_text.h"
+#include "dos/member_name_rule.h"
+#include "tools/common/program.h"
 
-namespace dwc_tool {
-
-namespace fs = std::filesystem;
+namespace tools::dwc {
 
 namespace {
 
 std::string reason(dos::DosError error) { return dos::describe(error); }
 
-// The DOS directory part of a pattern ("C:\ARCS\" of "C:\ARCS\*.ARC"), as a path the DOS layer resolves.
-std::string directoryPart(const std::string& pattern) {
-    std::size_t end = pattern.find_last_of("\\/:");
-    if (end == std::string::npos) return ".";
-    if (pattern[end] == ':') return pattern.substr(0, end + 1);
-    return end == 0 || pattern[end - 1] == ':' ? pattern.substr(0, end + 1) : pattern.substr(0, end);
-}
-
-bool isWildcardPattern(const std::string& pattern) {
-    const std::size_t nameStart = pattern.find_last_of("\\/:") + 1;
-    return pattern.find_first_of("*?", nameStart) != std::string::npos;
-}
-
-std::string joinDos(const std::string& directory, const std::string& name) {
-    return directory.back() == '\\' ? directory + name : directory + "\\" + name;
+// The name a file is stored under: its host name when that is a long name
+// the member-name rule writes as it is, else its DOS name.
+std::string memberNameOf(const std::string& dosName, const std::string& hostName) {
+    const dos::MemberName name = dos::memberName(hostName);
+    return name.kind == dos::MemberName::Kind::longName ? hostName : dosName;
 }
 
 }  // namespace
 
-tools::ArchivePath Locations::archive(const std::string& name) const {
-    return tools::locateArchive(session_, name, {.defaultExtension = ".DWC", .hostFileAsGiven = false});
+ArchivePath Locations::archive(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    return locateArchive(session_, name, {.defaultExtension = ".DWC", .hostFileAsGiven = false});
 }
 
 void Locations::addDosMatches(const std::string& pattern, std::vector<SourceFile>& found) const {
-    auto entries = session_.find(pattern, false);
+    auto entries = session_.find(pattern, dos::Session::SearchOptions{.directories = false, .hidden = true});
+    const dos::PathParts parts = dos::splitLastElement(pattern);
     if (entries.error == dos::DosError::noMoreFiles) {
         // A wildcard that matches nothing adds nothing; a missing file named
         // outright is an error, never silently left out.
-        if (isWildcardPattern(pattern)) return;
+        if (dos::hasWildcards(parts.last)) return;
         throw ToolError(pattern + ": file not found");
     }
     if (!entries) throw ToolError(pattern + ": " + reason(entries.error));
-    auto directory = session_.resolve(directoryPart(pattern));
+    auto directory = session_.resolve(parts.directory.empty() ? "." : dos::asDirectory(parts.directory));
     if (!directory) throw ToolError(pattern + ": " + reason(directory.error));
     for (const dos::DirectoryEntry& entry : entries.value) {
-        found.push_back({entry.dosName, entry.hostPath, joinDos(directory.value.dosPath, entry.dosName)});
+        found.push_back({memberNameOf(entry.dosName, entry.longName), dos::joinPath(directory.value.dosPath, entry.dosName),
+                         directory.value.dosPath, entry.modified});
     }
 }
 
-std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patterns, const tools::ArchivePath& archive) const {
+void Locations::addHostFile(const std::string& hostPath, std::vector<SourceFile>& found) const {
+    auto place = session_.locateHostPath(hostPath);
+    if (!place) throw ToolError(hostPath + ": " + reason(place.error));
+    if (!place.value.exists) throw ToolError(hostPath + ": file not found");
+    auto attributes = session_.attributes(place.value.dosPath);
+    if (!attributes) throw ToolError(hostPath + ": " + reason(attributes.error));
+    if (attributes.value.isDirectory) throw ToolError(hostPath + ": not an ordinary file");
+    const std::string dosName = dos::splitLastElement(place.value.dosPath).last;
+    found.push_back({memberNameOf(dosName, place.value.longName), place.value.dosPath, place.value.directory, attributes.value.modified});
+}
+
+std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patterns, const ArchivePath& archive) const {
+    std::lock_guard lock(mutex_);
     std::vector<SourceFile> matched;
     for (const std::string& pattern : patterns) {
-        if (tools::isHostPath(session_, pattern)) {
-            fs::path path = fs::absolute(pattern);
-            struct stat info {};
-            if (stat(path.c_str(), &info) != 0) throw ToolError(pattern + ": " + std::strerror(errno));
-            if (!S_ISREG(info.st_mode)) throw ToolError(pattern + ": not an ordinary file");
-            matched.push_back({dos::shortNameOf(path.filename().string()), path, std::nullopt});
-        } else {
+        if (isHostPath(session_, pattern))
+            addHostFile(pattern, matched);
+        else
             addDosMatches(pattern, matched);
-        }
     }
     std::vector<SourceFile> sources;
     std::set<std::string> names;
-    std::set<tools::FileIdentity> seen;
-    if (auto identity = archive.exists ? tools::identityOf(archive.hostPath) : std::nullopt) seen.insert(*identity);   // never into itself
+    std::set<dos::FileIdentity> seen;
+    if (auto identity = archive.exists ? session_.identityOf(archive.dosPath) : std::nullopt) seen.insert(*identity);   // never into itself
     for (SourceFile& source : matched) {
-        auto identity = tools::identityOf(source.hostPath);
+        auto identity = session_.identityOf(source.dosPath);
         if (identity && !seen.insert(*identity).second) continue;
-        if (!names.insert(source.memberName).second) throw ToolError("two files would both be stored as " + source.memberName);
+        if (!names.insert(source.memberName).second) throw ToolError("two files would both be stored as " + dos::printableName(source.memberName));
         sources.push_back(std::move(source));
     }
     return sources;
 }
 
-int Locations::openSource(const SourceFile& source) const {
-    // Reading needs no DOS attribute check, so the host file that the DOS
-    // layer found is opened directly: no second lookup, and safe from any thread.
-    auto fd = tools::openOrdinaryFile(source.hostPath);
-    if (!fd) throw ToolError(source.memberName + ": " + reason(fd.error));
-    return fd.value;
+dos::File Locations::openSource(const SourceFile& source) const {
+    std::lock_guard lock(mutex_);
+    auto file = session_.open(source.dosPath, dos::OpenMode::read);
+    if (!file) throw ToolError(dos::printableName(source.memberName) + ": " + reason(file.error));
+    return std::move(file.value);
 }
 
-std::string Locations::deleteSource(const SourceFile& source) const {
-    if (source.dosPath) {
-        dos::DosError error = session_.deleteFile(*source.dosPath);
-        return error == dos::DosError::none ? "" : reason(error);
-    }
-    if (tools::isReadOnlyFile(source.hostPath) || !tools::directoryTakesNewEntries(source.hostPath.parent_path())) return reason(dos::DosError::accessDenied);
-    if (unlink(source.hostPath.c_str()) != 0) return std::strerror(errno);
+dos::File Locations::scratchFile(const std::string& directory) const {
+    std::lock_guard lock(mutex_);
+    auto file = session_.createScratchFile(directory);
+    if (!file) throw ToolError("temporary file in " + directory + ": " + reason(file.error));
+    return std::move(file.value);
+}
+
+bool Locations::isReadOnly(const std::string& dosPath) const {
+    std::lock_guard lock(mutex_);
+    auto attributes = session_.attributes(dosPath);
+    return attributes && attributes.value.readOnly;
+}
+
+std::string Locations::whyNotDeletable(const SourceFile& source) const {
+    if (isReadOnly(source.dosPath)) return "is read-only";
+    if (isReadOnly(source.directory)) return "lies in a directory that does not allow changes";
     return "";
 }
 
-}  // namespace dwc_tool
+std::string Locations::deleteSource(const SourceFile& source) const {
+    std::lock_guard lock(mutex_);
+    dos::DosError error = session_.deleteFile(source.dosPath);
+    return error == dos::DosError::none ? "" : reason(error);
+}
+
+}  // namespace tools::dwc

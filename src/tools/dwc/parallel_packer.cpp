@@ -1,14 +1,15 @@
 #include "tools/dwc/parallel_packer.h"
 
 #include <sched.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
-namespace dwc_tool {
+#include "dos/member_name_rule.h"
+
+namespace tools::dwc {
 
 ParallelPacker::ParallelPacker(const Locations& locations, const std::vector<SourceFile>& sources, std::string archiveName,
-                               std::filesystem::path spillDirectory, unsigned threads, archive::dwc::Effort effort)
+                               std::string spillDirectory, unsigned threads, archive::dwc::Effort effort)
     : locations_(locations),
       sources_(sources),
       archiveName_(std::move(archiveName)),
@@ -63,14 +64,12 @@ void ParallelPacker::work() {
 }
 
 PackedSource ParallelPacker::pack(archive::dwc::MemberPacker& packer, const SourceFile& source) {
-    tools::UniqueFd fd(locations_.openSource(source));
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0) tools::throwErrno(source.memberName + ": stat");
+    dos::File file = locations_.openSource(source);
     PackedSource result;
-    result.modified = static_cast<std::int64_t>(info.st_mtime);
-    result.data = anonymousFileIn(spillDirectory_);
-    FileMemberInput input(fd.get(), source.memberName);
-    FileArchiveSink sink(result.data.get(), archiveName_ + " (packing " + source.memberName + ")");
+    result.modified = source.modified;
+    result.data = locations_.scratchFile(spillDirectory_);
+    FileMemberInput input(file, dos::printableName(source.memberName));
+    FileArchiveSink sink(result.data, archiveName_ + " (packing " + dos::printableName(source.memberName) + ")");
     result.packed = packer.pack(sink, input, source.memberName);
     sink.flush();
     return result;
@@ -88,4 +87,4 @@ PackedSource ParallelPacker::next() {
     return std::move(slot.result);
 }
 
-}  // namespace dwc_tool
+}  // namespace tools::dwc

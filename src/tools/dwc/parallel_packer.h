@@ -10,31 +10,31 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "archive/dwc/member_packer.h"
+#include "dos/file.h"
 #include "tools/dwc/file_io.h"
 #include "tools/dwc/locations.h"
 
-namespace dwc_tool {
+namespace tools::dwc {
 
 struct PackedSource {
     std::int64_t modified = 0;
     archive::dwc::PackedMember packed;
-    tools::UniqueFd data;   // the packed bytes, read from the start
+    dos::File data;   // the packed bytes, a scratch file with no name
 };
 
 class ParallelPacker {
 public:
     // Starts packing `sources` (which must outlive the packer) for the
     // archive `archiveName` with up to `threads` workers, working as hard as
-    // `effort` says; temporary files go into `spillDirectory`.
+    // `effort` says; temporary files go into the DOS directory `spillDirectory`.
     ParallelPacker(const Locations& locations, const std::vector<SourceFile>& sources, std::string archiveName,
-                   std::filesystem::path spillDirectory, unsigned threads, archive::dwc::Effort effort);
+                   std::string spillDirectory, unsigned threads, archive::dwc::Effort effort);
     ~ParallelPacker();   // stops the workers and waits for them
     ParallelPacker(const ParallelPacker&) = delete;
     ParallelPacker& operator=(const ParallelPacker&) = delete;
@@ -57,7 +57,7 @@ private:
     const Locations& locations_;
     const std::vector<SourceFile>& sources_;
     std::string archiveName_;
-    std::filesystem::path spillDirectory_;
+    std::string spillDirectory_;
     archive::dwc::Effort effort_;
     std::size_t window_;
     std::vector<Slot> slots_;
@@ -69,4 +69,4 @@ private:
     std::vector<std::thread> workers_;
 };
 
-}  // namespace dwc_tool
+}  // namespace tools::dwc

@@ -1,37 +1,41 @@
 // t and -T: decode every member, checking its CRC and its size.
 
-#include <cstdio>
-
 #include "archive/common/byte_stream.h"
 #include "dos/member_name_rule.h"
 #include "tools/dwc/archive_file.h"
 #include "tools/dwc/commands.h"
+#include "tools/dwc/locations.h"
 
-namespace dwc_tool {
+namespace tools::dwc {
 
-int runTest(const CommandLine& line, dos::Session& session) {
-    Locations locations(session);
-    ArchiveFile archive(locations.archive(line.archive));
+int runTest(const CommandLine& line, Program& program) {
+    Output& out = program.out();
+    Locations locations(program.session());
+    ArchiveFile archive(program.session(), locations.archive(line.archive));
     const archive::dwc::DwcReader& reader = archive.reader();
-    std::printf("Testing %s\n", archive.name().c_str());
+    out << "Testing " << archive.name() << '\n';
     std::uint32_t failed = 0;
     for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
         try {
-            archive::dwc::MemberHeader member = reader.member(i);
+            const archive::dwc::MemberHeader member = reader.member(i);
             archive::DiscardingSink nowhere;
-            reader.extract(member, nowhere);
-            std::printf("  %-12s  OK\n", dos::printableName(member.name).c_str());
+            const archive::MemberResult result = reader.extract(member, nowhere);
+            if (result.ok()) {
+                out << format("  %-12s  OK\n", dos::printableName(member.name).c_str());
+                continue;
+            }
+            out << "  " << dos::printableName(member.name) << ": " << archive::describeFailure(result) << '\n';
         } catch (const archive::FormatError& error) {
-            std::printf("  %s\n", dos::printableName(error.what()).c_str());   // the message may quote a stored name
-            ++failed;
+            out << "  " << dos::printableName(error.what()) << '\n';   // the message may quote a stored name
         }
+        ++failed;
     }
     if (failed > 0) {
-        printError(archive.name() + ": " + std::to_string(failed) + " of " + std::to_string(reader.memberCount()) + " members failed the test");
+        program.error(archive.name() + ": " + std::to_string(failed) + " of " + std::to_string(reader.memberCount()) + " members failed the test");
         return kFailure;
     }
-    std::printf("No errors detected in %u member%s\n", reader.memberCount(), reader.memberCount() == 1 ? "" : "s");
+    out << "No errors detected in " << reader.memberCount() << " member" << (reader.memberCount() == 1 ? "" : "s") << '\n';
     return kSuccess;
 }
 
-}  // namespace dwc_tool
+}  // namespace tools::dwc

@@ -1,6 +1,8 @@
 #include "tools/pkunpak/command_line.h"
 
-namespace pkunpak {
+#include "tools/common/program.h"
+
+namespace tools::pkunpak {
 
 namespace {
 
@@ -51,16 +53,19 @@ std::string usageText() {
            "  -t        test every member's CRC and size, write nothing\n"
            "  -v        list the members: name, size, method, ratio, date, time, CRC\n"
            "  -o        overwrite files that were there before the extraction\n"
-           "  -?, --help, --version\n"
+           "  -h, -?, --help, --version\n"
            "\n"
-           "Only plain 8.3 names are written, into the current directory only. Each\n"
-           "member is written under a hidden temporary name and put in place once its\n"
-           "CRC and size check out. Started from a host shell, an archive argument\n"
-           "holding a '/', or naming an existing host file, is a host path.\n"
+           "Members go into the current directory only. An 8.3 name is written in upper\n"
+           "case; any other name of 1 to 12 bytes without a path, a drive or control\n"
+           "bytes (a device name among them) is written as stored, which DOS sees under\n"
+           "its alias; other names are refused. Each member is written under a hidden\n"
+           "temporary name and put in place once its CRC and size check out. Started\n"
+           "from a host shell, an archive argument holding a '/', or naming an existing\n"
+           "host file, is a host path.\n"
            "\n"
            "Exit status: 0 when every member was extracted (or tested) and verified,\n"
            "1 when any member failed or the archive is damaged, 2 when the archive\n"
            "could not be read at all (not found, not an ARC file) or on a usage error.\n";
 }
 
-}  // namespace pkunpak
+}  // namespace tools::pkunpak

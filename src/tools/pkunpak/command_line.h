@@ -4,14 +4,13 @@
 //   PKUNPAK [-t|-v] [-o] archive[.ARC] [member-patterns...]
 //
 // -t tests every member without writing, -v lists the members, -o lets
-// extraction overwrite files that were there before it; -?, --help and
+// extraction overwrite files that were there before it; -h, -?, --help and
 // --version answer and end. Options may stand anywhere.
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace pkunpak {
+namespace tools::pkunpak {
 
 enum class Action { extract, test, list, help, version };
 
@@ -22,14 +21,9 @@ struct CommandLine {
     std::vector<std::string> patterns;  // DOS wildcard patterns of member names; none means all
 };
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Throws UsageError for an unknown option, two actions, or no archive.
+// Throws tools::UsageError for an unknown option, two actions, or no archive.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();
 
-}  // namespace pkunpak
+}  // namespace tools::pkunpak

@@ -1,11 +1,13 @@
 #include "tools/pkunpak/listing.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "archive/arc/archive_reader.h"
+#include "tools/common/program.h"
 #include "tools/pkunpak/unpacker.h"
 
-namespace pkunpak {
+namespace tools::pkunpak {
 
 namespace {
 
@@ -36,15 +38,22 @@ std::string dateAndTime(const archive::DosDateTime& stamp) {
 
 }  // namespace
 
-int listArchive(archive::ByteSource& archive, const std::string& archiveName, std::ostream& out) {
+int listArchive(archive::ByteSource& archive, const std::string& archiveName, Output& out) {
     archive::arc::ArchiveReader reader(archive);
-    out << "Archive: " << archiveName << '\n'
-        << "Name              Length  Method      SF   Size now  Date      Time      CRC\n"
-        << "============  ==========  ========  ====  ========  ========  ========  ====\n";
+    // The heading comes once the archive is known to be an ARC file (or a
+    // damaged one): a file that is none gets one error line and no listing.
+    bool headed = false;
+    auto heading = [&] {
+        if (std::exchange(headed, true)) return;
+        out << "Archive: " << archiveName << '\n'
+            << "Name              Length  Method      SF   Size now  Date      Time      CRC\n"
+            << "============  ==========  ========  ====  ========  ========  ========  ====\n";
+    };
     std::uint64_t totalOriginal = 0, totalCompressed = 0, count = 0;
     int status = 0;
     try {
         while (auto entry = reader.next()) {
+            heading();
             using archive::arc::EntryKind;
             if (entry->kind == EntryKind::information || entry->kind == EntryKind::directory) continue;
             const auto& header = entry->header;
@@ -58,13 +67,16 @@ int listArchive(archive::ByteSource& archive, const std::string& archiveName, st
             ++count;
         }
     } catch (const archive::arc::ArchiveError& error) {
+        if (error.reason() == archive::arc::ArchiveError::Reason::notArc) throw ArchiveNotFound(archiveName + ": " + error.what());
+        heading();
         out << archiveName << ": " << error.what() << '\n';
-        status = error.reason() == archive::arc::ArchiveError::Reason::notArc ? kNotAnArchive : 1;
+        status = kFailure;
     }
+    heading();
     out << "============  ==========            ====  ========\n"
         << line("Total " + std::to_string(count), totalOriginal, "", savings(totalOriginal, totalCompressed), totalCompressed, "") << '\n';
     for (const std::string& note : reader.notes()) out << "Warning: " << archiveName << ": " << note << '\n';
     return status;
 }
 
-}  // namespace pkunpak
+}  // namespace tools::pkunpak

@@ -2,14 +2,15 @@
 // PKUNPAK -v: one line per member (name, original size, method, savings,
 // compressed size, date, time, CRC) and a total.
 
-#include <ostream>
 #include <string>
 
 #include "archive/common/byte_stream.h"
+#include "tools/common/output.h"
 
-namespace pkunpak {
+namespace tools::pkunpak {
 
-// Returns the exit status: 0, or 1 when the archive is damaged.
-int listArchive(archive::ByteSource& archive, const std::string& archiveName, std::ostream& out);
+// Returns the exit status: 0, or 1 when the archive is damaged; throws
+// tools::ArchiveNotFound when it is no ARC file.
+int listArchive(archive::ByteSource& archive, const std::string& archiveName, Output& out);
 
-}  // namespace pkunpak
+}  // namespace tools::pkunpak

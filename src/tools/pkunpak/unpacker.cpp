@@ -2,30 +2,59 @@
 
 #include <system_error>
 
-#include "archive/common/byte_stream.h"
-#include "archive/io/file_stream.h"
 #include "dos/member_name_rule.h"
-#include "dos/staged_file.h"
-#include "tools/common/host_file.h"
-#include "tools/common/member_name.h"
-#include "tools/common/write_refusal.h"
+#include "tools/common/member_writer.h"
+#include "tools/common/program.h"
 
-namespace pkunpak {
+namespace tools::pkunpak {
 
 namespace {
 
-using archive::arc::ArchiveError;
 using archive::DiscardingSink;
+using archive::MemberResult;
+using archive::arc::ArchiveError;
+using archive::arc::ArchiveReader;
 using archive::arc::Entry;
 using archive::arc::EntryKind;
-using archive::arc::MemberResult;
 
-constexpr std::size_t kWriteBuffer = 1 << 18;
+// A member's line: why it failed (returns false), or that it is done (returns true).
+bool fail(Output& out, const std::string& shownName, const std::string& reason) {
+    out << shownName << ": " << reason << '\n';
+    return false;
+}
 
-std::string describeFailure(const MemberResult& result) {
-    std::string status = archive::arc::describe(result.status);
-    if (result.message.empty() || result.message == status) return status;
-    return status + " (" + result.message + ")";
+bool done(Output& out, const std::string& verb, const std::string& shownName, const Entry& entry) {
+    out << verb << ' ' << shownName << " (" << archive::arc::methodName(entry.header.method) << ") OK\n";
+    return true;
+}
+
+bool testMember(ArchiveReader& reader, const Entry& entry, Output& out) {
+    DiscardingSink sink;
+    const MemberResult result = reader.extract(sink);
+    if (!result.ok()) return fail(out, "Testing " + shownMemberName(entry), archive::describeFailure(result));
+    return done(out, "Testing", shownMemberName(entry), entry);
+}
+
+bool extractMember(ArchiveReader& reader, const Entry& entry, MemberWriter& writer, Output& out) {
+    const std::string shown = shownMemberName(entry);
+    if (entry.kind != EntryKind::file) {
+        DiscardingSink sink;
+        return fail(out, shown, archive::describeFailure(reader.extract(sink)) + ", not written");
+    }
+    if (!entry.directory.empty()) return fail(out, shown, "in a subdirectory of the archive, not written");
+    const MemberWriter::Target target = writer.target(entry.header.name);
+    if (!target.refusal.empty()) return fail(out, target.shown, target.refusal);
+    try {
+        const MemberResult result =
+            writer.write(target, archive::arc::unpackedTime(entry.header), [&](archive::ByteSink& sink) { return reader.extract(sink); });
+        if (!result.ok()) return fail(out, target.shown, archive::describeFailure(result) + ", not written");
+    } catch (const std::system_error& error) {
+        return fail(out, target.shown, std::string(error.what()) + ", not written");
+    } catch (const ToolError& error) {
+        return fail(out, target.shown, std::string(error.what()) + ", not written");
+    }
+    if (target.replacesOwn) out << "Warning: " << target.shown << " replaces the earlier member of the same name\n";
+    return done(out, "Extracting", target.shown, entry);
 }
 
 }  // namespace
@@ -35,14 +64,13 @@ std::string shownMemberName(const Entry& entry) {
     return entry.directory.empty() ? name : dos::printableName(entry.directory) + "\\" + name;
 }
 
-Unpacker::Unpacker(dos::Session& session, std::ostream& out, UnpackOptions options)
-    : session_(session), out_(out), options_(std::move(options)),
-      directory_(session.hostCurrentDirectory()),
-      archive_(tools::identityOf(options_.archiveFd)),
-      selection_(options_.patterns) {}
+Unpacker::Unpacker(dos::Session& session, Output& out, UnpackOptions options)
+    : session_(session), out_(out), options_(std::move(options)), selection_(options_.patterns) {}
 
 int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) {
-    archive::arc::ArchiveReader reader(archive);
+    ArchiveReader reader(archive);
+    std::optional<MemberWriter> writer;
+    if (!options_.testOnly) writer.emplace(session_, MemberWriter::Options{.archive = options_.archive, .overwrite = options_.overwrite});
     bool allGood = true;
     std::size_t selectedCount = 0;
     try {
@@ -50,12 +78,13 @@ int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) 
             if (entry->kind == EntryKind::information || entry->kind == EntryKind::directory) continue;
             if (!selection_.selects(entry->header.name)) continue;
             ++selectedCount;
-            bool ok = options_.testOnly ? testMember(reader, *entry) : extractMember(reader, *entry);
+            const bool ok = writer ? extractMember(reader, *entry, *writer, out_) : testMember(reader, *entry, out_);
             allGood = allGood && ok;
         }
     } catch (const ArchiveError& error) {
+        // No ARC file at all is an archive that cannot be read: one error line and status 2.
+        if (error.reason() == ArchiveError::Reason::notArc) throw ArchiveNotFound(archiveName + ": " + error.what());
         out_ << archiveName << ": " << (error.reason() == ArchiveError::Reason::truncated ? "truncated archive: " : "") << error.what() << '\n';
-        if (error.reason() == ArchiveError::Reason::notArc) return kNotAnArchive;
         allGood = false;
     }
     for (const std::string& note : reader.notes()) out_ << "Warning: " << archiveName << ": " << note << '\n';
@@ -63,61 +92,7 @@ int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) 
         out_ << archiveName << ": no member matches\n";
         allGood = false;
     }
-    return allGood ? 0 : 1;
+    return allGood ? kSuccess : kFailure;
 }
 
-bool Unpacker::fail(const std::string& shownName, const std::string& reason) {
-    out_ << shownName << ": " << reason << '\n';
-    return false;
-}
-
-bool Unpacker::testMember(archive::arc::ArchiveReader& reader, const Entry& entry) {
-    DiscardingSink sink;
-    MemberResult result = reader.extract(sink);
-    if (!result.ok()) return fail("Testing " + shownMemberName(entry), describeFailure(result));
-    out_ << "Testing " << shownMemberName(entry) << " (" << archive::arc::methodName(entry.header.method) << ") OK\n";
-    return true;
-}
-
-bool Unpacker::extractMember(archive::arc::ArchiveReader& reader, const Entry& entry) {
-    const std::string shown = shownMemberName(entry);
-    if (entry.kind != EntryKind::file) {
-        DiscardingSink sink;
-        return fail(shown, describeFailure(reader.extract(sink)) + ", not written");
-    }
-    if (!entry.directory.empty()) return fail(shown, "in a subdirectory of the archive, not written");
-    dos::NameCheck name = dos::checkMemberName(entry.header.name);
-    if (!name.dosName) return fail(shown, "unsafe name (" + name.reason + "), not written");
-    const std::string& dosName = *name.dosName;
-    const std::string shownDosName = dos::printableName(dosName);  // CP437 letters escaped too
-
-    auto target = session_.resolve(dosName);
-    if (!target) return fail(shownDosName, dos::describe(target.error) + ", not written");
-    const bool replacingOwn = written_.count(dosName) > 0;
-    const tools::WriteTarget there{.exists = target.value.exists,
-                                   .isDirectoryOrDevice = target.value.isDirectory || !target.value.deviceName.empty(),
-                                   .readOnly = target.value.exists && tools::isReadOnlyFile(target.value.hostPath),
-                                   .identity = target.value.exists ? tools::identityOf(target.value.hostPath) : std::nullopt,
-                                   .writtenThisRun = replacingOwn};
-    const tools::WriteContext context{.archive = archive_, .overwrite = options_.overwrite,
-                                      .directoryTakesNewEntries = tools::directoryTakesNewEntries(directory_)};
-    if (auto refusal = tools::refusalToWrite(there, context)) return fail(shownDosName, *refusal);
-
-    try {
-        dos::StagedFile staged(target.value.hostPath);
-        archive::FileSink sink(staged.fd(), kWriteBuffer);
-        MemberResult result = reader.extract(sink);
-        if (!result.ok()) return fail(shownDosName, describeFailure(result) + ", not written");
-        sink.flush();
-        // A file that appeared meanwhile under a name that was free is left alone.
-        staged.commit({.modified = archive::arc::unpackedTime(entry.header), .durable = false, .mayReplace = replacingOwn || options_.overwrite});
-    } catch (const std::system_error& error) {
-        return fail(shownDosName, std::string(error.what()) + ", not written");
-    }
-    if (replacingOwn) out_ << "Warning: " << shownDosName << " replaces the earlier member of the same name\n";
-    written_.insert(dosName);
-    out_ << "Extracting " << shownDosName << " (" << archive::arc::methodName(entry.header.method) << ") OK\n";
-    return true;
-}
-
-}  // namespace pkunpak
+}  // namespace tools::pkunpak

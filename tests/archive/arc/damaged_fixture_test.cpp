@@ -9,7 +9,7 @@ namespace {
 
 using archive::arc::ArchiveError;
 using archive::arc::EntryKind;
-using archive::arc::MemberStatus;
+using archive::MemberStatus;
 
 struct ExpectedMember {
     std::string name;

@@ -11,7 +11,7 @@ namespace {
 
 using archive::arc::ArchiveError;
 using archive::arc::EntryKind;
-using archive::arc::MemberStatus;
+using archive::MemberStatus;
 using arc_test::Bytes;
 
 arc_test::RawMember member(std::uint8_t method, Bytes data, const Bytes& original) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using archive::arc::MemberStatus;
+using archive::MemberStatus;
 using arc_test::Bytes;
 using arc_test::RawMember;
 using arc_test::SampleKind;

@@ -48,7 +48,9 @@ Bytes extract(const Bytes& archiveBytes, std::uint32_t index) {
     MemoryRandomAccess source(archiveBytes);
     DwcReader reader(source);
     MemorySink out;
-    reader.extract(reader.member(index), out);
+    const archive::MemberResult result = reader.extract(reader.member(index), out);
+    EXPECT_TRUE(result.ok()) << archive::describeFailure(result);
+    EXPECT_EQ(result.size, out.bytes().size());
     return out.bytes();
 }
 
@@ -161,18 +163,17 @@ TEST(DwcReader, EveryMemberDecodesAsWithAReaderOfItsOwn) {
         MemberHeader member = reader.member(i);
         SCOPED_TRACE(member.name);
         MemorySink shared;
-        std::string sharedError = formatErrorOf([&] { reader.extract(member, shared); });
+        const archive::MemberResult sharedResult = reader.extract(member, shared);
         MemorySink alone;
-        std::string aloneError = formatErrorOf([&] {
-            MemoryRandomAccess own(archive);
-            DwcReader(own).extract(member, alone);
-        });
-        EXPECT_EQ(sharedError, aloneError);
+        MemoryRandomAccess own(archive);
+        const archive::MemberResult aloneResult = DwcReader(own).extract(member, alone);
+        EXPECT_EQ(sharedResult.status, aloneResult.status);
+        EXPECT_EQ(sharedResult.message, aloneResult.message);
         EXPECT_EQ(shared.bytes(), alone.bytes());
-        EXPECT_EQ(sharedError.empty(), member.name != "DAMAGED");
+        EXPECT_EQ(sharedResult.ok(), member.name != "DAMAGED");
     }
     MemorySink last;
-    reader.extract(reader.member(4), last);
+    EXPECT_TRUE(reader.extract(reader.member(4), last).ok());
     EXPECT_EQ(last.bytes(), large);
 }
 
@@ -306,7 +307,7 @@ TEST(DwcWriter, RefusesToCarryOverADamagedMember) {
 struct Damage {
     const char* name;
     std::function<void(Bytes&)> apply;
-    const char* message;   // expected in the error, whether when opening or extracting
+    const char* message;   // expected in the error when opening, or in "NAME: " and the member's result when extracting
 };
 
 class DwcDamagedArchive : public testing::TestWithParam<Damage> {};
@@ -319,7 +320,9 @@ TEST_P(DwcDamagedArchive, IsReportedClearly) {
         DwcReader reader(source);
         for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
             MemorySink out;
-            reader.extract(reader.member(i), out);
+            const MemberHeader member = reader.member(i);
+            const archive::MemberResult result = reader.extract(member, out);
+            if (!result.ok()) throw FormatError(member.name + ": " + archive::describeFailure(result));
         }
     });
     EXPECT_NE(message.find(GetParam().message), std::string::npos) << "message: " << message;
@@ -339,10 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"header_size", [](Bytes& a) { a[kTrailerAt + 2] = 12; }, "damaged DWC trailer (header size 12"},
         Damage{"member_count", [](Bytes& a) { a[kTrailerAt + 21] = 1; }, "damaged DWC trailer (258 members"},
         Damage{"data_offset", [](Bytes& a) { a[42 + 28] = 1; }, "B.TXT: data goes beyond the end"},
-        Damage{"unknown_method", [](Bytes& a) { a[42 + 29] = 3; }, "B.TXT: unknown method 3"},
-        Damage{"encrypted", [](Bytes& a) { a[42 + 29] = 0x41; }, "B.TXT: encrypted, not supported"},
-        Damage{"original_size", [](Bytes& a) { a[42 + 13] = 9; }, "B.TXT: compressed data ends early"},
-        Damage{"stored_size", [](Bytes& a) { a[8 + 13] = 3; }, "A.TXT: stored with 4 bytes for 3"}),
+        Damage{"unknown_method", [](Bytes& a) { a[42 + 29] = 3; }, "B.TXT: unsupported (unknown method 3)"},
+        Damage{"encrypted", [](Bytes& a) { a[42 + 29] = 0x41; }, "B.TXT: unsupported (encrypted, not supported)"},
+        Damage{"original_size", [](Bytes& a) { a[42 + 13] = 9; }, "B.TXT: damaged data (compressed data ends early"},
+        Damage{"stored_size", [](Bytes& a) { a[8 + 13] = 3; }, "A.TXT: size error (stored with 4 bytes for 3)"}),
     dwc_test::CaseName());
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(DwcFixtures, EveryMemberReadsAsTheManifestSays) {
             EXPECT_EQ(reader.path(member), line.path);
             EXPECT_EQ(reader.comment(member), line.comment);
             archive::MemorySink out;
-            reader.extract(member, out);
+            EXPECT_TRUE(reader.extract(member, out).ok());
             EXPECT_EQ(hexOf(out.bytes()), line.contentHex);
         }
         EXPECT_TRUE(found);

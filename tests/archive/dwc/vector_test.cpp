@@ -49,7 +49,7 @@ std::map<std::string, Bytes> decodeAll(const Bytes& archive) {
     for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
         MemberHeader header = reader.member(i);
         archive::MemorySink out;
-        reader.extract(header, out);
+        EXPECT_TRUE(reader.extract(header, out).ok()) << header.name;
         members[header.name] = out.bytes();
     }
     return members;
@@ -86,7 +86,7 @@ TEST(DwcVectors, TheDefaultWriterMakesGreedyDwcByteForByte) {
     for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
         MemberHeader header = reader.member(i);
         archive::MemorySink data;
-        reader.extract(header, data);
+        EXPECT_TRUE(reader.extract(header, data).ok()) << header.name;
         MemoryMemberInput input(data.bytes());
         writer.add(header.name, header.modified, input);
     }

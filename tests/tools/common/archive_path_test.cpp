@@ -4,6 +4,8 @@
 
 #include "tools/common/archive_path.h"
 
+#include "tools/common/program.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -54,14 +56,14 @@ TEST_F(ArchivePathTest, ADosPathGetsTheDefaultExtensionAndItsCanonicalName) {
     struct Case {
         const char* argument;
         const char* name;
-        const char* dosName;   // below the current directory
-        fs::path host;         // below the temporary directory
+        const char* dosName;     // below the current directory
+        const char* directory;   // below the current directory
         bool exists;
     };
     const Case cases[] = {
-        {"FOO", "FOO.ARC", "FOO.ARC", "foo.arc", true},
-        {"Sub\\Bar.Dwc", "Sub\\Bar.Dwc", "SUB\\BAR.DWC", "SUB/BAR.DWC", true},
-        {"SUB\\NEW", "SUB\\NEW.ARC", "SUB\\NEW.ARC", "SUB/NEW.ARC", false},
+        {"FOO", "FOO.ARC", "FOO.ARC", "", true},
+        {"Sub\\Bar.Dwc", "Sub\\Bar.Dwc", "SUB\\BAR.DWC", "\\SUB", true},
+        {"SUB\\NEW", "SUB\\NEW.ARC", "SUB\\NEW.ARC", "\\SUB", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -69,7 +71,8 @@ TEST_F(ArchivePathTest, ADosPathGetsTheDefaultExtensionAndItsCanonicalName) {
         EXPECT_EQ(archive.name, c.name);
         EXPECT_EQ(archive.dosPath, dosDirectory() + "\\" + c.dosName);
         EXPECT_EQ(archive.canonicalName(), archive.dosPath);
-        EXPECT_EQ(archive.hostPath, root() / c.host);
+        EXPECT_EQ(archive.directory, dosDirectory() + c.directory);
+        EXPECT_FALSE(archive.fromHost);
         EXPECT_EQ(archive.exists, c.exists);
     }
 }
@@ -98,24 +101,29 @@ TEST_F(ArchivePathTest, AHostPathFindsTheExtensionInEitherCase) {
         fs::path argument;
         bool hostFileAsGiven;
         fs::path found;
+        const char* dosName;   // in the temporary directory; "" for a new name DOS cannot name
         bool exists;
     };
     const Case cases[] = {
-        {root() / "lower", false, root() / "lower.arc", true},
-        {root() / "UPPER", false, root() / "UPPER.ARC", true},
-        {root() / "new", false, root() / "new.ARC", false},
-        {root() / "backup", false, root() / "backup.ARC", false},
-        {root() / "backup", true, root() / "backup", true},
-        {root() / "lower", true, root() / "lower.arc", true},
-        {"foo.arc", false, "foo.arc", true},   // no '/', but an existing host file
+        {root() / "lower", false, root() / "lower.arc", "LOWER.ARC", true},
+        {root() / "UPPER", false, root() / "UPPER.ARC", "UPPER.ARC", true},
+        {root() / "new", false, root() / "new.ARC", "NEW.ARC", false},
+        {root() / "backup", false, root() / "backup.ARC", "BACKUP.ARC", false},
+        {root() / "backup", true, root() / "backup", "BACKUP", true},
+        {root() / "lower", true, root() / "lower.arc", "LOWER.ARC", true},
+        {root() / "name.tar", false, root() / "name.tar", "NAME.TAR", false},
+        {root() / "a.b.c", false, root() / "a.b.c", "", false},   // a new long name: made with the long-name calls
+        {"foo.arc", false, "foo.arc", "FOO.ARC", true},   // no '/', but an existing host file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument.string() + (c.hostFileAsGiven ? " as given" : ""));
         tools::ArchivePath archive = locate(c.argument.string(), c.hostFileAsGiven);
         EXPECT_EQ(archive.name, c.found.string());
-        EXPECT_EQ(archive.dosPath, "");
+        EXPECT_TRUE(archive.fromHost);
+        EXPECT_EQ(archive.dosPath, std::string(c.dosName).empty() ? "" : dosDirectory() + "\\" + c.dosName);
+        EXPECT_EQ(archive.directory, dosDirectory());
+        EXPECT_EQ(archive.longName, c.found.filename().string());
         EXPECT_EQ(archive.canonicalName(), c.found.string());
-        EXPECT_EQ(archive.hostPath, fs::absolute(c.found));
         EXPECT_EQ(archive.exists, c.exists);
     }
     EXPECT_THROW(locate((root() / "DIR").string()), tools::ArchiveNotFound) << "a host directory";
@@ -131,18 +139,19 @@ TEST_F(ArchivePathTest, InsideARunEveryNameIsADosPath) {
 }
 
 TEST_F(ArchivePathTest, OpensOnlyAnArchiveThatIsThere) {
-    tools::UniqueFd fd = tools::openArchive(locate("FOO"), "shown");
-    char buffer[16] = {};
-    EXPECT_EQ(read(fd.get(), buffer, sizeof buffer), 10);
-    EXPECT_STREQ(buffer, "an archive");
+    dos::File file = tools::openArchive(session_, locate("FOO"), "shown");
+    std::uint8_t buffer[16] = {};
+    auto count = file.read(buffer);
+    EXPECT_EQ(count.value, 10u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), count.value), "an archive");
     try {
-        tools::openArchive(locate("NOTHERE"), "A:\\NOTHERE.ARC");
+        (void)tools::openArchive(session_, locate("NOTHERE"), "A:\\NOTHERE.ARC");
         ADD_FAILURE() << "opened a missing archive";
     } catch (const tools::ArchiveNotFound& error) {
         EXPECT_EQ(std::string(error.what()), "A:\\NOTHERE.ARC: archive not found");
     }
     ASSERT_EQ(mkfifo((root() / "PIPE.ARC").c_str(), 0644), 0);
-    EXPECT_THROW(tools::openArchive(locate("PIPE"), "PIPE.ARC"), tools::ArchiveNotFound) << "a FIFO, without waiting for a writer";
+    EXPECT_THROW((void)tools::openArchive(session_, locate("PIPE"), "PIPE.ARC"), tools::ArchiveNotFound) << "a FIFO, without waiting for a writer";
 }
 
 }  // namespace

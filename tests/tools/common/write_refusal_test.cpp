@@ -7,7 +7,7 @@
 
 namespace {
 
-using tools::FileIdentity;
+using dos::FileIdentity;
 using tools::WriteContext;
 using tools::WriteTarget;
 

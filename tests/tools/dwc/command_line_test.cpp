@@ -5,11 +5,13 @@
 
 #include "tools/dwc/command_line.h"
 
+#include "tools/common/program.h"
+
 namespace {
 
-using dwc_tool::Action;
-using dwc_tool::parseCommandLine;
-using dwc_tool::UsageError;
+using tools::dwc::Action;
+using tools::dwc::parseCommandLine;
+using tools::UsageError;
 
 struct OptionCase {
     const char* name;
@@ -45,7 +47,7 @@ TEST(DwcCommandLine, OptionsFromTheLineAndFromDwcopt) {
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            dwc_tool::CommandLine line = parseCommandLine(c.arguments, c.dwcopt);
+            tools::dwc::CommandLine line = parseCommandLine(c.arguments, c.dwcopt);
             EXPECT_EQ(c.error, nullptr) << "accepted";
             EXPECT_EQ(line.best, c.best);
             EXPECT_EQ(line.overwrite, c.overwrite);
@@ -58,7 +60,7 @@ TEST(DwcCommandLine, OptionsFromTheLineAndFromDwcopt) {
 }
 
 TEST(DwcCommandLine, TheOptionsAreNoFilesAndNoCommand) {
-    dwc_tool::CommandLine line = parseCommandLine({"-B", "m", "FOO", "-o", "A.TXT"}, "");
+    tools::dwc::CommandLine line = parseCommandLine({"-B", "m", "FOO", "-o", "A.TXT"}, "");
     EXPECT_EQ(line.action, Action::move);
     EXPECT_EQ(line.names, std::vector<std::string>{"A.TXT"});
     EXPECT_TRUE(line.best);

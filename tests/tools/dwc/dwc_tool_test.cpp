@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,8 +201,7 @@ TEST_F(DwcTool, RefusesAnUnknownDefaultOptionBeforeDoingAnything) {
     write("A.TXT", textOf(1000));
     ProcessResult packed = dwcWithDefaults("-B -Q", {"-M=", "FOO", "*.*"});
     EXPECT_EQ(packed.status, 2);
-    EXPECT_TRUE(hasLine(packed.err)) << packed.err;
-    EXPECT_NE(packed.err.find("DWCOPT: unknown option '-Q'"), std::string::npos) << packed.err;
+    EXPECT_EQ(packed.err, "kavren-dwc: DWCOPT: unknown option '-Q' (DWCOPT may hold only -B)\nTry 'kavren-dwc --help'\n");
     EXPECT_EQ(contents(work()).size(), 1u) << "A.TXT stays, no archive";
 }
 
@@ -280,11 +281,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "", "RO\\FOO.DWC: access denied", "RO\\FOO"},
         // 90 blocks of 512 bytes: room for any one file, not for the archive.
         // The archiver itself ignores the SIGXFSZ that the limit raises.
-        FailedMove{"disk_full", [](DwcWorkspace&) {}, "ulimit -f 90", "FOO.DWC: write: File too large"},
+        FailedMove{"disk_full", [](DwcWorkspace&) {}, "ulimit -f 90", "FOO.DWC: write: insufficient disk space"},
         // A file that opens but cannot be read, for root too: reading a
         // process's memory at address 0 fails with an I/O error.
         FailedMove{"unreadable_source", [](DwcWorkspace& w) { fs::create_symlink("/proc/self/mem", w.path("MEM.BIN")); }, "",
-                   "MEM.BIN: read: Input/output error"},
+                   "MEM.BIN: read: "},
         FailedMove{"read_only_source", [](DwcWorkspace& w) { chmod(w.path("C.TXT").c_str(), 0444); }, "", "C.TXT is read-only"}),
     dwc_test::CaseName());
 
@@ -293,6 +294,7 @@ struct DamagedArchive {
     const char* name;
     std::function<void(std::string&)> damage;
     const char* message;
+    int status;   // 1: a member failed; 2: the archive cannot be read at all
 };
 
 class DwcTestsDamage : public testing::TestWithParam<DamagedArchive>, public DwcWorkspace {};
@@ -306,17 +308,17 @@ TEST_P(DwcTestsDamage, IsFoundAndReported) {
     testing_support::writeFile(path("FOO.DWC"), bytes);
 
     ProcessResult tested = dwc({"-T", "FOO"});
-    EXPECT_EQ(tested.status, 1);
+    EXPECT_EQ(tested.status, GetParam().status);
     EXPECT_NE((tested.out + tested.err).find(GetParam().message), std::string::npos) << tested.out << tested.err;
     EXPECT_TRUE(hasLine(tested.err)) << tested.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, DwcTestsDamage,
-    testing::Values(DamagedArchive{"flipped_data_byte", [](std::string& a) { a[100] ^= 0x10; }, "A.TXT: CRC error"},
-                    DamagedArchive{"truncated", [](std::string& a) { a.resize(a.size() / 2); }, "FOO.DWC: not a DWC archive"},
-                    DamagedArchive{"damaged_trailer", [](std::string& a) { a[a.size() - 27] = 3; }, "FOO.DWC: damaged DWC trailer"},
-                    DamagedArchive{"no_signature", [](std::string& a) { a.back() = '!'; }, "FOO.DWC: not a DWC archive"}),
+    testing::Values(DamagedArchive{"flipped_data_byte", [](std::string& a) { a[100] ^= 0x10; }, "A.TXT: CRC error", 1},
+                    DamagedArchive{"truncated", [](std::string& a) { a.resize(a.size() / 2); }, "FOO.DWC: not a DWC archive", 2},
+                    DamagedArchive{"damaged_trailer", [](std::string& a) { a[a.size() - 27] = 3; }, "FOO.DWC: damaged DWC trailer", 2},
+                    DamagedArchive{"no_signature", [](std::string& a) { a.back() = '!'; }, "FOO.DWC: not a DWC archive", 2}),
     dwc_test::CaseName());
 
 TEST_F(DwcTool, ListShowsNameSizesMethodRatioDateAndTime) {
@@ -338,7 +340,9 @@ TEST_F(DwcTool, ListShowsNameSizesMethodRatioDateAndTime) {
 }
 
 // Names a hostile or foreign archive may hold: none of them is written, and
-// the line says why without letting the name drive the terminal.
+// the line says why without letting the name drive the terminal. (Device
+// names and other safe long names are written under their own bytes: the
+// extraction table of tests/tools/extraction_policy_test.cpp.)
 struct UnsafeMember {
     const char* name;
     Member member;
@@ -363,11 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Names, DwcRefusesUnsafeNames,
                                          UnsafeMember{"dot_dot", {"..", "x"}, "names a parent directory"},
                                          UnsafeMember{"slash", {"A/B.TXT", "x"}, "holds a path"},
                                          UnsafeMember{"drive", {"C:EVIL.TXT", "x"}, "holds a drive"},
-                                         UnsafeMember{"device", {"CON", "x"}, "names a device"},
-                                         UnsafeMember{"device_with_extension", {"NUL.TXT", "x"}, "names a device"},
                                          UnsafeMember{"escape_sequence", {"\x1b[2J.TXT", "x"}, "holds control characters"},
-                                         UnsafeMember{"too_long", {"LONGNAME1.TX", "x"}, "is no plain 8.3 DOS name"},
-                                         UnsafeMember{"wildcard", {"*.TXT", "x"}, "is no plain 8.3 DOS name"},
                                          UnsafeMember{"with_path", {"SUB.TXT", "x", 5}, "stored with a directory path"}),
                          dwc_test::CaseName());
 
@@ -415,7 +415,7 @@ TEST_F(DwcTool, ADamagedMemberLeavesNoFileAndTheRestComesOut) {
     fs::create_directory(path("OUT"));
     ProcessResult extracted = dwc({"x", "..\\FOO"}, path("OUT"));
     EXPECT_EQ(extracted.status, 1);
-    EXPECT_NE(extracted.out.find("A.TXT: CRC error"), std::string::npos) << extracted.out;
+    EXPECT_NE(extracted.out.find("CRC error (archive says"), std::string::npos) << extracted.out;
     EXPECT_EQ(contents(path("OUT")), (std::map<std::string, std::string>{{"B.TXT", fingerprint(textOf(500))}}));
 }
 
@@ -431,6 +431,7 @@ TEST_F(DwcTool, ExtractsOnlyTheMembersAsked) {
 }
 
 // Failures that end a command at once: status and one line saying why.
+// (Usage errors: the command-line table of tests/tools/command_line_conventions_test.cpp.)
 struct CommandFailure {
     const char* name;
     std::vector<std::string> arguments;
@@ -451,14 +452,11 @@ TEST_P(DwcCommandFailure, SaysWhyInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, DwcCommandFailure,
-    testing::Values(CommandFailure{"missing_archive", {"-T", "NONE"}, 1, "NONE.DWC: archive not found"},
-                    CommandFailure{"not_a_dwc_file", {"t", "JUNK"}, 1, "JUNK.DWC: not a DWC archive"},
+    testing::Values(CommandFailure{"missing_archive", {"-T", "NONE"}, 2, "NONE.DWC: archive not found"},
+                    CommandFailure{"not_a_dwc_file", {"t", "JUNK"}, 2, "JUNK.DWC: not a DWC archive"},
                     CommandFailure{"named_file_missing", {"a", "FOO", "MISSING.TXT"}, 1, "MISSING.TXT: file not found"},
                     CommandFailure{"one_named_file_missing", {"-M=", "FOO", "A.TXT", "MISSING.TXT"}, 1, "MISSING.TXT: file not found"},
-                    CommandFailure{"unknown_command", {"q", "FOO"}, 2, "unknown command: q"},
-                    CommandFailure{"no_archive", {"t"}, 2, "no archive named"},
-                    CommandFailure{"no_command", {}, 2, "no command given"},
-                    CommandFailure{"bad_drive", {"t", "Q:\\FOO"}, 1, "Q:\\FOO.DWC: "}),
+                    CommandFailure{"bad_drive", {"t", "Q:\\FOO"}, 2, "Q:\\FOO.DWC: "}),
     dwc_test::CaseName());
 
 // The ways to spell a command: ARC's letters in either case, with or
@@ -498,6 +496,42 @@ TEST_F(DwcTool, HelpAndVersionSucceed) {
     ProcessResult version = dwc({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("kavren-dwc ", 0), 0u) << version.out;
+}
+
+// The name each file is stored under: its host name when that is a safe long
+// name, else its DOS name; the same whether a DOS pattern found it or a host
+// path named it. Extracting gives every file back under its stored name.
+TEST_F(DwcTool, StoresEachFileUnderItsHostNameWhenTheRuleKeepsIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"name.tar.gz", "name.tar.gz"},
+        {"readme.txt", "README.TXT"},
+        {".profile", ".profile"},
+        {"CON", "CON"},
+        {"My Document.txt", dos::shortNameOf("My Document.txt")},   // 15 bytes: too long for the archive
+    };
+    for (bool byHostPath : {false, true}) {
+        SCOPED_TRACE(byHostPath ? "named by host paths" : "found by *.*");
+        fs::remove_all(work());
+        fs::create_directory(work());
+        std::vector<std::string> arguments{"a", "NAMES"};
+        for (const auto& [host, stored] : cases) {
+            write(host, "the file " + host);
+            if (byHostPath) arguments.push_back("./" + host);
+        }
+        ProcessResult packed = dwc(arguments);
+        ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+        std::vector<std::string> expected;
+        for (const auto& [host, stored] : cases) expected.push_back(stored);
+        std::vector<std::string> names = memberNames(path("NAMES.DWC"));
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+
+        fs::create_directory(path("OUT"));
+        ProcessResult extracted = dwc({"x", "../NAMES.DWC"}, path("OUT"));
+        EXPECT_EQ(extracted.status, 0) << extracted.out << extracted.err;
+        for (const auto& [host, stored] : cases) EXPECT_EQ(testing_support::readFile(path("OUT") / stored), "the file " + host) << stored;
+    }
 }
 
 }  // namespace

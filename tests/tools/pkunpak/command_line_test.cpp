@@ -2,27 +2,29 @@
 
 #include "tools/pkunpak/command_line.h"
 
+#include "tools/common/program.h"
+
 namespace {
 
-using pkunpak::Action;
+using tools::pkunpak::Action;
 
 TEST(CommandLine, OptionsStandAnywhere) {
-    auto line = pkunpak::parseCommandLine({"FOO", "-o", "*.TXT", "-T", "B.DOC"});
+    auto line = tools::pkunpak::parseCommandLine({"FOO", "-o", "*.TXT", "-T", "B.DOC"});
     EXPECT_EQ(line.action, Action::test);
     EXPECT_TRUE(line.overwrite);
     EXPECT_EQ(line.archive, "FOO");
     EXPECT_EQ(line.patterns, (std::vector<std::string>{"*.TXT", "B.DOC"}));
-    EXPECT_EQ(pkunpak::parseCommandLine({"-vo", "FOO"}).action, Action::list);
-    EXPECT_EQ(pkunpak::parseCommandLine({"FOO", "--help"}).action, Action::help);
-    EXPECT_EQ(pkunpak::parseCommandLine({"-?"}).action, Action::help);
-    EXPECT_EQ(pkunpak::parseCommandLine({"--version"}).action, Action::version);
+    EXPECT_EQ(tools::pkunpak::parseCommandLine({"-vo", "FOO"}).action, Action::list);
+    EXPECT_EQ(tools::pkunpak::parseCommandLine({"FOO", "--help"}).action, Action::help);
+    EXPECT_EQ(tools::pkunpak::parseCommandLine({"-?"}).action, Action::help);
+    EXPECT_EQ(tools::pkunpak::parseCommandLine({"--version"}).action, Action::version);
 }
 
 TEST(CommandLine, RefusesWhatItCannotDo) {
-    EXPECT_THROW(pkunpak::parseCommandLine({}), pkunpak::UsageError);
-    EXPECT_THROW(pkunpak::parseCommandLine({"-o"}), pkunpak::UsageError);
-    EXPECT_THROW(pkunpak::parseCommandLine({"-x", "FOO"}), pkunpak::UsageError);
-    EXPECT_THROW(pkunpak::parseCommandLine({"-t", "-v", "FOO"}), pkunpak::UsageError);
+    EXPECT_THROW(tools::pkunpak::parseCommandLine({}), tools::UsageError);
+    EXPECT_THROW(tools::pkunpak::parseCommandLine({"-o"}), tools::UsageError);
+    EXPECT_THROW(tools::pkunpak::parseCommandLine({"-x", "FOO"}), tools::UsageError);
+    EXPECT_THROW(tools::pkunpak::parseCommandLine({"-t", "-v", "FOO"}), tools::UsageError);
 }
 
 }  // namespace

@@ -63,7 +63,11 @@ TEST_F(Pkunpak, DamagedArchivesLeaveOnlyVerifiedMembers) {
         {"truncated.arc", "trunc.arc", 1, {"ESCAPES.BIN"}, {"PHASES.TXT: truncated archive"}},
         {"flipped.arc", "flipped.arc", 1, {"EMPTY.TXT", "ONE.TXT"}, {"RANDOM.BIN: CRC error, not written"}},
         {"unknown-method.arc", "unknown.arc", 1, {"FIRST.TXT", "LAST.TXT"}, {"STRANGE.DAT: unsupported (unknown method 12), not written"}},
-        {"unsafe-names.arc", "unsafe.arc", 1, {"GOOD.TXT"}, {"..\\EVIL1.TXT: unsafe name", "CON: unsafe name", "\\x01EVIL6.TXT: unsafe name"}},
+        // Paths, drives, "..", an empty name and control bytes are refused;
+        // device names and other safe names that are no 8.3 names are written
+        // under their own bytes.
+        {"unsafe-names.arc", "unsafe.arc", 1, {"GOOD.TXT", "CON", "NUL.TXT", "A*B.TXT", "EVIL 7.TXT"},
+         {"..\\EVIL1.TXT: unsafe name", "C:EVIL5.TXT: unsafe name", "\\x01EVIL6.TXT: unsafe name", "Extracting CON (Stored) OK"}},
         {"absurd-size.arc", "absurd.arc", 1, {"BEFORE.TXT"}, {"ABSURD.BIN: truncated archive"}},
         {"not-arc.arc", "notarc.arc", 2, {}, {"not an ARC archive"}},
         {"arc6-items.arc", "arc6.arc", 1, {"FIRST.TXT", "LAST.TXT"}, {"SUB\\INNER.TXT: in a subdirectory"}},
@@ -85,7 +89,7 @@ TEST_F(Pkunpak, DamagedArchivesLeaveOnlyVerifiedMembers) {
 TEST_F(Pkunpak, ArchiveNotFoundIsOneLineAndStatusTwo) {
     auto run = pkunpak({"A:\\NOTHERE"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "PKUNPAK: A:\\NOTHERE.ARC: archive not found\n");
+    EXPECT_EQ(run.errors, "kavren-pkunpak: A:\\NOTHERE.ARC: archive not found\n");
 }
 
 TEST_F(Pkunpak, ExistingFilesAreOverwrittenOnlyWithTheOption) {
@@ -182,7 +186,7 @@ TEST_F(Pkunpak, AFileSizeLimitIsAWriteErrorThatLeavesNothing) {
     std::ofstream(arcs_ / "BIG.ARC", std::ios::binary).write(reinterpret_cast<const char*>(builder.bytes().data()), static_cast<std::streamsize>(builder.bytes().size()));
     auto run = runIn({"/bin/sh", "-c", "ulimit -f 8; exec \"$0\" \"$@\"", testing_support::program("kavren-pkunpak").string(), "A:\\BIG"}, work_);
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_TRUE(contains(run.output, "LARGE.BIN: write: File too large, not written")) << run.output;
+    EXPECT_TRUE(contains(run.output, "LARGE.BIN: write: insufficient disk space, not written")) << run.output;
     EXPECT_EQ(workFiles(), (std::set<std::string>{"SMALL.TXT"}));
 }
 

@@ -13,7 +13,7 @@ namespace arc_test {
 
 struct DecodedMember {
     archive::arc::Entry entry;
-    archive::arc::MemberResult result;
+    archive::MemberResult result;
     Bytes data;
 };
 

@@ -1,0 +1,26 @@
+#include "tools/dwc/dwc.h"
+
+#include <cstdlib>
+
+#include "tools/dwc/command_line.h"
+#include "tools/dwc/commands.h"
+
+namespace tools::dwc {
+
+int run(Program& program, const std::vector<std::string>& arguments) {
+    // DWCOPT holds default options, as DOS archivers read theirs from the environment.
+    const char* defaults = std::getenv("DWCOPT");
+    const CommandLine line = parseCommandLine(arguments, defaults != nullptr ? defaults : "");
+    switch (line.action) {
+    case Action::help: program.out() << usageText(); return kSuccess;
+    case Action::version: program.out() << "kavren-dwc " << KAVREN_VERSION << '\n'; return kSuccess;
+    case Action::add:
+    case Action::move: return runPack(line, program);
+    case Action::test: return runTest(line, program);
+    case Action::list: return runList(line, program);
+    case Action::extract: return runExtract(line, program);
+    }
+    return kSuccess;
+}
+
+}  // namespace tools::dwc

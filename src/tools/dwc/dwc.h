@@ -1,0 +1,18 @@
+#pragma once
+// kavren-dwc as a library: one command line, run in this process, its
+// messages written to the program's outputs (tools/common/program.h). The
+// program's main() only hands its argv in.
+
+#include <string>
+#include <vector>
+
+#include "tools/common/program.h"
+
+namespace tools::dwc {
+
+inline constexpr Program::Identity kIdentity{.invokedAs = "", .dosName = "DWC", .hostName = "kavren-dwc"};
+
+// Runs `arguments` (argv without the program's name); returns the exit status.
+int run(Program& program, const std::vector<std::string>& arguments);
+
+}  // namespace tools::dwc

@@ -2,10 +2,33 @@
 
 namespace archive::dwc {
 
+LzwEncoder::LzwEncoder(WhenFull whenFull) : whenFull_(whenFull) {
+    if (whenFull == WhenFull::fewestCodes) fewest_ = std::make_unique<FrozenParse>();
+}
+
 void LzwEncoder::begin(ByteSink& out) {
     table_.reset();
     codes_.begin(out);
+    frozen_ = false;
     current_ = -1;
+}
+
+void LzwEncoder::write(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    if (!frozen_) {
+        i = encode<true>(data, size, i);
+        if (i == size) return;
+        // The table has just filled; byte i begins the next string.
+        frozen_ = true;
+        if (fewest_) fewest_->start(table_, codes_);
+    }
+    if (fewest_) {
+        fewest_->write(bytes.subspan(i));
+        return;
+    }
+    encode<false>(data, size, i);
 }
 
 // Every byte costs one table look-up, each waiting for the one before: that
@@ -14,15 +37,13 @@ void LzwEncoder::begin(ByteSink& out) {
 // it, and its first step (a two-byte string) does not depend on the chain:
 // it is looked up beside every step, so that it is ready the moment a string
 // ends. A pair missing only because this very step adds it is merely found
-// one step later.
-void LzwEncoder::write(std::span<const std::uint8_t> bytes) {
-    const std::uint8_t* data = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t i = 0;
+// one step later. While growing, it stops where the table fills (returning
+// the position of the byte that begins the next string), else at the end.
+template <bool kGrowing>
+std::size_t LzwEncoder::encode(const std::uint8_t* data, std::size_t size, std::size_t i) {
     if (current_ < 0) {
-        if (size == 0) return;
-        current_ = data[0];
-        i = 1;
+        if (i == size) return i;
+        current_ = data[i++];
     }
     auto current = static_cast<std::uint32_t>(current_);
     CodeWriter::Run run = codes_.run();
@@ -37,7 +58,14 @@ void LzwEncoder::write(std::span<const std::uint8_t> bytes) {
         }
         run.put(current);
         if (run.bufferFull()) codes_.flush(run);
-        table_.addNew(current, byte);
+        if constexpr (kGrowing) {
+            table_.addNew(current, byte);
+            if (table_.full()) [[unlikely]] {
+                codes_.resume(run);
+                current_ = -1;
+                return i;
+            }
+        }
         if (nextPair != 0) {
             current = nextPair;
             i += 2;
@@ -48,10 +76,15 @@ void LzwEncoder::write(std::span<const std::uint8_t> bytes) {
     }
     codes_.resume(run);
     current_ = static_cast<std::int32_t>(current);
+    return i;
 }
 
 void LzwEncoder::finish() {
-    if (current_ >= 0) codes_.put(static_cast<std::uint32_t>(current_));
+    if (fewest_ && frozen_) {
+        fewest_->finish();
+    } else if (current_ >= 0) {
+        codes_.put(static_cast<std::uint32_t>(current_));
+    }
     current_ = -1;
     codes_.finish();
 }

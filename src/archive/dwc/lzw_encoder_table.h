@@ -41,6 +41,12 @@ public:
     std::uint32_t nextCode() const { return nextCode_; }
     bool full() const { return nextCode_ >= lzw::kTableSize; }
 
+    // What code `code` (256 up to nextCode()) stands for, as prefix << 8 |
+    // byte, or kNoString for a code that made no new string (the decoder's
+    // duplicate). No string can have the last code as its prefix.
+    static constexpr std::uint32_t kNoString = (lzw::kTableSize - 1) << 8;
+    std::uint32_t stringOf(std::uint32_t code) const { return keys_[code]; }
+
     // The code of the two-byte string `first` `second`, or 0.
     std::uint32_t pair(std::uint32_t first, std::uint32_t second) const { return places_->pairs[first << 8 | second]; }
 
@@ -86,7 +92,7 @@ public:
     // Returns the code the string has in the table (0 when full and absent).
     std::uint32_t add(std::uint32_t prefix, std::uint32_t byte) {
         if (std::uint32_t code = find(prefix, byte)) {
-            if (!full()) keys_[nextCode_++] = kNoKey;
+            if (!full()) keys_[nextCode_++] = kNoString;
             return code;
         }
         if (full()) return 0;
@@ -99,8 +105,6 @@ private:
     static constexpr std::uint32_t kPlaces = 1u << kPlaceBits;
     static constexpr unsigned kCodeBits = 14;
     static constexpr std::uint32_t kCodeMask = (1u << kCodeBits) - 1;
-    // A code that made no new string (the decoder's duplicate) clears only places that hold nothing of note.
-    static constexpr std::uint32_t kNoKey = 0;
 
     struct Places {
         std::uint32_t first[kPlaces];     // tag << 14 | code, 0 = empty

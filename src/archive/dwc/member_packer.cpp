@@ -70,8 +70,8 @@ MemberPacker::MemberPacker(Effort effort) : effort_(effort) {
     if (effort == Effort::standard) {
         encoder_ = std::make_unique<LzwEncoder>();
     } else {
-        written_ = std::make_unique<BestLzwEncoder>(BestLzwEncoder::Growth::lookahead);
-        counted_ = std::make_unique<BestLzwEncoder>(BestLzwEncoder::Growth::greedy);
+        written_ = std::make_unique<LookaheadLzwEncoder>();
+        counted_ = std::make_unique<LzwEncoder>(LzwEncoder::WhenFull::fewestCodes);
     }
 }
 

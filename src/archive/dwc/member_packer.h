@@ -21,8 +21,8 @@
 
 #include "archive/dwc/archive_sink.h"
 #include "archive/dwc/dwc_layout.h"
-#include "archive/dwc/lzw_best_encoder.h"
 #include "archive/dwc/lzw_encoder.h"
+#include "archive/dwc/lzw_lookahead_encoder.h"
 #include "archive/dwc/member_input.h"
 
 namespace archive::dwc {
@@ -57,8 +57,8 @@ private:
 
     Effort effort_;
     std::unique_ptr<LzwEncoder> encoder_;          // large, and reused from member to member
-    std::unique_ptr<BestLzwEncoder> written_;      // Effort::best: the pass written into the sink
-    std::unique_ptr<BestLzwEncoder> counted_;      // and the pass only counted
+    std::unique_ptr<LookaheadLzwEncoder> written_;      // Effort::best: the pass written into the sink
+    std::unique_ptr<LzwEncoder> counted_;          // and the pass only counted
 };
 
 }  // namespace archive::dwc

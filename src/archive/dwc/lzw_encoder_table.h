@@ -87,12 +87,18 @@ public:
         displace(prefix, byte, code);
     }
 
+    // The decoder's entry for a string the table holds already: a code that
+    // stays unused.
+    void addDuplicate() {
+        if (!full()) keys_[nextCode_++] = kNoString;
+    }
+
     // The entry the decoder makes for string `prefix` `byte`: a new code, or,
     // for a string the table holds already, a code that stays unused.
     // Returns the code the string has in the table (0 when full and absent).
     std::uint32_t add(std::uint32_t prefix, std::uint32_t byte) {
         if (std::uint32_t code = find(prefix, byte)) {
-            if (!full()) keys_[nextCode_++] = kNoString;
+            addDuplicate();
             return code;
         }
         if (full()) return 0;

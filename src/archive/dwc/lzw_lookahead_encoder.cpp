@@ -16,10 +16,12 @@ LookaheadLzwEncoder::LookaheadLzwEncoder(Lookahead lookahead)
     : lookahead_(lookahead),
       parent_(new std::uint16_t[lzw::kTableSize]),
       length_(new std::uint16_t[lzw::kTableSize]),
-      height_(new std::uint16_t[lzw::kTableSize]) {
+      pairOf_(new std::uint16_t[lzw::kTableSize]),
+      longestAfterPair_(new std::uint16_t[lzw::kTableSize]) {
     for (std::uint32_t c = 0; c < lzw::kFirstFreeCode; ++c) {
         parent_[c] = kRoot;
         length_[c] = 1;
+        longestAfterPair_[c] = 0;   // read (and not used) for a missing pair, code 0
     }
 }
 
@@ -28,7 +30,6 @@ void LookaheadLzwEncoder::begin(ByteSink& out) {
     codes_.begin(out);
     full_ = false;
     start_ = end_ = 0;
-    std::fill_n(height_.get(), lzw::kFirstFreeCode, 0);
     longestString_ = 1;
     next_ = {};
 }
@@ -65,24 +66,29 @@ void LookaheadLzwEncoder::finish() {
 void LookaheadLzwEncoder::encodeGrowing(bool final) {
     while (start_ < end_) {
         if (!final && end_ - start_ < 2 * std::size_t{longestString_} + 3) return;
-        bool probed = next_.length == 0;
-        Match longest = probed ? longestMatch(start_) : next_;
+        const Match longest = next_.length == 0 ? longestMatch(start_) : next_;
         next_ = {};
-        std::uint32_t length = lookahead(start_, longest);
-        std::uint32_t code = prefixOf(longest, length);
+        const std::uint32_t length = lookahead(start_, longest);
+        const std::uint32_t code = prefixOf(longest, length);
         codes_.put(code);
-        std::size_t after = start_ + length;
+        const std::size_t after = start_ + length;
         start_ = after;
         if (after == end_) continue;   // the last string: it makes no entry
-        std::uint8_t nextByte = window_[after];
-        std::uint32_t made = table_.nextCode();
-        addString(code, nextByte, probed && length == longest.length);
-        // The new string may lengthen the match already found for the next
-        // position (when that match is this very string, and the byte after it
-        // is the byte the new string ends with).
-        if (next_.length == length && next_.node == code && after + length < end_ && window_[after + length] == nextByte &&
-            table_.find(code, nextByte) == made)
-            next_ = {made, length + 1};
+        const std::uint8_t nextByte = window_[after];
+        if (length < longest.length) {
+            // The string plus the next byte is a prefix of the longest one:
+            // the decoder holds it twice, the table keeps its first code.
+            table_.addDuplicate();
+        } else {
+            // The longest match is exact, so it plus the next byte is new.
+            const std::uint32_t made = table_.nextCode();
+            addString(code, nextByte);
+            // The new string may lengthen the match already found for the
+            // next position (when that match is this very string, and the
+            // byte after it is the byte the new string ends with).
+            if (next_.length == length && next_.node == code && after + length < end_ && window_[after + length] == nextByte)
+                next_ = {made, length + 1};
+        }
         if (table_.full()) {
             // The rest, from the next string on, goes to the frozen parse.
             full_ = true;
@@ -97,18 +103,16 @@ void LookaheadLzwEncoder::encodeGrowing(bool final) {
 // The two walks below run several times per code: they are inlined into the lookahead.
 
 // The longest string in the table at `at` when it reaches `atLeast`, else
-// none (length 0). It gives up as soon as the longest extension of the
-// strings on the way cannot reach so far; the first step is the two-byte
-// string, which has a place of its own.
+// none (length 0). Its first step is the two-byte string, which has a place
+// of its own; it gives up there when no string that begins with those two
+// bytes is long enough.
 [[gnu::always_inline]] inline LookaheadLzwEncoder::Match LookaheadLzwEncoder::matchReaching(std::size_t at, std::uint64_t atLeast) const {
     const std::uint8_t* window = window_.data();
     if (at + 2 > end_) return {};
     std::uint32_t node = table_.pair(window[at], window[at + 1]);
-    if (node == 0) return {};
+    if (node == 0 || at + longestAfterPair_[node] < atLeast) return {};
     std::uint32_t length = 2;
-    for (;;) {
-        if (at + length + height_[node] < atLeast) return {};
-        if (at + length >= end_) break;
+    while (at + length < end_) {
         const std::uint32_t child = table_.find(node, window[at + length]);
         if (child == 0) break;
         node = child;
@@ -153,8 +157,7 @@ std::uint32_t LookaheadLzwEncoder::lookahead(std::size_t at, const Match& longes
     std::uint32_t chosen = greedy;
     const std::uint32_t shortest = greedy - std::min(greedy - 1, lookahead_.candidates);
     for (std::uint32_t length = greedy - 1; length >= shortest; --length) {
-        const std::uint64_t wanted = best + lookahead_.gain;
-        const Match match = matchReaching(at + length, wanted);
+        const Match match = matchReaching(at + length, best + lookahead_.gain);
         if (match.length != 0) {
             best = at + length + match.length;
             chosen = length;
@@ -172,27 +175,18 @@ std::uint32_t LookaheadLzwEncoder::prefixOf(Match match, std::uint32_t length) c
     return node;
 }
 
-// Makes the decoder's entry for `prefix` `byte`; `knownAbsent` when a look-up
-// since the last entry found the string missing. A string the table holds
-// already gets nothing but the used-up code.
-void LookaheadLzwEncoder::addString(std::uint32_t prefix, std::uint8_t byte, bool knownAbsent) {
-    std::uint32_t made = table_.nextCode();
-    if (knownAbsent) {
-        table_.addNew(prefix, byte);
-    } else if (table_.add(prefix, byte) != made) {
-        return;
-    }
+// Gives the new string `prefix` `byte` the next code, and keeps its facts.
+void LookaheadLzwEncoder::addString(std::uint32_t prefix, std::uint8_t byte) {
+    const std::uint32_t made = table_.nextCode();
+    table_.addNew(prefix, byte);
     parent_[made] = static_cast<std::uint16_t>(prefix);
-    length_[made] = static_cast<std::uint16_t>(length_[prefix] + 1);
-    longestString_ = std::max<std::uint32_t>(longestString_, length_[made]);
-    // The lengths of the longest extensions, along the new string's prefixes.
-    height_[made] = 0;
-    std::uint32_t node = prefix;
-    for (std::uint16_t height = 1; height_[node] < height; ++height) {
-        height_[node] = height;
-        if (node < lzw::kFirstFreeCode) break;
-        node = parent_[node];
-    }
+    const std::uint32_t length = length_[prefix] + 1u;
+    length_[made] = static_cast<std::uint16_t>(length);
+    longestString_ = std::max(longestString_, length);
+    // The longest string that begins with the new string's first two bytes.
+    const std::uint32_t pair = prefix < lzw::kFirstFreeCode ? made : pairOf_[prefix];
+    pairOf_[made] = static_cast<std::uint16_t>(pair);
+    longestAfterPair_[pair] = static_cast<std::uint16_t>(std::max<std::uint32_t>(prefix < lzw::kFirstFreeCode ? 0 : longestAfterPair_[pair], length));
 }
 
 }  // namespace archive::dwc

@@ -59,7 +59,7 @@ private:
     Match matchReaching(std::size_t at, std::uint64_t atLeast) const;
     Match longestMatch(std::size_t at) const;
     std::uint32_t prefixOf(Match match, std::uint32_t length) const;
-    void addString(std::uint32_t prefix, std::uint8_t byte, bool knownAbsent);
+    void addString(std::uint32_t prefix, std::uint8_t byte);
 
     EncoderTable table_;
     CodeWriter codes_;
@@ -72,11 +72,14 @@ private:
     std::size_t start_ = 0;
     std::size_t end_ = 0;
 
-    // For each string in the table: its prefix, its length, and the length of
-    // its longest extension (for giving up early on a lookahead).
+    // For each string in the table: its prefix, its length, and the
+    // two-byte string it begins with; for each two-byte string, the length
+    // of the longest string that begins with it (for giving up early on a
+    // lookahead).
     std::unique_ptr<std::uint16_t[]> parent_;
     std::unique_ptr<std::uint16_t[]> length_;
-    std::unique_ptr<std::uint16_t[]> height_;
+    std::unique_ptr<std::uint16_t[]> pairOf_;
+    std::unique_ptr<std::uint16_t[]> longestAfterPair_;
     std::uint32_t longestString_ = 1;
 
     Match next_;   // the longest match at window_[start_], when already known

@@ -19,6 +19,13 @@
 
 namespace archive::dwc {
 
+// How far an encoder's stream has got while its table grows: the codes
+// written, and the input bytes they stand for.
+struct StreamProgress {
+    std::uint64_t codes = 0;
+    std::uint64_t bytes = 0;
+};
+
 class CodeWriter {
 public:
     // Where the stream stands: the bits not yet in whole bytes, the bytes

@@ -2,29 +2,42 @@
 
 namespace archive::dwc {
 
-LzwEncoder::LzwEncoder(WhenFull whenFull) : whenFull_(whenFull) {
-    if (whenFull == WhenFull::fewestCodes) fewest_ = std::make_unique<FrozenParse>();
-}
+LzwEncoder::LzwEncoder(WhenFull whenFull) : defaultWhenFull_(whenFull), whenFull_(whenFull) { setWhenFull(whenFull); }
 
 void LzwEncoder::begin(ByteSink& out) {
     table_.reset();
     codes_.begin(out);
+    whenFull_ = defaultWhenFull_;
     frozen_ = false;
     current_ = -1;
+    fed_ = 0;
+}
+
+void LzwEncoder::setWhenFull(WhenFull whenFull) {
+    if (frozen_) return;
+    whenFull_ = whenFull;
+    if (whenFull == WhenFull::fewestCodes && !fewest_) fewest_ = std::make_unique<FrozenParse>();
+}
+
+StreamProgress LzwEncoder::progress() const {
+    const std::uint64_t pending = current_ < 0 ? 0 : table_.lengthOf(static_cast<std::uint32_t>(current_));
+    return {codes_.codes(), fed_ - pending};
 }
 
 void LzwEncoder::write(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* data = bytes.data();
     const std::size_t size = bytes.size();
+    fed_ += size;
     std::size_t i = 0;
+    const bool fewest = whenFull_ == WhenFull::fewestCodes;
     if (!frozen_) {
         i = encode<true>(data, size, i);
         if (i == size) return;
         // The table has just filled; byte i begins the next string.
         frozen_ = true;
-        if (fewest_) fewest_->start(table_, codes_);
+        if (fewest) fewest_->start(table_, codes_);
     }
-    if (fewest_) {
+    if (fewest) {
         fewest_->write(bytes.subspan(i));
         return;
     }
@@ -80,7 +93,7 @@ std::size_t LzwEncoder::encode(const std::uint8_t* data, std::size_t size, std::
 }
 
 void LzwEncoder::finish() {
-    if (fewest_ && frozen_) {
+    if (frozen_ && whenFull_ == WhenFull::fewestCodes) {
         fewest_->finish();
     } else if (current_ >= 0) {
         codes_.put(static_cast<std::uint32_t>(current_));

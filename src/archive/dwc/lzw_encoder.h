@@ -24,6 +24,8 @@ class LzwEncoder {
 public:
     enum class WhenFull { greedy, fewestCodes };
 
+    // `whenFull` is what every stream does once its table is full, unless
+    // setWhenFull() says otherwise for one.
     explicit LzwEncoder(WhenFull whenFull = WhenFull::greedy);
     LzwEncoder(const LzwEncoder&) = delete;
     LzwEncoder& operator=(const LzwEncoder&) = delete;
@@ -34,16 +36,23 @@ public:
     // Writes the last code and the padding bits and hands everything to the sink.
     void finish();
 
+    // What this stream does once its table is full; only before it is.
+    void setWhenFull(WhenFull whenFull);
+    // While the table grows: the codes written and the bytes they stand for.
+    StreamProgress progress() const;
+
 private:
     template <bool kGrowing>
     std::size_t encode(const std::uint8_t* data, std::size_t size, std::size_t i);
 
     EncoderTable table_;
     CodeWriter codes_;
-    const WhenFull whenFull_;
-    std::unique_ptr<FrozenParse> fewest_;   // WhenFull::fewestCodes
-    bool frozen_ = false;               // the table is full
-    std::int32_t current_ = -1;         // code of the string being extended; -1 when none is
+    const WhenFull defaultWhenFull_;
+    WhenFull whenFull_;                     // this stream's
+    std::unique_ptr<FrozenParse> fewest_;   // made when first needed
+    bool frozen_ = false;                   // the table is full
+    std::int32_t current_ = -1;             // code of the string being extended; -1 when none is
+    std::uint64_t fed_ = 0;                 // bytes written into this stream
 };
 
 }  // namespace archive::dwc

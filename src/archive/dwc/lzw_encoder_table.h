@@ -46,6 +46,12 @@ public:
     // duplicate). No string can have the last code as its prefix.
     static constexpr std::uint32_t kNoString = (lzw::kTableSize - 1) << 8;
     std::uint32_t stringOf(std::uint32_t code) const { return keys_[code]; }
+    // The length of the string of `code` (a literal, or a code that made a string).
+    std::uint32_t lengthOf(std::uint32_t code) const {
+        std::uint32_t length = 1;
+        for (; code >= lzw::kFirstFreeCode; ++length) code = keys_[code] >> 8;
+        return length;
+    }
 
     // The code of the two-byte string `first` `second`, or 0.
     std::uint32_t pair(std::uint32_t first, std::uint32_t second) const { return places_->pairs[first << 8 | second]; }

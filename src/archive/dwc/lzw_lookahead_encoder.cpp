@@ -29,12 +29,14 @@ void LookaheadLzwEncoder::begin(ByteSink& out) {
     table_.reset();
     codes_.begin(out);
     full_ = false;
+    fed_ = 0;
     start_ = end_ = 0;
     longestString_ = 1;
     next_ = {};
 }
 
 void LookaheadLzwEncoder::write(std::span<const std::uint8_t> bytes) {
+    fed_ += bytes.size();
     if (full_) {
         frozen_.write(bytes);
         return;

@@ -48,6 +48,9 @@ public:
     // Writes the remaining codes and the padding bits and hands everything to the sink.
     void finish();
 
+    // While the table grows: the codes written and the bytes they stand for.
+    StreamProgress progress() const { return {codes_.codes(), fed_ - (end_ - start_)}; }
+
 private:
     struct Match {
         std::uint32_t node = 0;    // the code of the string found
@@ -66,6 +69,7 @@ private:
     FrozenParse frozen_;
     const Lookahead lookahead_;
     bool full_ = false;   // the table is full: the frozen parse has the rest
+    std::uint64_t fed_ = 0;   // bytes written into this stream
 
     // The input not yet encoded while the table grows, window_[start_] to window_[end_].
     std::vector<std::uint8_t> window_;

@@ -248,27 +248,62 @@ TEST(DwcWriter, MembersPackedElsewhereMakeTheSameArchive) {
     EXPECT_EQ(sink.bytes(), writeArchive(members));
 }
 
-// An input whose second reading is shorter than its first (a file that
-// shrank while being packed).
+// An input whose every reading is one byte shorter than the one before (a
+// file that shrank while being packed), and that counts its readings.
 class ShrinkingInput : public MemberInput {
 public:
-    explicit ShrinkingInput(Bytes bytes) : bytes_(std::move(bytes)), source_(bytes_) {}
+    explicit ShrinkingInput(Bytes bytes, bool shrinks = true) : bytes_(std::move(bytes)), shrinks_(shrinks), source_(bytes_) {}
     archive::ByteSource& restart() override {
-        source_ = archive::MemorySource(std::span(bytes_).first(bytes_.size() - readings_++));
+        source_ = archive::MemorySource(std::span(bytes_).first(bytes_.size() - (shrinks_ ? readings_ : 0)));
+        ++readings_;
         return source_;
     }
+    std::size_t readings() const { return readings_; }
 
 private:
     Bytes bytes_;
+    bool shrinks_;
     std::size_t readings_ = 0;
     archive::MemorySource source_;
 };
 
+// Only a member too large to hold is read twice (to be stored after LZW
+// grew it), and a change between the readings is refused.
 TEST(DwcWriter, RefusesAnInputThatChangesBetweenItsReadings) {
-    MemoryArchiveSink sink;
-    DwcWriter writer(sink);
-    ShrinkingInput input(dwc_test::randomBytes(1000));
-    EXPECT_EQ(formatErrorOf([&] { writer.add("R.BIN", 0, input); }), "R.BIN: changed while being packed");
+    for (Effort effort : {Effort::standard, Effort::best}) {
+        SCOPED_TRACE(effort == Effort::best ? "-B" : "default");
+        MemoryArchiveSink sink;
+        DwcWriter writer(sink, effort);
+        ShrinkingInput input(dwc_test::randomBytes(MemberPacker::kHeldLimit + 1000));
+        EXPECT_EQ(formatErrorOf([&] { writer.add("R.BIN", 0, input); }), "R.BIN: changed while being packed");
+    }
+}
+
+// What fits in the packer's buffer is read once, whichever way it is packed.
+TEST(DwcMemberPacker, ReadsAHeldMemberOnce) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        Effort effort;
+        std::size_t readings;
+    };
+    const Case cases[] = {
+        {"text", dwc_test::textBytes(100000), Effort::standard, 1},
+        {"random, stored", dwc_test::randomBytes(100000), Effort::standard, 1},
+        {"text, -B", dwc_test::textBytes(100000), Effort::best, 1},
+        {"random, stored, -B", dwc_test::randomBytes(100000), Effort::best, 1},
+        {"exactly the buffer, stored", dwc_test::randomBytes(MemberPacker::kHeldLimit), Effort::standard, 1},
+        {"one byte more, stored", dwc_test::randomBytes(MemberPacker::kHeldLimit + 1), Effort::standard, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemberPacker packer(c.effort);
+        MemoryArchiveSink sink;
+        ShrinkingInput input(c.data, false);
+        PackedMember packed = packer.pack(sink, input, "M");
+        EXPECT_EQ(input.readings(), c.readings);
+        EXPECT_EQ(packed.originalSize, c.data.size());
+    }
 }
 
 TEST(DwcWriter, CopiesMembersOfAnotherArchiveUnchanged) {

@@ -14,6 +14,9 @@
 #include "dos/dos_home.h"
 #include "dos/program_name.h"
 #include "dos/session.h"
+#include "dos/staged_file.h"
+#include "services/command_runner.h"
+#include "services/console.h"
 #include "services/dos_run_services.h"
 #include "services/failure_report.h"
 
@@ -36,7 +39,8 @@ constexpr std::string_view kUsage =
     "Given DIRs (host paths, or DOS paths with their drive), kavren converts each\n"
     "of them in turn by the same run, without clearing the screen or asking, and\n"
     "ends with one summary line. A host folder whose name DOS cannot hold (such\n"
-    "as My Old Archives) is reached under its DOS alias.\n"
+    "as My Old Archives) is reached under its DOS alias. A DIR that is a diskette\n"
+    "image file (FAT12 or FAT16, such as disk1.img) is converted as drive A:.\n"
     "\n"
     "Exit status:\n"
     "  0    every archive was converted (or skipped)\n"
@@ -48,7 +52,9 @@ constexpr std::string_view kUsage =
     "  130  the run was broken off with Ctrl-C\n"
     "\n"
     "Options:\n"
-    "  --drive X:=DIR   make host directory DIR drive X: for this run (repeatable)\n"
+    "  --drive X:=DIR   make host directory DIR drive X: for this run (repeatable);\n"
+    "                   a FAT12 or FAT16 diskette image file as DIR makes an\n"
+    "                   image drive, changed only when the run ends by itself\n"
     "  -r, --recursive  convert every directory at or below each DIR that holds\n"
     "                   ARC archives, in sorted order\n"
     "  -n, --dry-run    list what would be converted and what skipped; change\n"
@@ -87,6 +93,8 @@ constexpr std::string_view kUsage =
     "  $ kavren --drive A:=/media/floppy\n"
     "  $ printf '%s\\n' 'Z:\\HOME\\ANN\\ARCS' | kavren\n"
     "  $ kavren ~/bbs 'My Old Archives'\n"
+    "  $ kavren --drive A:=disk1.img\n"
+    "  $ kavren -j 4 disks/*.img\n"
     "  $ kavren -r -j 4 --skip-existing --log convert.log ~/archives\n";
 
 std::vector<dos::DriveMapping> driveMappings(const std::vector<conversion::DriveArgument>& drives) {
@@ -94,6 +102,25 @@ std::vector<dos::DriveMapping> driveMappings(const std::vector<conversion::Drive
     for (const conversion::DriveArgument& drive : drives)
         mappings.push_back({drive.letter, dos::absoluteHostPath(drive.hostDirectory)});
     return mappings;
+}
+
+// A run on diskette images works on private copies of them (dos::ImageChanges):
+// they replace the images when the run ended by itself, converted or not,
+// and never after a failure report or Ctrl-C, so those leave every image
+// byte for byte as it was (as does a signal that ends kavren).
+// An image that cannot be put in place stays as it was, and the run says so.
+int keepingImageChanges(dos::Session& session, int status, const std::string& name) {
+    if ((status != services::exitCompleted && status != services::exitSomeNotConverted) || services::breakPending() ||
+        services::anyCommandEndedByBreak()) {
+        return status;
+    }
+    try {
+        session.keepImageChanges();
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
+        return services::exitFailure;
+    }
+    return status;
 }
 
 int runInteractive(dos::Session& session) {
@@ -122,14 +149,20 @@ int main(int argc, char** argv) {
             break;
     }
     try {
-        dos::Session session(driveMappings(arguments.drives));
         const conversion::BatchOptions& batch = arguments.batch;
+        // A batch starts a job per directory or image; the jobs and a typed run convert.
+        const bool converts = arguments.batchJob || batch.directories.empty();
+        // A signal that ends kavren takes the private image copies with it.
+        dos::StagedFile::removeOnTerminatingSignals();
+        dos::Session session(driveMappings(arguments.drives),
+                             converts ? dos::ImageChanges::atRunEnd : dos::ImageChanges::inPlace);
         if (arguments.batchJob) {
             services::DosRunServices services(session);
-            return conversion::runBatchJob(services, batch.directories.front(), batch.skipExisting);
+            return conversion::runBatchJob(services, batch.directories.front(), batch.skipExisting,
+                                           [&](int status) { return keepingImageChanges(session, status, name); });
         }
         if (!batch.directories.empty()) return conversion::runBatch(session, batch, name);
-        return runInteractive(session);
+        return keepingImageChanges(session, runInteractive(session), name);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
         return services::exitFailure;

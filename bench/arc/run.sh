@@ -6,7 +6,13 @@
 # one. Prints the median throughput (MB/s of output over REPEAT runs, by
 # hyperfine), kavren's ratio to the fastest peer that extracted everything
 # correctly, and kavren's peak memory (max RSS). A tool whose output was not
-# byte for byte right shows "wrong" or "refused" instead of a figure.
+# byte for byte right shows "wrong" or "refused" instead of a figure, one
+# that crashed every time "crashed".
+#
+# Only runs that ended with status 0 are timed: unar crashes in many runs on
+# archives of several crunched members, and its quick crashes used to make
+# the median. A tool that crashed in some runs gets up to three tries at the
+# check and a figure with "!": the median of its successful runs.
 #
 #   bench/arc/run.sh [build-dir]
 #   CLASSES="10K:300 100K:100 1M:20 100M:1"   size:members per archive
@@ -71,6 +77,7 @@ verify() {
 
 clean_out() { find "$work/out" -mindepth 1 -delete; }
 
+some_failed=
 tools=(kavren)
 [ -n "$baseline" ] && tools+=(baseline)
 for peer in nomarch arc unar; do command -v $peer >/dev/null && tools+=($peer); done
@@ -102,17 +109,34 @@ for entry in "${cases[@]}"; do
     for tool in "${tools[@]}"; do
       command=$(tool_command "$tool" "$archive")
       clean_out
-      (cd "$work/out" && /usr/bin/time -f %M -o "$work/rss" $command </dev/null >/dev/null 2>&1) || true
-      verdict=$(verify "$tool" "$src")
+      for attempt in 1 2 3; do
+        clean_out
+        status=0
+        (cd "$work/out" && /usr/bin/time -f %M -o "$work/rss" $command </dev/null >/dev/null 2>&1) || status=$?
+        verdict=$(verify "$tool" "$src")
+        ((status >= 128)) || break  # only a crash earns another try
+        [ "$verdict" = ok ] && break
+        verdict=crashed
+      done
       if [ "$verdict" != ok ]; then
         printf ' %9s' "$verdict"
         continue
       fi
-      [ "$tool" = kavren ] && peak=$(awk '{printf "%.1f", $1 / 1024}' "$work/rss")
+      [ "$tool" = kavren ] && peak=$(tail -n 1 "$work/rss" | awk '{printf "%.1f", $1 / 1024}')
       (cd "$work/out" && hyperfine -N -i -r "$repeat" -p "find $work/out -mindepth 1 -delete" \
          --export-json "$work/times.json" "$command" </dev/null >/dev/null 2>&1)
-      rate=$(python3 -c "import json,statistics,sys; t=json.load(open(sys.argv[1]))['results'][0]['times']; print('%.0f' % (int(sys.argv[2]) / statistics.median(t) / 1e6))" "$work/times.json" "$total")
-      printf ' %9s' "$rate"
+      read -r rate failed < <(python3 -c "
+import json, statistics, sys
+result = json.load(open(sys.argv[1]))['results'][0]
+good = [t for t, code in zip(result['times'], result['exit_codes']) if code == 0]
+failed = len(result['times']) - len(good)
+print('%.0f %d' % (int(sys.argv[2]) / statistics.median(good) / 1e6 if good else 0, failed))" "$work/times.json" "$total")
+      if ((rate == 0)); then
+        printf ' %9s' crashed
+        continue
+      fi
+      ((failed > 0)) && some_failed=1
+      printf ' %9s' "$rate$( ((failed > 0)) && echo '!')"
       case $tool in
         kavren) kavren_rate=$rate ;;
         baseline) ;;
@@ -123,6 +147,10 @@ for entry in "${cases[@]}"; do
     printf ' %11s %9s  %s\n' "$ratio" "$peak" "$chosen"
   done
 done
+
+if [ -n "$some_failed" ]; then
+  echo "!: the tool failed in some timed runs; the figure is the median of the runs that succeeded"
+fi
 
 if [ -n "${FUZZ_SECONDS:-}" ]; then
   "$here/../../scripts/fuzz.sh" "$FUZZ_SECONDS"

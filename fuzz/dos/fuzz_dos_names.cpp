@@ -35,7 +35,7 @@ public:
     bool takesNewEntries(const StoredPath&) const override { return false; }
     Result<File> open(const StoredPath&, OpenMode, bool) override { return DosError::accessDenied; }
     Result<File> scratch(const StoredPath&) override { return DosError::accessDenied; }
-    Result<std::unique_ptr<StagedFile>> stage(const StoredPath&) override { return DosError::accessDenied; }
+    Result<std::unique_ptr<StagedFile>> stage(const StoredPath&, const std::string&) override { return DosError::accessDenied; }
     DosError makeDirectory(const StoredPath&) override { return DosError::accessDenied; }
     DosError removeDirectory(const StoredPath&) override { return DosError::accessDenied; }
     DosError remove(const StoredPath&) override { return DosError::accessDenied; }

@@ -5,6 +5,7 @@
 
 #include "conversion/target_prompt.h"
 #include "dos/ascii_case.h"
+#include "dos/disk_image.h"
 #include "dos/dos_path_text.h"
 
 namespace conversion {
@@ -61,6 +62,13 @@ BatchDirectories findBatchDirectories(const dos::Session& session, const std::ve
     BatchDirectories result;
     std::set<dos::FileIdentity> seen;
     for (const std::string& text : given) {
+        if (!isDosPathText(text)) {
+            if (const std::optional<dos::DiskImageFile> image = dos::diskImageAt(text)) {
+                if (image->problem) result.unlisted.push_back({text, false, *image->problem});
+                else result.images.push_back({text, image->path});
+                continue;
+            }
+        }
         bool notPlain = false;
         const std::optional<std::string> directory = directoryOf(session, text, notPlain);
         if (!directory) {

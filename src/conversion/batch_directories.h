@@ -2,11 +2,14 @@
 // The directories a batch converts, from the DIRs of its command line: each
 // a host path (turned into its DOS path by the DOS layer, aliases included,
 // so a folder named "My Old Archives" is reached) or a DOS path with its
-// drive ("A:", "Z:\HOME\ANN\ARCS"), which must be a plain one. With -r, every
+// drive ("A:", "Z:\HOME\ANN\ARCS"), which must be a plain one, or a host
+// path of a diskette image file (disks/one.img), converted as drive A: of a
+// job of its own. With -r, every
 // directory at or below each DIR that holds ARC archives, in the order of a
 // sorted walk (a directory before what it holds, names in DOS order); one
 // reached twice (through a link) is converted once.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,10 +20,17 @@ namespace conversion {
 struct UnlistedDirectory {
     std::string given;       // as on the command line
     bool notPlain = false;   // a DOS path with blanks, separators, wildcards or devices
+    std::string problem{};   // a file that is no diskette image: why
+};
+
+struct DiskImageTarget {
+    std::string given;                // as on the command line
+    std::filesystem::path image;      // the image file
 };
 
 struct BatchDirectories {
     std::vector<std::string> targets;  // DOS paths as the run takes them: "A:", "Z:\HOME\ANN\ARCS"
+    std::vector<DiskImageTarget> images;
     std::vector<UnlistedDirectory> unlisted;
 };
 

@@ -6,10 +6,12 @@
 
 namespace conversion {
 
-int runBatchJob(services::DosRunServices& services, const std::string& target, bool skipExisting) {
+int runBatchJob(services::DosRunServices& services, const std::string& target, bool skipExisting,
+                const std::function<int(int)>& settle) {
     const RunSettings settings{.target = target, .skipExisting = skipExisting, .stopAtBreak = true};
     ConversionState state;
-    const int status = services::runWithFailureReport(services, [&] { return runConversion(services, settings, state); });
+    const int status =
+        settle(services::runWithFailureReport(services, [&] { return runConversion(services, settings, state); }));
     JobReport report{status, state.listed, state.converted, state.notConverted.size(), state.skipped, state.notices};
     services.writeOut(encodeJobReport(report));
     return status;

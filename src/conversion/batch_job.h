@@ -4,13 +4,17 @@
 // given, that stops at Ctrl-C, and then reports its counts to the batch at
 // the end of its output (job_report.h).
 
+#include <functional>
 #include <string>
 
 #include "services/dos_run_services.h"
 
 namespace conversion {
 
-// Returns the run's exit status, as the report says it.
-int runBatchJob(services::DosRunServices& services, const std::string& target, bool skipExisting);
+// Returns the run's exit status, as the report says it: the run's own, as
+// `settle` (what the job still does with the run's result, such as putting
+// its diskette image in place) makes it.
+int runBatchJob(services::DosRunServices& services, const std::string& target, bool skipExisting,
+                const std::function<int(int)>& settle);
 
 }  // namespace conversion

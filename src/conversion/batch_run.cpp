@@ -40,9 +40,18 @@ struct BatchTotals {
     }
 };
 
+// One directory to convert, or one diskette image, converted as drive A: of
+// its job.
+struct BatchWork {
+    std::string name;            // what the batch's own lines call it: the DOS path, or the image as given
+    std::string target;          // the DOS path the job converts
+    std::filesystem::path image; // the job's drive A:, or empty
+};
+
 struct RunningJob {
     std::string target;
     unsigned slot = 0;
+    bool image = false;  // a diskette image as the job's A:
     std::unique_ptr<dos::JobProcess> process;
     std::string output;
 };
@@ -60,8 +69,9 @@ public:
     Batch(dos::Session& session, const BatchOptions& options, BatchOutput& output)
         : session_(session), options_(options), output_(output) {}
 
-    void run(const std::vector<std::string>& targets) {
-        targets_ = targets;
+    void run(const std::vector<std::string>& targets, const std::vector<DiskImageTarget>& images) {
+        for (const std::string& target : targets) targets_.push_back({target, target, {}});
+        for (const DiskImageTarget& image : images) targets_.push_back({image.given, "A:", image.image});
         for (unsigned slot = options_.jobs; slot >= 1; --slot) freeSlots_.push_back(slot);
         showProgress();
         while (next_ < targets_.size() || !running_.empty()) {
@@ -78,12 +88,14 @@ public:
     BatchTotals& totals() { return totals_; }
 
 private:
-    void start(const std::string& target) {
+    void start(const BatchWork& work) {
+        const std::string& target = work.target;
         auto job = std::make_unique<RunningJob>();
-        job->target = target;
+        job->target = work.name;
+        job->image = !work.image.empty();
         job->slot = freeSlots_.back();
         dos::JobLaunch launch{.program = "kavren", .arguments = {"--batch-job"}, .home = {}, .drivesOf = &session_,
-                              .driveCAs = 0};
+                              .driveCAs = 0, .driveAImage = work.image};
         launch.home = dos::DosHome::defaultLocation() / "jobs" / std::to_string(job->slot);
         if (options_.skipExisting) launch.arguments.push_back("--skip-existing");
         std::string jobTarget = target;
@@ -97,7 +109,7 @@ private:
             if (target[0] == 'C' && launch.driveCAs == 0) throw std::runtime_error("no drive letter left for drive C:");
             job->process = std::make_unique<dos::JobProcess>(launch);
         } catch (const std::exception& error) {
-            output_.notice("*** " + target + " could not be converted - " + error.what());
+            output_.notice("*** " + work.name + " could not be converted - " + error.what());
             totals_.add(services::exitFailure);
             ++totals_.directories;
             showProgress();
@@ -130,13 +142,18 @@ private:
     void finish(RunningJob& job, int exitStatus) {
         std::optional<JobReport> report = takeJobReport(job.output);
         ++totals_.directories;
+        // A job of an image says A:; the batch's reader is told which image that was.
+        const std::string header = job.image ? "Diskette image " + job.target + " as A:" : std::string();
+        const std::string transcript = header.empty() ? job.output : header + "\r\n" + job.output;
         if (!report) {
             std::vector<std::string> notices{"*** " + job.target + " - its job ended before it was done (status " +
                                              std::to_string(exitStatus) + ")"};
-            output_.directoryDone(job.output + notices.front() + "\r\n", notices);
+            output_.directoryDone(transcript + notices.front() + "\r\n", notices);
             totals_.add(services::exitFailure);
         } else {
-            output_.directoryDone(job.output, report->notices);
+            std::vector<std::string> notices = report->notices;
+            if (!notices.empty() && !header.empty()) notices.insert(notices.begin(), header);
+            output_.directoryDone(transcript, notices);
             totals_.converted += report->converted;
             totals_.notConverted += report->notConverted;
             totals_.skipped += report->skipped;
@@ -150,7 +167,7 @@ private:
     dos::Session& session_;
     const BatchOptions& options_;
     BatchOutput& output_;
-    std::vector<std::string> targets_;
+    std::vector<BatchWork> targets_;
     std::size_t next_ = 0;
     std::vector<unsigned> freeSlots_;
     std::vector<std::unique_ptr<RunningJob>> running_;
@@ -200,18 +217,22 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
     BatchTotals unlisted;
     for (const UnlistedDirectory& directory : directories.unlisted) {
         if (directory.notPlain) output.notice("OOPS - Retry - not a plain DOS path - no blanks , ; = + * ? or devices!");
+        if (!directory.problem.empty()) output.notice("*** " + directory.given + " is " + directory.problem);
         output.notice("*** " + directory.given + " could not be listed - nothing converted");
         unlisted.add(services::exitSomeNotConverted);
         ++unlisted.directories;
     }
     if (options.dryRun) {
+        // A dry run reads only what this run's drives show: an image is no drive of it.
+        for (const DiskImageTarget& image : directories.images)
+            output.notice("*** " + image.given + " is a diskette image - a dry run does not look inside");
         const DryRunCounts counts = dryRun(session, directories.targets, options.skipExisting, output);
-        output.summary(dryRunSummaryLine(counts, directories.targets.size() + unlisted.directories));
+        output.summary(dryRunSummaryLine(counts, directories.targets.size() + directories.images.size() + unlisted.directories));
         return output.logError() ? services::exitFailure : unlisted.status;
     }
 
     Batch batch(session, options, output);
-    batch.run(directories.targets);
+    batch.run(directories.targets, directories.images);
     BatchTotals& totals = batch.totals();
     totals.directories += unlisted.directories;
     totals.add(unlisted.status);

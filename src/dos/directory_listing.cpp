@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "detail/directory_names.h"
 #include "detail/host_directory_storage.h"
 #include "detail/host_names.h"
 #include "dos/dos_name.h"
@@ -12,18 +13,6 @@
 namespace dos {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string withTail(const std::string& dosName, int number) {
-    const std::size_t dot = dosName.find('.');
-    const std::string base = dosName.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? std::string() : dosName.substr(dot);
-    const std::string tail = "~" + std::to_string(number);
-    return base.substr(0, 8 - tail.size()) + tail + extension;
-}
-
-}  // namespace
 
 std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames) {
     std::vector<std::string> dosNames(hostNames.size());
@@ -42,7 +31,7 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& hostName
         for (std::size_t k = 1; k < indices.size(); ++k) {
             std::string tailed;
             do {
-                tailed = withTail(name, number++);
+                tailed = detail::withNumericTail(name, number++);
             } while (taken.count(tailed) != 0);
             taken.insert(tailed);
             dosNames[indices[k]] = tailed;
@@ -55,7 +44,7 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& hostName
 
 namespace dos::detail {
 
-std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored, const fs::path& hostDirectory) {
+std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored) {
     std::vector<std::string> names;
     names.reserve(stored.size());
     for (const StoredEntry& entry : stored) names.push_back(entry.name);
@@ -68,7 +57,6 @@ std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored
         DirectoryEntry entry;
         entry.dosName = dosNames[i];
         entry.longName = std::move(stored[i].name);
-        if (!hostDirectory.empty()) entry.hostPath = hostDirectory / entry.longName;
         entry.isDirectory = stored[i].kind == EntryKind::directory;
         entry.readOnly = stored[i].readOnly;
         entry.hidden = stored[i].hidden;
@@ -84,7 +72,7 @@ std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored
 Result<std::vector<DirectoryEntry>> listHostDirectory(const fs::path& hostDirectory) {
     auto stored = HostDirectoryStorage(hostDirectory).list({});
     if (!stored) return DosError::pathNotFound;
-    std::vector<DirectoryEntry> entries = entriesUnderDosNames(std::move(stored.value), hostDirectory);
+    std::vector<DirectoryEntry> entries = entriesUnderDosNames(std::move(stored.value));
     std::erase_if(entries, [](const DirectoryEntry& entry) { return entry.hidden; });
     return entries;
 }

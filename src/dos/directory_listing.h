@@ -20,7 +20,6 @@
 // on file types.
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +30,6 @@ namespace dos {
 
 struct DirectoryEntry {
     std::string dosName;               // "FOO.ARC", "README", "." or ".."
-    std::filesystem::path hostPath;    // transitional: for the archivers until they open by name; leaves the
-                                       // public API then
     bool isDirectory = false;
     bool readOnly = false;             // the host entry has no owner write permission
     std::uint64_t size = 0;

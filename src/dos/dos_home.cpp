@@ -128,13 +128,16 @@ std::vector<DriveMapping> DosHome::drives() const {
         const std::string name = entry.path().filename().string();
         if (!isDriveLinkName(name)) continue;
         std::error_code statusError;
-        if (!fs::is_directory(entry.path(), statusError)) continue;  // a drive whose root is gone is no drive
+        const fs::file_status status = fs::status(entry.path(), statusError);
+        // A drive whose root is gone is no drive; a link to a file is a diskette image.
+        if (!fs::is_directory(status) && !fs::is_regular_file(status)) continue;
+        const DriveKind kind = fs::is_directory(status) ? DriveKind::directory : DriveKind::image;
         const fs::path root = fs::canonical(entry.path(), statusError);
         if (statusError) continue;
         const char letter = toUpperAscii(name[0]);
         const bool lowerCaseLinkToo = letter == name[0] && fs::exists(location_ / "dosdevices" / std::string{
             static_cast<char>(letter - 'A' + 'a'), ':'}, statusError);
-        if (!lowerCaseLinkToo) result.push_back({letter, root});  // link names are lower case; "C:" is a stray
+        if (!lowerCaseLinkToo) result.push_back({letter, root, kind});  // link names are lower case; "C:" is a stray
     }
     std::sort(result.begin(), result.end(),
               [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });

@@ -10,9 +10,14 @@
 
 namespace dos {
 
+// What a drive is kept in: a host directory, or a FAT12/FAT16 image file
+// (a diskette image) whose directories and files the drive shows.
+enum class DriveKind { directory, image };
+
 struct DriveMapping {
     char letter = 'C';                  // upper case A-Z
-    std::filesystem::path hostRoot;     // absolute host directory
+    std::filesystem::path hostRoot;     // absolute host directory, or the image file
+    DriveKind kind = DriveKind::directory;
 };
 
 class DosHome {
@@ -34,7 +39,9 @@ public:
 
     // The drives the dosdevices/ links define, sorted by letter, with their
     // roots made canonical. Only entries named "x:" count (lower case wins
-    // over an upper-case twin); one that leads to no directory is no drive.
+    // over an upper-case twin); one that leads to an ordinary file is an
+    // image drive (whether it holds a FAT volume is checked by the run), one
+    // that leads to neither a directory nor a file is no drive.
     std::vector<DriveMapping> drives() const;
 
     // Makes drive `letter` (A-Z) the host directory `root` for good, as a

@@ -19,30 +19,46 @@ bool isWildcard(char c) { return c == '*' || c == '?'; }
 // ASCII range (bytes above 7Fh have no fixed meaning on the host).
 bool keepsInAlias(char32_t c) { return c < 0x80 && isValidNameChar(static_cast<unsigned char>(c)); }
 
-// Host names are UTF-8. A byte that starts no valid sequence stands for itself,
-// so every name decodes.
+// One character of a UTF-8 host name: its code point and how many bytes it
+// takes. A byte that starts no valid sequence stands for itself, so every
+// name decodes.
+struct Utf8Character {
+    char32_t code = 0;
+    std::size_t length = 1;
+};
+
+Utf8Character utf8CharacterAt(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        valid = (next & 0xC0) == 0x80;
+        code = (code << 6) | (next & 0x3Fu);
+    }
+    if (!valid) return {lead, 1};
+    return {code, length};
+}
+
 std::vector<char32_t> decodeUtf8(std::string_view text) {
     std::vector<char32_t> result;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
-        bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if (!valid) {
-            result.push_back(lead);
-            ++i;
-            continue;
-        }
-        result.push_back(code);
-        i += static_cast<std::size_t>(length);
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Character character = utf8CharacterAt(text, i);
+        result.push_back(character.code);
+        i += character.length;
     }
     return result;
+}
+
+// True when some bytes of the name form a UTF-8 sequence of two bytes or more.
+bool holdsMultiByteUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8CharacterAt(text, i).length;
+        if (length > 1) return true;
+        i += length;
+    }
+    return false;
 }
 
 std::vector<std::uint16_t> toUtf16(const std::vector<char32_t>& codePoints) {
@@ -140,7 +156,7 @@ bool keepsOwnName(std::string_view hostName) {
     // Bytes from 80h up that form no UTF-8 sequence are code-page characters,
     // as a DOS program wrote them (an unpacked CP437 member name, say): they
     // keep their name, so the file is packed again under that same name.
-    const bool codePageBytes = decodeUtf8(hostName).size() == hostName.size();
+    const bool codePageBytes = !holdsMultiByteUtf8(hostName);
     for (char c : hostName) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte != '.' && !keepsInAlias(byte) && !(codePageBytes && byte >= 0x80)) return false;

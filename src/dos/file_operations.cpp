@@ -44,7 +44,10 @@ Result<File> openDevice(const std::string& device, OpenMode mode) {
     return DosError::driveNotReady;  // no printer, no serial line: as a DOS machine with nothing attached
 }
 
-bool takesChanges(const Location& location) { return location.storage->takesNewEntries(location.parent.stored); }
+bool takesChanges(const Location& location) {
+    if (location.parent.held) return location.parent.held->takesNewEntries();
+    return location.storage->takesNewEntries(location.parent.stored);
+}
 
 // Opens or creates an existing location's file by the rules of open().
 Result<File> openAt(const detail::PathResolver& resolver, const Location& where, OpenMode mode) {
@@ -59,7 +62,10 @@ Result<File> openAt(const detail::PathResolver& resolver, const Location& where,
     }
     if (!takesChanges(where)) return DosError::accessDenied;
     auto created = where.storage->open(where.stored, mode, true);
-    if (created) resolver.cache().added(*where.storage, where.resolved.drive, where.parent.stored, where.storedName());
+    if (created) {
+        resolver.cache().added(*where.storage, where.resolved.drive, where.parent.stored, where.storedName(),
+                               where.parent.held.get());
+    }
     return created;
 }
 
@@ -70,25 +76,29 @@ Result<std::unique_ptr<StagedFile>> stageAt(const detail::PathResolver& resolver
         return DosError::accessDenied;
     }
     if (!takesChanges(where)) return DosError::accessDenied;
-    auto staged = where.storage->stage(where.stored);
+    const std::shared_ptr<detail::HeldDirectory>& held = where.parent.held;
+    auto staged = held ? held->stage(where.storedName(), where.resolved.dosPath)
+                       : where.storage->stage(where.stored, where.resolved.dosPath);
     if (!staged) return staged;
     detail::DirectoryCache& cache = resolver.cache();
     detail::DriveStorage& storage = *where.storage;
-    cache.touched(storage, where.resolved.drive, where.parent.stored);  // its hidden temporary name
-    staged.value->whenPlaced([&cache, &storage, drive = where.resolved.drive, directory = where.parent.stored,
-                              name = where.storedName()] { cache.added(storage, drive, directory, name); });
+    cache.touched(storage, where.resolved.drive, where.parent.stored, held.get());  // its hidden temporary name
+    staged.value->whenPlaced([&cache, &storage, held, drive = where.resolved.drive, directory = where.parent.stored,
+                              name = where.storedName()] { cache.added(storage, drive, directory, name, held.get()); });
     return staged;
 }
 
 // The place a directory handle stands for, checked to be there still.
 Result<detail::DirectoryPlace> placeOf(const detail::PathResolver& resolver, char drive,
-                                       const std::vector<std::string>& elements, const std::vector<std::string>& stored) {
+                                       const std::vector<std::string>& elements, const std::vector<std::string>& stored,
+                                       const std::shared_ptr<detail::HeldDirectory>& held) {
     if (resolver.drives().storage(drive) == nullptr) return DosError::invalidDrive;
     detail::DirectoryPlace place;
     place.drive = drive;
     place.elements = elements;
     place.stored = stored;
-    auto version = resolver.storage(drive).version(place.stored);
+    place.held = held;
+    auto version = held ? held->version() : resolver.storage(drive).version(place.stored);
     if (!version) return DosError::pathNotFound;
     place.version = version.value;
     return place;
@@ -100,8 +110,10 @@ Result<Location> locateLongName(const detail::PathResolver& resolver, const deta
     if (!isSafeLongName(longName)) return DosError::fileNotFound;
     const std::string name(longName);
     // DOS sees it under its alias, which depends on the directory's other names.
-    auto dosName = resolver.cache().dosNameOf(resolver.storage(directory.drive), directory.drive, directory.stored, name);
-    return resolver.locateIn(directory, name, dosName && dosName.value ? *dosName.value : shortNameOf(name));
+    auto dosName = resolver.cache().dosNameOf(resolver.storage(directory.drive), directory.drive, directory.stored, name,
+                                              directory.version, directory.held.get());
+    return resolver.locateIn(directory, name, dosName && dosName.value ? *dosName.value : shortNameOf(name),
+                             dosName && !dosName.value);
 }
 
 // Deletes a located file by the rules of deleteFile().
@@ -201,12 +213,6 @@ Result<File> Session::open(std::string_view path, OpenMode mode) {
     return openAt(resolver, target.value, mode);
 }
 
-Result<int> Session::openFile(std::string_view path, OpenMode mode) {
-    auto file = open(path, mode);
-    if (!file) return file.error;
-    return detail::FileAccess::release(file.value);
-}
-
 Result<File> Session::openLongName(std::string_view directory, std::string_view longName, OpenMode mode) {
     auto place = openDirectory(directory);
     if (!place) return place.error;
@@ -215,7 +221,7 @@ Result<File> Session::openLongName(std::string_view directory, std::string_view 
 
 Result<File> Session::openLongName(const Directory& directory, std::string_view longName, OpenMode mode) {
     const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_);
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
     if (!place) return place.error;
     auto target = locateLongName(resolver, place.value, longName);
     if (!target) return target.error;
@@ -238,7 +244,7 @@ Result<std::unique_ptr<StagedFile>> Session::stageLongName(std::string_view dire
 
 Result<std::unique_ptr<StagedFile>> Session::stageLongName(const Directory& directory, std::string_view longName) {
     const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_);
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
     if (!place) return place.error;
     auto target = locateLongName(resolver, place.value, longName);
     if (!target) return target.error;
@@ -259,12 +265,13 @@ Result<Directory> Session::openDirectory(std::string_view path) const {
         directory.elements_.push_back(directory.dosPath_.substr(directory.dosPath_.rfind('\\') + 1));
     }
     directory.stored_ = place.value.stored;
+    directory.held_ = place.value.storage->hold(directory.stored_);
     return directory;
 }
 
 Result<ResolvedPath> Session::resolveIn(const Directory& directory, std::string_view name) const {
     const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_);
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
     if (!place) return place.error;
     auto location = resolver.locateName(place.value, name);
     if (!location) return location.error;
@@ -273,7 +280,7 @@ Result<ResolvedPath> Session::resolveIn(const Directory& directory, std::string_
 
 Result<File> Session::open(const Directory& directory, std::string_view name, OpenMode mode) {
     const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_);
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
     if (!place) return place.error;
     auto target = resolver.locateName(place.value, name);
     if (!target) return target.error;
@@ -283,7 +290,7 @@ Result<File> Session::open(const Directory& directory, std::string_view name, Op
 
 Result<std::unique_ptr<StagedFile>> Session::stageFile(const Directory& directory, std::string_view name) {
     const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_);
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
     if (!place) return place.error;
     auto target = resolver.locateName(place.value, name);
     if (!target) return target.error;
@@ -331,6 +338,17 @@ Result<FileAttributes> Session::attributes(std::string_view path) const {
     if (!entry) return entry.error;
     return FileAttributes{entry.value.kind == detail::EntryKind::directory, entry.value.readOnly, entry.value.size,
                           entry.value.modified};
+}
+
+std::optional<std::string> Session::volumeLabel(char drive) const {
+    const detail::DriveStorage* storage = state_->drives->storage(toUpperAscii(drive));
+    if (storage == nullptr) return std::nullopt;
+    std::optional<std::string> label = storage->volumeLabel();
+    if (!label) return std::nullopt;
+    while (!label->empty() && label->back() == ' ') label->pop_back();
+    for (char& c : *label)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '_';
+    return label;
 }
 
 Result<std::uint64_t> Session::freeSpace(char drive) const {

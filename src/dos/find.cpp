@@ -19,7 +19,6 @@ DirectoryEntry dotEntry(std::string name, const detail::DriveStorage& storage, c
     DirectoryEntry entry;
     entry.dosName = name;
     entry.longName = std::move(name);
-    entry.hostPath = storage.hostPath(stored).value_or(fs::path());
     entry.isDirectory = true;
     if (auto info = storage.stat(stored)) {
         entry.readOnly = info.value.readOnly;
@@ -46,8 +45,7 @@ Result<std::vector<DirectoryEntry>> Session::find(std::string_view pattern, Sear
 
     auto stored = storage.list(directory.stored);
     if (!stored) return DosError::pathNotFound;
-    std::vector<DirectoryEntry> listing = detail::entriesUnderDosNames(
-        std::move(stored.value), storage.hostPath(directory.stored).value_or(fs::path()));
+    std::vector<DirectoryEntry> listing = detail::entriesUnderDosNames(std::move(stored.value));
 
     std::vector<DirectoryEntry> found;
     if (includeDirectories && !directory.elements.empty()) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "detail/child_process.h"
+#include "detail/session_access.h"
 #include "dos/dos_home.h"
 #include "dos/session.h"
 
@@ -37,13 +38,6 @@ std::vector<std::string> jobEnvironment(const std::filesystem::path& home) {
     return environment;
 }
 
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 std::runtime_error startFailure(const JobLaunch& launch, int error) {
     return std::runtime_error("cannot start " + launch.program + " in " + launch.home.string() + ": " +
                               std::strerror(error));
@@ -54,8 +48,9 @@ void mirrorDrives(const DosHome& home, const JobLaunch& launch) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         std::filesystem::path root;
         if (letter == 'C') root = home.location() / "drive_c";
-        else if (letter == launch.driveCAs) root = launch.drivesOf->driveRoot('C');
-        else root = launch.drivesOf->driveRoot(letter);
+        else if (letter == launch.driveCAs) root = detail::SessionAccess::driveRoot(*launch.drivesOf, 'C');
+        else if (letter == 'A' && !launch.driveAImage.empty()) root = launch.driveAImage;
+        else root = detail::SessionAccess::driveRoot(*launch.drivesOf, letter);
         home.mapDrive(letter, root);
     }
 }
@@ -65,6 +60,7 @@ void mirrorDrives(const DosHome& home, const JobLaunch& launch) {
 JobProcess::JobProcess(const JobLaunch& launch) {
     const DosHome home = DosHome::prepare(launch.home, programDirectory());
     if (launch.drivesOf != nullptr) mirrorDrives(home, launch);
+    else if (!launch.driveAImage.empty()) home.mapDrive('A', launch.driveAImage);
     const std::filesystem::path program = programDirectory() / launch.program;
     // The job starts at its home's C:\, where its scratch files go.
     const std::string startDirectory = (home.location() / "drive_c").string();
@@ -83,8 +79,8 @@ JobProcess::JobProcess(const JobLaunch& launch) {
         posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDERR_FILENO);
         settings.inProcessGroupOfItsOwn();
         settings.workIn(startDirectory);
-        error = posix_spawn(&pid_, program.c_str(), &settings.actions, &settings.attributes, pointersTo(argv).data(),
-                            pointersTo(environment).data());
+        error = posix_spawn(&pid_, program.c_str(), &settings.actions, &settings.attributes, detail::pointersTo(argv).data(),
+                            detail::pointersTo(environment).data());
     }
     ::close(pipeEnds[1]);
     if (error != 0) {

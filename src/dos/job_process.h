@@ -5,7 +5,8 @@
 //  - The home is made on first use as any home (DosHome::prepare), and its
 //    drives are made those of the starter's session, except drive C:, which
 //    is the home's own drive_c/ (the starter's C: can be seen under another
-//    letter, `driveCAs`). The job starts at that C:\ with a DOS state of its
+//    letter, `driveCAs`), and drive A: when the job converts a diskette
+//    image (`driveAImage`). The job starts at that C:\ with a DOS state of its
 //    own: it joins no run of its starter, so its current drive and
 //    directories, its work directory C:\ABCD1234 and the home's lock are its
 //    own.
@@ -31,6 +32,7 @@ struct JobLaunch {
     std::filesystem::path home;          // its DOS home (KAVREN_HOME)
     const Session* drivesOf = nullptr;   // whose drives the job gets
     char driveCAs = 0;                   // the letter of the starter's C: in the job; 0: none
+    std::filesystem::path driveAImage;   // an image file that is the job's drive A: (kavren disks/*.img); empty: none
 };
 
 class JobProcess {

@@ -10,8 +10,6 @@ namespace dos {
 
 namespace {
 
-constexpr std::string_view kTooLong = "is longer than 12 bytes";
-
 // Why a name is no safe long name; empty when it is one. The reasons only
 // name the cause better than one word would.
 std::string unsafeReason(std::string_view stored) {
@@ -21,7 +19,7 @@ std::string unsafeReason(std::string_view stored) {
     if (stored == "." || stored == "..") return "names a parent directory";
     if (std::any_of(stored.begin(), stored.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
         return "holds control characters";
-    if (!isSafeLongName(stored)) return std::string(kTooLong);
+    if (!isSafeLongName(stored)) return "is longer than 12 bytes";
     return {};
 }
 
@@ -33,15 +31,6 @@ MemberName memberName(std::string_view stored) {
     }
     if (isValidFileName(stored)) return {MemberName::Kind::dosName, toUpperAscii(stored), {}};
     return {MemberName::Kind::longName, std::string(stored), {}};
-}
-
-NameCheck checkMemberName(std::string_view stored) {
-    const MemberName name = memberName(stored);
-    if (name.kind == MemberName::Kind::dosName) return {name.name, ""};
-    if (name.refused() && name.reason != kTooLong) return {std::nullopt, name.reason};
-    if (stored.starts_with("..")) return {std::nullopt, "names a parent directory"};
-    if (isDeviceName(stored)) return {std::nullopt, "names a device"};
-    return {std::nullopt, "is no plain 8.3 DOS name"};
 }
 
 std::string printableName(std::string_view stored) {

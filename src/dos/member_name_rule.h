@@ -12,7 +12,6 @@
 //  - anything else is refused, with the reason.
 // A stored name, which may hold any bytes, is shown in messages escaped.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,15 +27,6 @@ struct MemberName {
 };
 
 MemberName memberName(std::string_view stored);
-
-// The rule before long names, for the callers not yet on memberName(): only
-// plain 8.3 names that are no device names pass (dosName); a long name is
-// refused as "is no plain 8.3 DOS name", a device name as "names a device".
-struct NameCheck {
-    std::optional<std::string> dosName;  // upper case, when the name is safe
-    std::string reason;                  // why not, otherwise
-};
-NameCheck checkMemberName(std::string_view stored);
 
 // The stored name fit for a message: bytes outside printable ASCII as \xNN,
 // so that a hostile name cannot drive the terminal.

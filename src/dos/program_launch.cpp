@@ -1,4 +1,5 @@
-// Session::runProgram: the one way a program of a DOS run starts another.
+// Session::runProgram and runProgramInPlace: the one way a program of a DOS
+// run starts another.
 
 #include "dos/program_launch.h"
 
@@ -15,6 +16,8 @@
 extern char** environ;
 
 namespace dos {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,19 +57,49 @@ DosError startError(int error) {
     }
 }
 
-// Starts the host program and waits for it; the exit, or why it did not start.
-ProgramExit spawnAndWait(const std::string& hostProgram, std::vector<std::string> argv,
-                         const std::string& workingDirectory) {
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
+// What it takes to start a launch's program, or why it cannot be started.
+struct StartPlan {
+    DosError startError = DosError::none;
+    std::string hostProgram;
+    std::vector<std::string> argv;
+    std::string hostDirectory;
+};
 
+StartPlan planStart(const detail::PathResolver& resolver, char currentDrive, const fs::path& home,
+                    const ProgramLaunch& launch) {
+    StartPlan plan;
+    auto program = resolver.locate(launch.program);
+    const auto directory = resolver.currentDirectory(currentDrive);
+    if (!program) {
+        plan.startError = program.error;
+    } else if (!program.value.resolved.exists) {
+        plan.startError = DosError::fileNotFound;
+    } else if (program.value.resolved.isDirectory || !program.value.resolved.deviceName.empty()) {
+        plan.startError = DosError::accessDenied;
+    } else if (!directory) {
+        plan.startError = DosError::currentDirectory;
+    } else if (const auto hostProgram = program.value.storage->hostPath(program.value.stored); !hostProgram) {
+        plan.startError = DosError::invalidFunction;  // a program inside an image cannot be started
+    } else {
+        plan.hostProgram = hostProgram->string();
+        // A current directory inside a diskette image has no host place: the program
+        // learns it from the shared state and starts in the DOS home.
+        plan.hostDirectory = resolver.storage(currentDrive).hostPath(directory.value.stored).value_or(home).string();
+        plan.argv.push_back(launch.shownName.empty() ? program.value.resolved.dosPath : launch.shownName);
+        plan.argv.insert(plan.argv.end(), launch.arguments.begin(), launch.arguments.end());
+    }
+    return plan;
+}
+
+// Starts the host program and waits for it; the exit, or why it did not start.
+ProgramExit spawnAndWait(StartPlan& plan) {
+    std::vector<char*> pointers = detail::pointersTo(plan.argv);
     detail::ChildSettings settings;
-    settings.workIn(workingDirectory);
+    settings.workIn(plan.hostDirectory);
     IgnoredInterrupts ignored;
     pid_t child = 0;
     const int error =
-        posix_spawn(&child, hostProgram.c_str(), &settings.actions, &settings.attributes, pointers.data(), environ);
+        posix_spawn(&child, plan.hostProgram.c_str(), &settings.actions, &settings.attributes, pointers.data(), environ);
     if (error != 0) return {startError(error), 0};
     return {DosError::none, detail::waitForExit(child)};
 }
@@ -76,28 +109,25 @@ ProgramExit spawnAndWait(const std::string& hostProgram, std::vector<std::string
 ProgramExit Session::runProgram(const ProgramLaunch& launch) {
     ProgramExit exit;
     {
-        const detail::PathResolver resolver = state_->resolver();
-        auto program = resolver.locate(launch.program);
-        const auto directory = resolver.currentDirectory(currentDrive());
-        if (!program) {
-            exit.startError = program.error;
-        } else if (!program.value.resolved.exists) {
-            exit.startError = DosError::fileNotFound;
-        } else if (program.value.resolved.isDirectory || !program.value.resolved.deviceName.empty()) {
-            exit.startError = DosError::accessDenied;
-        } else if (!directory) {
-            exit.startError = DosError::currentDirectory;
-        } else {
-            const auto hostProgram = program.value.storage->hostPath(program.value.stored);
-            const auto hostDirectory = resolver.storage(currentDrive()).hostPath(directory.value.stored);
-            if (!hostProgram || !hostDirectory) {
-                exit.startError = DosError::invalidFunction;  // a program or a directory with no place on the host
-            } else {
-                std::vector<std::string> argv{launch.shownName.empty() ? program.value.resolved.dosPath : launch.shownName};
-                argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
-                exit = spawnAndWait(hostProgram->string(), std::move(argv), hostDirectory->string());
-            }
+        StartPlan plan = planStart(state_->resolver(), currentDrive(), state_->shared.home, launch);
+        exit = plan.startError == DosError::none ? spawnAndWait(plan) : ProgramExit{plan.startError, 0};
+    }
+    reload();
+    return exit;
+}
+
+ProgramExit Session::runProgramInPlace(const ProgramLaunch& launch) {
+    // The process that began the run has the run's record to remove, and
+    // image copies to keep or drop, once the program has ended.
+    if (beganRun_ || !state_->privateImages.empty()) return runProgram(launch);
+    ProgramExit exit;
+    {
+        StartPlan plan = planStart(state_->resolver(), currentDrive(), state_->shared.home, launch);
+        if (plan.startError == DosError::none) {
+            std::vector<char*> pointers = detail::pointersTo(plan.argv);
+            plan.startError = startError(detail::replaceThisProcess(plan.hostProgram, pointers.data(), plan.hostDirectory));
         }
+        exit.startError = plan.startError;
     }
     reload();
     return exit;

@@ -1,8 +1,9 @@
 #pragma once
 // What it takes to run a program of a DOS run as a host process, and what
-// comes back (Session::runProgram). One rule for every program that starts
-// another (the interpreter's external programs, the conversion's command
-// lines):
+// comes back (Session::runProgram, and Session::runProgramInPlace, which
+// starts it in the place of the process that asks). One rule for every
+// program that starts another (the interpreter's external programs, the
+// conversion's command lines):
 //  - the program is a DOS path, resolved by the layer; argv[0] is that path
 //    as DOS names it (or `shownName`), then the arguments, unchanged: no
 //    splitting, no quoting, never a host shell;

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "detail/image_volume.h"
 #include "detail/path_resolver.h"
+#include "detail/session_access.h"
 #include "detail/session_state.h"
 #include "dos/ascii_case.h"
 
@@ -47,17 +49,26 @@ void setDosEnvironment() {
 std::vector<detail::DriveState> driveTable(const std::vector<DriveMapping>& homeDrives,
                                            const std::vector<DriveMapping>& extraDrives) {
     std::vector<detail::DriveState> drives;
-    for (const DriveMapping& drive : homeDrives) drives.push_back({drive.letter, drive.hostRoot, "\\"});
+    for (const DriveMapping& drive : homeDrives) drives.push_back({drive.letter, drive.hostRoot, "\\", drive.kind});
     for (const DriveMapping& extra : extraDrives) {
         const char letter = toUpperAscii(extra.letter);
         std::error_code error;
         const fs::path root = fs::canonical(extra.hostRoot, error);
-        if (!isAsciiLetter(letter) || error || !fs::is_directory(root)) {
+        const bool directory = !error && fs::is_directory(root, error);
+        if (!isAsciiLetter(letter) || error || (!directory && !fs::is_regular_file(root, error))) {
             throw std::runtime_error("cannot map drive " + std::string(1, letter) + ": to " + extra.hostRoot.string() +
-                                     ": no such directory");
+                                     ": no such directory or image file");
         }
         std::erase_if(drives, [&](const detail::DriveState& drive) { return drive.letter == letter; });
-        drives.push_back({letter, root, "\\"});
+        drives.push_back({letter, root, "\\", directory ? DriveKind::directory : DriveKind::image});
+    }
+    // An image drive must hold a volume the layer can show: said now, once, rather than by every call.
+    for (const detail::DriveState& drive : drives) {
+        if (drive.kind != DriveKind::image) continue;
+        if (const std::optional<std::string> problem = detail::imageProblem(drive.hostRoot)) {
+            throw std::runtime_error("cannot map drive " + std::string(1, drive.letter) + ": to " + drive.hostRoot.string() +
+                                     ": " + *problem);
+        }
     }
     std::sort(drives.begin(), drives.end(),
               [](const detail::DriveState& a, const detail::DriveState& b) { return a.letter < b.letter; });
@@ -80,9 +91,21 @@ void placeAtHostDirectory(detail::SharedState& shared) {
     shared.currentDrive = shared.drive('C') != nullptr ? 'C' : shared.drives.front().letter;
 }
 
+// A private copy of each image drive's image, which the drive then shows.
+std::vector<std::unique_ptr<detail::PrivateImage>> copyImages(detail::SharedState& shared) {
+    std::vector<std::unique_ptr<detail::PrivateImage>> copies;
+    for (detail::DriveState& drive : shared.drives) {
+        if (drive.kind != DriveKind::image) continue;
+        if (::access(drive.hostRoot.c_str(), W_OK) != 0) continue;  // an image that cannot change needs no copy
+        copies.push_back(std::make_unique<detail::PrivateImage>(drive.hostRoot));
+        drive.hostRoot = copies.back()->copy();
+    }
+    return copies;
+}
+
 }  // namespace
 
-Session::Session(const std::vector<DriveMapping>& extraDrives) {
+Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imageChanges) {
     if (const char* name = std::getenv(kStateVariable); name != nullptr && name[0] != '\0') {
         detail::StateFile file{fs::path(name)};
         if (auto shared = file.read()) {
@@ -100,6 +123,8 @@ Session::Session(const std::vector<DriveMapping>& extraDrives) {
         throw std::runtime_error("no DOS drives: " + (home.location() / "dosdevices").string() + " maps none");
     }
     placeAtHostDirectory(shared);
+    std::vector<std::unique_ptr<detail::PrivateImage>> privateImages;
+    if (imageChanges == ImageChanges::atRunEnd) privateImages = copyImages(shared);
 
     detail::StateFile file = detail::StateFile::create();
     if (const DosError error = file.write(shared); error != DosError::none) {
@@ -109,12 +134,30 @@ Session::Session(const std::vector<DriveMapping>& extraDrives) {
     setenv(kStateVariable, file.path().c_str(), 1);
     setDosEnvironment();
     state_ = std::make_unique<State>(std::move(file), std::move(shared), getpid());
+    state_->privateImages = std::move(privateImages);
     beganRun_ = true;
 }
 
+void Session::keepImageChanges() {
+    std::string failures;
+    for (const auto& image : state_->privateImages) {
+        try {
+            image->keep();
+        } catch (const std::runtime_error& error) {
+            failures += failures.empty() ? error.what() : std::string("; ") + error.what();
+        }
+    }
+    state_->privateImages.clear();
+    if (!failures.empty()) throw std::runtime_error(failures);
+}
+
 Session::~Session() {
-    // A forked child that did not exec shares the object but not the ownership.
-    if (!beganRun_ || getpid() != state_->creator) return;
+    // A forked child that did not exec shares the object but not the ownership:
+    // the private copies of the images are not its to remove.
+    if (!beganRun_ || getpid() != state_->creator) {
+        for (auto& image : state_->privateImages) (void)image.release();
+        return;
+    }
     state_->file.remove();
     if (const char* name = std::getenv(kStateVariable); name != nullptr && state_->file.path() == name) {
         unsetenv(kStateVariable);
@@ -125,31 +168,16 @@ char Session::currentDrive() const { return state_->shared.currentDrive; }
 
 bool Session::driveExists(char drive) const { return state_->shared.drive(toUpperAscii(drive)) != nullptr; }
 
-fs::path Session::driveRoot(char drive) const {
-    const detail::DriveState* entry = state_->shared.drive(toUpperAscii(drive));
-    return entry == nullptr ? fs::path() : entry->hostRoot;
-}
-
 std::string Session::currentDirectory(char drive) const {
     const char letter = toUpperAscii(drive);
     const detail::DriveState* entry = state_->shared.drive(letter);
     return entry == nullptr ? std::string() : std::string(1, letter) + ":" + entry->directory;
 }
 
-fs::path Session::hostCurrentDirectory() const {
-    const char drive = currentDrive();
-    const detail::PathResolver resolver = state_->resolver();
-    auto place = resolver.currentDirectory(drive);
-    if (place) return resolver.storage(drive).hostPath(place.value.stored).value_or(fs::path());
-    // The directory is gone: where it was, so that host calls fail there.
-    fs::path where = driveRoot(drive);
-    const std::string& text = state_->shared.drive(drive)->directory;
-    for (std::size_t start = 1; start < text.size();) {
-        const std::size_t end = std::min(text.find('\\', start), text.size());
-        where /= text.substr(start, end - start);
-        start = end + 1;
-    }
-    return where;
+std::string Session::hostFolderText(std::string_view directory) const {
+    auto place = state_->resolver().locate(directory);
+    if (!place || !place.value.resolved.isDirectory || place.value.storage == nullptr) return {};
+    return place.value.storage->hostPath(place.value.stored).value_or(fs::path()).string();
 }
 
 DosError Session::setCurrentDrive(char drive) {
@@ -181,6 +209,15 @@ Result<ResolvedPath> Session::resolve(std::string_view path) const {
     if (!location) return location.error;
     return std::move(location.value.resolved);
 }
+
+namespace detail {
+
+fs::path SessionAccess::driveRoot(const Session& session, char drive) {
+    const DriveState* entry = session.state_->shared.drive(toUpperAscii(drive));
+    return entry == nullptr ? fs::path() : entry->hostRoot;
+}
+
+}  // namespace detail
 
 void Session::reload() {
     // The drive table of a run never changes, so the drives' storage stays.

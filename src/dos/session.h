@@ -30,7 +30,6 @@
 // moved, and dropped by reload(), which a program calls after a child ran.
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,9 +47,6 @@ namespace dos {
 struct ResolvedPath {
     char drive = 'C';
     std::string dosPath;               // absolute and canonical: "C:\WORK\FOO.TXT", "C:\"; "NUL" for a device
-    std::filesystem::path hostPath;    // transitional, for the archivers until they open by name (then it leaves
-                                       // the public API): where it is, or would be created, on the host (a
-                                       // device: /dev/null for NUL, /dev/stdout for CON, empty for the others)
     bool exists = false;
     bool isDirectory = false;
     std::string deviceName;            // "NUL", "CON", ... when the last element names a device
@@ -78,11 +74,19 @@ struct HostPathInDos {
 };
 
 class StagedFile;  // dos/staged_file.h
+namespace detail {
+struct SessionAccess;   // the layer's own way in (a batch job's drive table, detail/session_access.h)
+class HeldDirectory;    // a directory held open by its storage (detail/drive_storage.h)
+}
 
 // A directory found once (Session::openDirectory) and then used for many
 // names without walking its path again: a program that writes many files
-// into one directory resolves it once per run. It holds no host resource;
-// when the directory goes or moves meanwhile, its calls answer pathNotFound.
+// into one directory resolves it once per run. A directory of a host drive
+// is held open while any copy of the Directory lives, so its calls go
+// straight to it. When the directory is removed or moved (renamed itself)
+// meanwhile, its calls answer pathNotFound and a staged file in it fails
+// to commit; a move of a host directory above it is followed, as a host
+// process's working directory follows it.
 class Directory {
 public:
     const std::string& dosPath() const { return dosPath_; }  // "C:\WORK"
@@ -94,22 +98,33 @@ private:
     std::string dosPath_;
     std::vector<std::string> elements_;  // its DOS names below the root
     std::vector<std::string> stored_;    // the names its storage keeps them under
+    std::shared_ptr<detail::HeldDirectory> held_;  // null for storage that holds no directory open
 };
 // How the host names of the programs' temporary files begin (".kavren-staged-",
 // ".kavren-dwc-spill-"): a dot-file, hidden from DOS.
 inline constexpr std::string_view kTemporaryFilePrefix = ".kavren-";
 
+// What becomes of the changes a run makes to its diskette images (image
+// drives, dos_home.h DriveKind): made in the image at once, or made in a
+// private copy of each image that replaces it only when the run keeps them
+// (Session::keepImageChanges()). Only a Session that begins a run makes
+// copies; the programs that join it work on them.
+enum class ImageChanges { inPlace, atRunEnd };
+
 class Session {
 public:
     // Joins the run's shared state, or starts a new run from the DOS home
     // (made on first use) and the host working directory. `extraDrives` add or
-    // replace drives for a new run. A new run also sets COMSPEC=C:\COMMAND.COM
+    // replace drives for a new run: a host directory, or an image file, which
+    // makes an image drive. A new run also sets COMSPEC=C:\COMMAND.COM
     // and PATH=C:\DOS in this process's environment when they are absent or not
-    // DOS values. When joining, `extraDrives` are not used: the run's drive
-    // table is the one its first program set up. Throws std::runtime_error
-    // when no DOS can be set up (the home cannot be made, an extra drive is no
-    // directory, no drive at all).
-    explicit Session(const std::vector<DriveMapping>& extraDrives = {});
+    // DOS values. When joining, `extraDrives` and `imageChanges` are not used:
+    // the run's drive table is the one its first program set up. Throws
+    // std::runtime_error when no DOS can be set up (the home cannot be made,
+    // an extra drive is neither a directory nor a file, an image drive holds
+    // no FAT12 or FAT16 volume or is in use by another run, no drive at all).
+    explicit Session(const std::vector<DriveMapping>& extraDrives = {},
+                     ImageChanges imageChanges = ImageChanges::inPlace);
     ~Session();  // the process that created the run's state removes it
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -117,15 +132,16 @@ public:
     // True when this process began the run (it was started from a host shell).
     bool beganRun() const { return beganRun_; }
 
+    // For a run begun with ImageChanges::atRunEnd: puts the private copy of
+    // every image drive in place of its image, durably. Without this call the
+    // images stay as they were when the Session goes. Throws
+    // std::runtime_error when a copy cannot be put in place (that image then
+    // stays as it was).
+    void keepImageChanges();
+
     char currentDrive() const;
     bool driveExists(char drive) const;
     std::string currentDirectory(char drive) const;         // as CD prints it: "C:\", "C:\WORK"
-    // The host directory a drive maps (empty when it is not mapped): the
-    // drive table, which a batch job's home copies.
-    std::filesystem::path driveRoot(char drive) const;
-    // Transitional, for the archivers until they work by DOS name (then it
-    // leaves the public API): the host directory of the current directory.
-    std::filesystem::path hostCurrentDirectory() const;
 
     // These write the shared state at once; a failed write is a DOS error too.
     DosError setCurrentDrive(char drive);                   // invalidDrive
@@ -142,6 +158,9 @@ public:
     Result<FileAttributes> attributes(std::string_view path) const;
     // The bytes free on a drive (DIR's trailer); invalidDrive when unmapped.
     Result<std::uint64_t> freeSpace(char drive) const;
+    // The volume label of a drive (a diskette image's), its blanks trimmed and
+    // every byte outside printable ASCII shown as '_'; nothing when it has none.
+    std::optional<std::string> volumeLabel(char drive) const;
     // Which stored file a path names (through links too); nothing when it is
     // missing or a device.
     std::optional<FileIdentity> identityOf(std::string_view path) const;
@@ -151,6 +170,11 @@ public:
     // folder "My Old Archives" shows under its alias. pathNotFound when no
     // drive holds its directory or that directory is missing.
     Result<HostPathInDos> locateHostPath(std::string_view hostPath) const;
+    // The other way, for a message only: the host folder of a DOS directory,
+    // as text, for the user to look into (what DOS never lists, such as the
+    // temporaries a killed program left, is seen only there). Empty when the
+    // directory is missing or lies inside a diskette image.
+    std::string hostFolderText(std::string_view directory) const;
 
     // Find-first/find-next: the entries matching a pattern such as "*.DWC",
     // "C:\ARCS\*.*" or "FOO". Ordinary files, plus directories (with "." and
@@ -201,9 +225,6 @@ public:
     // anything but an ordinary file, writing a read-only file or creating in
     // a read-only directory.
     Result<File> open(std::string_view path, OpenMode mode);
-    // Transitional, for the callers not yet on open(): the same, as a host
-    // descriptor owned by the caller, with close-on-exec set.
-    Result<int> openFile(std::string_view path, OpenMode mode);
 
     // Long names, as the long-file-name services of later DOS versions gave
     // them to a program that asked: open or create the entry that is stored
@@ -240,12 +261,21 @@ public:
     // Runs a program as a host process and waits for it (dos/program_launch.h);
     // the shared state is read again afterwards, whatever happened.
     ProgramExit runProgram(const ProgramLaunch& launch);
+    // The same as the last thing this process does. A process that joined a
+    // run has nothing left to do once its program ends (the run's record and
+    // image copies are its first program's), so the program takes its place
+    // (exec), started by the launcher's rules (argv, working directory,
+    // environment, signal actions): nothing waits for it, its exit is this
+    // process's, and what it changes in the shared state is the run's at
+    // once. Returns only when the program could not be started. The process
+    // that began the run runs it as runProgram() does.
+    ProgramExit runProgramInPlace(const ProgramLaunch& launch);
 
     // Begins a new content for the ordinary file `path` names, written under
     // a hidden temporary name in its directory and put in place by the
     // StagedFile's commit() (dos/staged_file.h); until then nothing under that
-    // name changes. The rules of openFile(write) apply: accessDenied for a
-    // device (open it with openFile), a directory, anything but an ordinary
+    // name changes. The rules of open(write) apply: accessDenied for a
+    // device (open it with open()), a directory, anything but an ordinary
     // file, a read-only file, or a directory that takes no new entries. A
     // symbolic link of that name is replaced by the file, never written through.
     Result<std::unique_ptr<StagedFile>> stageFile(std::string_view path);
@@ -260,6 +290,7 @@ public:
     void reload();
 
 private:
+    friend struct detail::SessionAccess;
     bool beganRun_ = false;
     struct State;  // the drive table and current directories, and where they are shared
     std::unique_ptr<State> state_;

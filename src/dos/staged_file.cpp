@@ -16,8 +16,9 @@
 #include <utility>
 
 #include "dos/session.h"
-#include "detail/host_attributes.h"
+#include "detail/host_held_directory.h"
 #include "detail/open_file.h"
+#include "detail/staged_body.h"
 
 namespace dos {
 
@@ -25,22 +26,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The temporary names of the open StagedFiles, for the signal handler, which
-// may only call async-signal-safe functions: no std::filesystem, no locks,
-// only lock-free atomics and unlink(). A file that finds no free slot is not
-// removed on a signal; a program has one or two open at a time.
+// The temporaries of the open StagedFiles, for the signal handler, which may
+// only call async-signal-safe functions: no std::filesystem, no locks, only
+// lock-free atomics and unlinkat(). Each is kept as its directory's
+// descriptor and its name there, so it is found also in a directory that
+// moved. A file that finds no free slot is not removed on a signal; a
+// program has one or two open at a time.
 struct SignalSlot {
     enum State : int { free, filling, armed };
     std::atomic<int> state{free};
-    char path[PATH_MAX];
+    int directory = -1;
+    char name[NAME_MAX + 1];
 };
 std::array<SignalSlot, 8> gSignalSlots;
 
-int armSignalSlot(const fs::path& temporary) {
+int armSignalSlot(int directory, const std::string& name) {
+    if (name.size() >= sizeof SignalSlot::name) return -1;
     for (std::size_t i = 0; i < gSignalSlots.size(); ++i) {
         int expected = SignalSlot::free;
         if (!gSignalSlots[i].state.compare_exchange_strong(expected, SignalSlot::filling)) continue;
-        std::strcpy(gSignalSlots[i].path, temporary.c_str());
+        gSignalSlots[i].directory = directory;
+        std::strcpy(gSignalSlots[i].name, name.c_str());
         gSignalSlots[i].state.store(SignalSlot::armed);
         return static_cast<int>(i);
     }
@@ -54,88 +60,98 @@ void releaseSignalSlot(int& slot) {
 
 void removeStagedFilesAndDie(int signal) {
     for (SignalSlot& slot : gSignalSlots)
-        if (slot.state.load() == SignalSlot::armed) unlink(slot.path);
+        if (slot.state.load() == SignalSlot::armed) unlinkat(slot.directory, slot.name, 0);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
 
-fs::path directoryOf(const fs::path& target) { return target.has_parent_path() ? target.parent_path() : fs::path("."); }
-
-fs::path temporaryNameIn(const fs::path& directory) {
+// ".kavren-staged-PID-N.tmp". The process id is read once: a forked child
+// that stages too makes the same names, which O_EXCL refuses, and it takes
+// the next number.
+std::string temporaryName() {
+    static const pid_t pid = getpid();
     static std::atomic<unsigned> counter{0};
-    return directory / (std::string(kTemporaryFilePrefix) + "staged-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp");
+    return std::string(kTemporaryFilePrefix) + "staged-" + std::to_string(pid) + "-" + std::to_string(++counter) + ".tmp";
 }
 
-[[noreturn]] void throwErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
-
-void syncDirectory(const fs::path& directory) {
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throwErrno("cannot flush the directory " + directory.string());
-    const bool synced = fsync(fd) == 0;
-    const int error = errno;
-    close(fd);
-    errno = error;
-    if (!synced) throwErrno("cannot flush the directory " + directory.string());
-}
-
-// Renames without replacing anything; false when the target exists.
-bool renameNoReplace(const fs::path& from, const fs::path& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS) throwErrno("cannot rename into " + to.string());
+// Renames within one directory without replacing anything; false when the
+// target exists, -1 with errno set when the rename failed otherwise.
+int renameNoReplace(int directory, const std::string& from, const std::string& to) {
+    if (renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0) return 1;
+    if (errno == EEXIST) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
     // A file system without no-replace renames: a hard link refuses an existing name too.
-    if (link(from.c_str(), to.c_str()) != 0) {
-        if (errno == EEXIST) return false;
-        throwErrno("cannot rename into " + to.string());
-    }
-    unlink(from.c_str());
-    return true;
+    if (linkat(directory, from.c_str(), directory, to.c_str(), 0) != 0) return errno == EEXIST ? 0 : -1;
+    unlinkat(directory, from.c_str(), 0);
+    return 1;
 }
 
 }  // namespace
 
-StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {
-    const fs::path directory = directoryOf(target_);
-    // Root could create it anyway; DOS refuses, and so does every archiver.
-    if (!detail::takesNewEntries(directory))
-        throw std::system_error(EACCES, std::generic_category(), "cannot create files in " + directory.string());
+namespace detail {
+
+HostStagedBody::HostStagedBody(std::shared_ptr<HostHeldDirectory> directory, std::string name, std::string shownPath)
+    : directory_(std::move(directory)), name_(std::move(name)), shownPath_(std::move(shownPath)) {
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temporary_ = temporaryNameIn(directory);
-        if (temporary_.native().size() >= sizeof SignalSlot::path)
-            throw std::system_error(ENAMETOOLONG, std::generic_category(), "cannot create a temporary file in " + directory.string());
-        fd_ = open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary_ = temporaryName();
+        fd_ = openat(directory_->descriptor(), temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0) throwErrno("cannot create a temporary file in " + directory.string());
+    if (fd_ < 0) fail("cannot create a temporary file for");
     file_ = File(std::make_unique<detail::HostOpenFile>(fd_, false, false));
-    signalSlot_ = armSignalSlot(temporary_);
+    signalSlot_ = armSignalSlot(directory_->descriptor(), temporary_);
 }
 
-StagedFile::~StagedFile() {
-    if (committed_) return;
-    releaseSignalSlot(signalSlot_);
+HostStagedBody::~HostStagedBody() {
+    if (placed_) return;
     if (fd_ >= 0) close(fd_);
-    unlink(temporary_.c_str());
+    unlinkat(directory_->descriptor(), temporary_.c_str(), 0);
+    releaseSignalSlot(signalSlot_);
 }
 
-void StagedFile::commit(const Placing& placing) {
+fs::path HostStagedBody::temporaryPath() const { return directory_->hostPath() / temporary_; }
+
+void HostStagedBody::fail(const std::string& what) const {
+    const int error = errno;
+    throw std::system_error(error, std::generic_category(), what + " " + shownPath_);
+}
+
+void HostStagedBody::place(const StagedFile::Placing& placing) {
     if (placing.modified) {
         const timespec times[2] = {{*placing.modified, 0}, {*placing.modified, 0}};
-        if (futimens(fd_, times) != 0) throwErrno("cannot set the time of " + target_.string());
+        if (futimens(fd_, times) != 0) fail("cannot set the time of");
     }
-    if (placing.durable && fsync(fd_) != 0) throwErrno("cannot write " + target_.string());
+    if (placing.durable && fsync(fd_) != 0) fail("cannot write");
     file_ = File();
     const int fd = std::exchange(fd_, -1);
-    if (close(fd) != 0) throwErrno("cannot write " + target_.string());
+    if (close(fd) != 0) fail("cannot write");
+    // Where the directory went, the file does not follow.
+    if (!directory_->version()) {
+        errno = ENOENT;
+        fail("cannot rename into");
+    }
+    const int directory = directory_->descriptor();
     if (placing.mayReplace) {
-        if (rename(temporary_.c_str(), target_.c_str()) != 0) throwErrno("cannot rename into " + target_.string());
-    } else if (!renameNoReplace(temporary_, target_)) {
-        throw std::system_error(EEXIST, std::generic_category(), target_.string());
+        if (renameat(directory, temporary_.c_str(), directory, name_.c_str()) != 0) fail("cannot rename into");
+    } else if (const int renamed = renameNoReplace(directory, temporary_, name_); renamed <= 0) {
+        if (renamed < 0) fail("cannot rename into");
+        throw std::system_error(EEXIST, std::generic_category(), shownPath_);
     }
     releaseSignalSlot(signalSlot_);
-    committed_ = true;
+    placed_ = true;
+    if (placing.durable && fsync(directory) != 0) fail("cannot flush the directory of");
+}
+
+}  // namespace detail
+
+StagedFile::StagedFile(std::unique_ptr<detail::StagedBody> body) : body_(std::move(body)) {}
+StagedFile::~StagedFile() = default;
+
+File& StagedFile::file() { return body_->file(); }
+
+void StagedFile::commit(const Placing& placing) {
+    body_->place(placing);
     if (placed_) placed_();
-    if (placing.durable) syncDirectory(directoryOf(target_));
 }
 
 void StagedFile::removeOnTerminatingSignals() {

@@ -10,18 +10,24 @@
 // pattern ("DWC -M= FOO *.*" cannot take it).
 //
 // A program stages a file by its DOS name through Session::stageFile(), or
-// under a long name in a directory through Session::stageLongName(). The
-// constructor from a host path is transitional, for the archivers until they
-// stage by name.
+// under a long name in a directory through Session::stageLongName(); given
+// a directory found once (Session::openDirectory), the file is made and put
+// in place without finding the directory again. The temporary stays with
+// the directory: should the directory be moved away meanwhile, commit()
+// fails and the temporary is removed from where the directory went.
 
 #include <ctime>
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "dos/file.h"
 
 namespace dos {
+
+namespace detail {
+class StagedBody;  // the storage's side (detail/staged_body.h)
+}
 
 class StagedFile {
 public:
@@ -33,43 +39,34 @@ public:
                                               // alone, and commit() throws std::system_error (EEXIST)
     };
 
-    // Creates the temporary file in the directory of the host path `target`.
-    // Throws std::system_error when it cannot be made, also (EACCES) when DOS
-    // would let no new file into that directory.
-    explicit StagedFile(std::filesystem::path target);
+    // The layer's own: a staged file of any kind of storage.
+    explicit StagedFile(std::unique_ptr<detail::StagedBody> body);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
     // The temporary file, open for reading and writing; the StagedFile owns
-    // it (closing the File leaves it open).
-    File& file() { return file_; }
-    // Transitional, for the archivers until they write through file(): the
-    // descriptor, and the host path of the target.
-    int fd() const { return fd_; }
-    const std::filesystem::path& target() const { return target_; }
+    // it (closing the File leaves it open). Inside a diskette image it is
+    // written as a stream: it moves only forward.
+    File& file();
 
     // Called once the file stands under its name (the layer keeps its
     // directory cache up to date with it).
     void whenPlaced(std::function<void()> placed) { placed_ = std::move(placed); }
 
     // Closes the file and renames it over the target. Throws std::system_error
-    // (its code is the errno: ENOSPC, EIO, ...); the temporary file is then
-    // removed when the StagedFile goes.
+    // (its code is the errno: ENOSPC, EIO, ...; ENOENT when the directory
+    // went or moved; its text names the target by its DOS path); the
+    // temporary file is then removed when the StagedFile goes.
     void commit(const Placing& placing);
 
-    // From now on, SIGINT, SIGTERM and SIGHUP remove the temporary files of
-    // the StagedFiles open at that moment before they end the program.
+    // From now on, SIGINT, SIGTERM and SIGHUP remove the temporary host files
+    // of the StagedFiles open at that moment before they end the program.
     static void removeOnTerminatingSignals();
 
 private:
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    int fd_ = -1;
-    File file_;
+    std::unique_ptr<detail::StagedBody> body_;
     std::function<void()> placed_;
-    int signalSlot_ = -1;   // where the signal handler finds the temporary name
-    bool committed_ = false;
 };
 
 }  // namespace dos

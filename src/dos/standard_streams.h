@@ -25,13 +25,23 @@ public:
     // the stream has a copy of its own). invalidHandle for a file that has
     // no host side (a program could not inherit it).
     [[nodiscard]] DosError redirect(StandardStream stream, const File& file);
+    // The same for a file the redirection takes over. A file with no host
+    // side (inside a diskette image) goes through a host temporary file: read
+    // into it before (input), or given what was written to it when the
+    // redirection ends (output).
+    [[nodiscard]] DosError redirect(StandardStream stream, File&& file);
 
 private:
     struct Saved {
         int stream;
         int copy;
     };
+    struct Relayed {
+        File buffer;  // the host temporary file the stream used
+        File target;  // the file inside the image that gets its bytes
+    };
     std::vector<Saved> saved_;
+    std::vector<Relayed> relayed_;
 };
 
 }  // namespace dos

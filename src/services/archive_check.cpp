@@ -1,7 +1,5 @@
 #include "services/archive_check.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -12,7 +10,7 @@
 #include "archive/common/crc16.h"
 #include "archive/common/dos_time.h"
 #include "archive/dwc/dwc_reader.h"
-#include "archive/io/file_stream.h"
+#include "archive/io/dos_file_stream.h"
 #include "dos/member_name_rule.h"
 #include "services/console.h"
 
@@ -141,22 +139,13 @@ void compareContents(const archive::dwc::DwcReader& reader, const ArcContents& a
     }
 }
 
-// A descriptor the DOS layer handed out, closed when the check is done.
-class OpenArchive {
-public:
-    OpenArchive(dos::Session& session, std::string_view path, std::string_view which) {
-        dos::Result<int> opened = session.openFile(path, dos::OpenMode::read);
-        if (!opened) throw Difference("the " + std::string(which) + " cannot be opened: " + dos::describe(opened.error));
-        fd_ = opened.value;
-    }
-    ~OpenArchive() { ::close(fd_); }
-    OpenArchive(const OpenArchive&) = delete;
-    OpenArchive& operator=(const OpenArchive&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
+// An archive the DOS layer opened (on any drive, a diskette image's too),
+// closed when the check is done.
+dos::File openArchive(dos::Session& session, std::string_view path, std::string_view which) {
+    dos::Result<dos::File> opened = session.open(path, dos::OpenMode::read);
+    if (!opened) throw Difference("the " + std::string(which) + " cannot be opened: " + dos::describe(opened.error));
+    return std::move(opened.value);
+}
 
 std::string_view lastElement(std::string_view path) { return path.substr(path.find_last_of("\\:") + 1); }
 
@@ -182,10 +171,10 @@ std::optional<std::string> compareArchives(archive::ByteSource& arc, const archi
 
 std::optional<std::string> differenceFromArc(dos::Session& session, std::string_view arcPath, std::string_view dwcPath) {
     try {
-        OpenArchive arcFile(session, arcPath, "ARC");
-        OpenArchive dwcFile(session, dwcPath, "DWC");
-        archive::FileSource arc(arcFile.fd(), 1 << 16, std::string(arcPath));
-        archive::FileRandomAccess dwc(dwcFile.fd(), std::string(dwcPath));
+        dos::File arcFile = openArchive(session, arcPath, "ARC");
+        dos::File dwcFile = openArchive(session, dwcPath, "DWC");
+        archive::DosFileSource arc(arcFile, 1 << 16, std::string(arcPath));
+        archive::DosFileRandomAccess dwc(dwcFile, std::string(dwcPath));
         return compareArchives(arc, dwc, lastElement(dwcPath));
     } catch (const Difference& difference) {
         return difference.what();

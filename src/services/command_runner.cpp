@@ -1,5 +1,6 @@
 #include "services/command_runner.h"
 
+#include <csignal>
 #include <cstring>
 
 #include "services/run_error.h"
@@ -11,6 +12,9 @@ namespace services {
 namespace {
 
 constexpr std::string_view kComspecPrefix = "COMSPEC=";
+constexpr int kEndedBySigint = 128 + SIGINT;
+
+bool gCommandEndedByBreak = false;
 
 }  // namespace
 
@@ -40,7 +44,10 @@ int runCommand(dos::Session& session, std::string_view commandLine, std::source_
     if (!exit.started()) {
         throw RunError(exit.startError == dos::DosError::insufficientMemory ? outOfMemory : illegalFunctionCall, where);
     }
+    if (exit.status == kEndedBySigint) gCommandEndedByBreak = true;
     return exit.status;
 }
+
+bool anyCommandEndedByBreak() { return gCommandEndedByBreak; }
 
 }  // namespace services

@@ -27,4 +27,8 @@ std::string interpreterProgram(char* const* environment);
 int runCommand(dos::Session& session, std::string_view commandLine,
                std::source_location where = std::source_location::current());
 
+// True once a command of this process was ended by Ctrl-C (SIGINT, which the
+// launcher keeps from kavren itself while the command runs).
+bool anyCommandEndedByBreak();
+
 }  // namespace services

@@ -28,10 +28,7 @@ bool holdsHiddenTemporaries(const dos::Session& session, std::string_view direct
     return count && count.value > 0;
 }
 
-std::string hostFolder(const dos::Session& session, std::string_view directory) {
-    auto place = session.resolve(directory);
-    return place && place.value.isDirectory ? place.value.hostPath.string() : std::string();
-}
+std::string hostFolder(const dos::Session& session, std::string_view directory) { return session.hostFolderText(directory); }
 
 bool findsNothing(const dos::Session& session, std::string_view pattern) { return session.find(pattern, true).error == dos::DosError::noMoreFiles; }
 

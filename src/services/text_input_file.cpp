@@ -1,8 +1,5 @@
 #include "services/text_input_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 
 #include "services/dos_error_mapping.h"
@@ -17,23 +14,19 @@ constexpr int kEndOfText = 26;  // Ctrl-Z
 
 }  // namespace
 
-TextReader::~TextReader() { ::close(fd_); }
-
 int TextReader::peek() {
     if (begin_ == end_) {
         if (physicalEnd_) return -1;
-        ssize_t count;
-        do count = ::read(fd_, buffer_.data(), buffer_.size());
-        while (count < 0 && errno == EINTR);
-        if (count < 0) throw RunError(deviceIoError, caller_);
-        if (count == 0) {
+        const dos::Result<std::size_t> count = file_.read(buffer_);
+        if (!count) throw RunError(deviceIoError, caller_);
+        if (count.value == 0) {
             physicalEnd_ = true;
             return -1;
         }
         begin_ = 0;
-        end_ = static_cast<std::size_t>(count);
+        end_ = count.value;
     }
-    int c = static_cast<unsigned char>(buffer_[begin_]);
+    int c = buffer_[begin_];
     return c == kEndOfText ? -1 : c;
 }
 
@@ -103,9 +96,9 @@ std::string TextReader::readLine(std::source_location where) {
 
 std::unique_ptr<TextReader> openTextFile(dos::Session& session, std::string_view name, std::source_location where) {
     std::string fullName = completeFileName(session, name, false, where);
-    dos::Result<int> opened = session.openFile(fullName, dos::OpenMode::read);
+    dos::Result<dos::File> opened = session.open(fullName, dos::OpenMode::read);
     if (!opened) throw RunError(openError(opened.error), where);
-    return std::make_unique<TextReader>(opened.value);
+    return std::make_unique<TextReader>(std::move(opened.value));
 }
 
 }  // namespace services

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/file.h"
 #include "dos/session.h"
 
 namespace services {
@@ -16,8 +17,7 @@ namespace services {
 // One open file and its read buffer.
 class TextReader {
 public:
-    explicit TextReader(int fd) : fd_(fd), buffer_(4096) {}
-    ~TextReader();
+    explicit TextReader(dos::File file) : file_(std::move(file)), buffer_(4096) {}
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
 
@@ -37,8 +37,8 @@ private:
     void consumeIf(char expected);
     void skipBlanks();
 
-    int fd_;
-    std::vector<char> buffer_;
+    dos::File file_;
+    std::vector<std::uint8_t> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool physicalEnd_ = false;

@@ -79,13 +79,14 @@ int runDirectoryListing(CommandContext& context, std::string_view tail) {
         return commandFailed;
     }
     if (target.error != dos::DosError::none) {
-        printLines(console.out, dirVolumeLines(dos::explicitDrive(argument) ? dos::explicitDrive(argument) : session.currentDrive()));
+        const char drive = dos::explicitDrive(argument) ? dos::explicitDrive(argument) : session.currentDrive();
+        printLines(console.out, dirVolumeLines(drive, session.volumeLabel(drive)));
         console.err.line(message::invalidDirectory);
         return commandFailed;
     }
 
     char drive = target.directory.drive;
-    printLines(console.out, dirHeader(drive, target.directory.dosPath));
+    printLines(console.out, dirHeader(drive, target.directory.dosPath, session.volumeLabel(drive)));
     dos::Result<std::vector<dos::DirectoryEntry>> entries =
         session.find(dos::joinPath(target.directory.dosPath, target.pattern), true);
     if (!entries || entries.value.empty()) {

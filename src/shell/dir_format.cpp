@@ -48,12 +48,13 @@ std::string format(const char* pattern, auto... values) {
 
 }  // namespace
 
-std::vector<std::string> dirVolumeLines(char drive) {
-    return {"", format(" Volume in drive %c has no label", drive)};
+std::vector<std::string> dirVolumeLines(char drive, const std::optional<std::string>& label) {
+    if (!label) return {"", format(" Volume in drive %c has no label", drive)};
+    return {"", format(" Volume in drive %c is ", drive) + *label};
 }
 
-std::vector<std::string> dirHeader(char drive, const std::string& directory) {
-    std::vector<std::string> lines = dirVolumeLines(drive);
+std::vector<std::string> dirHeader(char drive, const std::string& directory, const std::optional<std::string>& label) {
+    std::vector<std::string> lines = dirVolumeLines(drive, label);
     lines.push_back(" Directory of  " + directory);
     lines.emplace_back();
     return lines;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,14 @@
 
 namespace shell {
 
-// The four header lines: blank, volume, directory, blank.
-std::vector<std::string> dirHeader(char drive, const std::string& directory);
+// The four header lines: blank, volume, directory, blank. A drive with a
+// volume label (a diskette image's) names it: " Volume in drive A is MYDISK".
+std::vector<std::string> dirHeader(char drive, const std::string& directory,
+                                   const std::optional<std::string>& label = std::nullopt);
 
 // The first two header lines alone, which DIR prints before it finds that a
 // directory in its argument is missing.
-std::vector<std::string> dirVolumeLines(char drive);
+std::vector<std::string> dirVolumeLines(char drive, const std::optional<std::string>& label = std::nullopt);
 
 // "FOO      DWC    12345   3-17-87   9:05a" in local time. Times before 1980 or
 // after 2107, which a DOS directory entry cannot hold, show as the nearest

@@ -21,8 +21,9 @@ std::string_view startFailureMessage(dos::DosError error) {
 }  // namespace
 
 int runExternalProgram(dos::Session& session, const FoundProgram& program, const std::vector<std::string>& arguments,
-                       Console& console) {
-    const dos::ProgramExit exit = session.runProgram({.program = program.dosPath, .arguments = arguments, .shownName = {}});
+                       Console& console, bool inPlace) {
+    const dos::ProgramLaunch launch{.program = program.dosPath, .arguments = arguments, .shownName = {}};
+    const dos::ProgramExit exit = inPlace ? session.runProgramInPlace(launch) : session.runProgram(launch);
     if (!exit.started()) {
         console.err.line(startFailureMessage(exit.startError));
         return commandFailed;

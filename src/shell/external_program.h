@@ -15,8 +15,10 @@ namespace shell {
 // argv {DOS path, arguments...}, the current DOS directory, the DOS
 // environment, the shared state read again afterwards). Returns its exit
 // status, 128 + the signal that ended it, 255 for a wait that saw neither,
-// or 1 (with a message) when it could not be started.
+// or 1 (with a message) when it could not be started. `inPlace`: the
+// program takes this process's place (Session::runProgramInPlace), and
+// this returns only when it could not be started.
 int runExternalProgram(dos::Session& session, const FoundProgram& program, const std::vector<std::string>& arguments,
-                       Console& console);
+                       Console& console, bool inPlace);
 
 }  // namespace shell

@@ -30,6 +30,11 @@ int Interpreter::runLine(std::string_view line) {
     return runPipeline(pipeline.stages);
 }
 
+int Interpreter::runLastLine(std::string_view line) {
+    lastLine_ = true;
+    return runLine(line);
+}
+
 // Each stage's output goes to an unnamed file that the next stage reads, one
 // stage after the other, as DOS runs a pipe.
 int Interpreter::runPipeline(const std::vector<std::string>& stages) {
@@ -73,16 +78,18 @@ int Interpreter::runStage(std::string_view text, const dos::File* pipeInput, con
     }
     if (!applyRedirections(session_, command.redirections, console_, streams)) return commandFailed;
     bool outputRedirected = pipeOutput != nullptr || command.redirections.output.has_value();
+    // A redirection or a pipe is undone after the command; nothing is after a program of the last line.
+    const bool redirected = outputRedirected || pipeInput != nullptr || command.redirections.input.has_value();
     std::size_t failedBefore = console_.out.failedWrites();
-    int status = runCommand(command.command);
+    int status = runCommand(command.command, lastLine_ && !redirected && !inBatch_);
     if (!outputRedirected || console_.out.failedWrites() == failedBefore) return status;
     console_.err.line(writeFailureMessage(console_.out.lastWriteError()));
     return commandFailed;
 }
 
 // A bare drive changes drive; an internal command comes first; then the
-// program search.
-int Interpreter::runCommand(std::string_view text) {
+// program search. `inPlace`: a program found may take the interpreter's place.
+int Interpreter::runCommand(std::string_view text, bool inPlace) {
     CommandWords words = splitCommandWord(text);
     if (words.word.empty()) return commandSucceeded;
     CommandContext context{session_, console_, state_, 0};
@@ -107,7 +114,7 @@ int Interpreter::runCommand(std::string_view text) {
         return commandFailed;
     }
     std::vector<std::string> arguments = splitProgramArguments(words.tail);
-    if (program->kind != ProgramKind::batch) return runExternalProgram(session_, *program, arguments, console_);
+    if (program->kind != ProgramKind::batch) return runExternalProgram(session_, *program, arguments, console_, inPlace);
 
     BatchInvocation batch{program->dosPath, {words.word}};
     batch.parameters.insert(batch.parameters.end(), arguments.begin(), arguments.end());

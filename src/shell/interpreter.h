@@ -18,6 +18,11 @@ public:
 
     // Runs one command line; returns the exit status of its (last) command.
     int runLine(std::string_view line);
+    // Runs the one line of "/C", after which the interpreter ends: a line
+    // that is a single program (no batch file), with no redirection and no
+    // pipe, lets the program take the interpreter's place
+    // (Session::runProgramInPlace), since nothing is left to do after it.
+    int runLastLine(std::string_view line);
 
     // Prompts with the current directory and ">" (after a blank line, while
     // ECHO is on) and runs the lines read from `inputFd` until EXIT or the end
@@ -30,7 +35,7 @@ public:
 private:
     int runStage(std::string_view text, const dos::File* pipeInput, const dos::File* pipeOutput);
     int runPipeline(const std::vector<std::string>& stages);
-    int runCommand(std::string_view text);
+    int runCommand(std::string_view text, bool inPlace);
     int runBatch(BatchInvocation batch);
     int runBatchLines(const BatchInvocation& batch);
     std::string prompt() const;
@@ -39,6 +44,7 @@ private:
     Console& console_;
     ShellState state_;
     bool inBatch_ = false;
+    bool lastLine_ = false;  // the line being run is the interpreter's last
     std::optional<BatchInvocation> nextBatch_;  // a batch file started from a batch file replaces it
 };
 

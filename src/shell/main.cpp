@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         dos::Session session;
         shell::Console console;
         shell::Interpreter interpreter(session, console);
-        if (invocation.mode == shell::Invocation::Mode::oneLine) return interpreter.runLine(invocation.line);
+        if (invocation.mode == shell::Invocation::Mode::oneLine) return interpreter.runLastLine(invocation.line);
         return interpreter.runInteractive(0);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());

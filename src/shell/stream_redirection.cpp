@@ -8,7 +8,7 @@ bool applyRedirections(dos::Session& session, const Redirections& redirections, 
                        dos::StandardStreamRedirection& streams) {
     if (redirections.input) {
         dos::Result<dos::File> input = session.open(*redirections.input, dos::OpenMode::read);
-        if (!input || streams.redirect(dos::StandardStream::input, input.value) != dos::DosError::none) {
+        if (!input || streams.redirect(dos::StandardStream::input, std::move(input.value)) != dos::DosError::none) {
             console.err.line(message::fileNotFound);
             return false;
         }
@@ -16,7 +16,7 @@ bool applyRedirections(dos::Session& session, const Redirections& redirections, 
     if (redirections.output) {
         dos::OpenMode mode = redirections.append ? dos::OpenMode::append : dos::OpenMode::write;
         dos::Result<dos::File> output = session.open(*redirections.output, mode);
-        if (!output || streams.redirect(dos::StandardStream::output, output.value) != dos::DosError::none) {
+        if (!output || streams.redirect(dos::StandardStream::output, std::move(output.value)) != dos::DosError::none) {
             console.err.line(message::fileCreationError);
             return false;
         }

@@ -28,7 +28,7 @@ protected:
         std::vector<std::pair<std::string, std::string>> result;
         const auto entries = listHostDirectory(dir());
         EXPECT_TRUE(entries.ok());
-        for (const DirectoryEntry& entry : entries.value) result.emplace_back(entry.dosName, entry.hostPath.filename());
+        for (const DirectoryEntry& entry : entries.value) result.emplace_back(entry.dosName, entry.longName);
         return result;
     }
 
@@ -59,7 +59,7 @@ TEST_F(DirectoryListingTest, ListsVisibleFilesAndDirectoriesByDosName) {
     EXPECT_EQ(entries.value[2].dosName, "READONLY.DAT");
     EXPECT_TRUE(entries.value[2].readOnly);
     EXPECT_EQ(entries.value[3].dosName, "ZETA.TXT");
-    EXPECT_EQ(entries.value[3].hostPath, dir() / "zeta.txt");
+    EXPECT_EQ(entries.value[3].longName, "zeta.txt");
     EXPECT_FALSE(entries.value[3].readOnly);
     EXPECT_EQ(entries.value[3].size, 5u);
     EXPECT_GT(entries.value[3].modified, 0);

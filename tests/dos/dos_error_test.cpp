@@ -112,13 +112,13 @@ TEST_F(SessionErrorTest, RealConditionsGiveDosErrors) {
     test::makeReadOnly(d / "shut");
     Session session({{'D', d}});
 
-    EXPECT_EQ(session.openFile("D:\\MISSING.TXT", OpenMode::read).error, DosError::fileNotFound);
-    EXPECT_EQ(session.openFile("D:\\NODIR\\X.TXT", OpenMode::read).error, DosError::pathNotFound);
-    EXPECT_EQ(session.openFile("D:\\LOCKED.TXT", OpenMode::write).error, DosError::accessDenied);
-    EXPECT_EQ(session.openFile("D:\\SHUT\\NEW.TXT", OpenMode::write).error, DosError::accessDenied);
-    EXPECT_EQ(session.openFile("D:\\FILE.TXT\\X.TXT", OpenMode::write).error, DosError::pathNotFound);
+    EXPECT_EQ(session.open("D:\\MISSING.TXT", OpenMode::read).error, DosError::fileNotFound);
+    EXPECT_EQ(session.open("D:\\NODIR\\X.TXT", OpenMode::read).error, DosError::pathNotFound);
+    EXPECT_EQ(session.open("D:\\LOCKED.TXT", OpenMode::write).error, DosError::accessDenied);
+    EXPECT_EQ(session.open("D:\\SHUT\\NEW.TXT", OpenMode::write).error, DosError::accessDenied);
+    EXPECT_EQ(session.open("D:\\FILE.TXT\\X.TXT", OpenMode::write).error, DosError::pathNotFound);
     EXPECT_EQ(session.changeDirectory("D:\\FILE.TXT"), DosError::pathNotFound);
-    EXPECT_EQ(session.openFile("Q:\\X", OpenMode::read).error, DosError::invalidDrive);
+    EXPECT_EQ(session.open("Q:\\X", OpenMode::read).error, DosError::invalidDrive);
 }
 
 TEST(DosError, CriticalErrorsAreTheDeviceConditions) {

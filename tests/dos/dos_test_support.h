@@ -55,6 +55,13 @@ inline std::string readFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Which stored file a host path names, as the DOS layer tells files apart.
+inline std::optional<FileIdentity> hostIdentity(const std::filesystem::path& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 inline void makeReadOnly(const std::filesystem::path& path) {
     struct stat info {};
     stat(path.c_str(), &info);

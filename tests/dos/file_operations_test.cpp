@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dos/detail/open_file.h"
 #include "dos/dos_name.h"
 #include "dos/session.h"
 #include "dos_test_support.h"
@@ -39,13 +40,12 @@ protected:
     fs::path d() const { return root() / "d"; }
     Session& session() { return *session_; }
 
-    // Writes through a descriptor from openFile and closes it.
+    // Writes through a file from open() and closes it.
     DosError writeThrough(std::string_view path, OpenMode mode, std::string_view text) {
-        const auto fd = session().openFile(path, mode);
-        if (!fd) return fd.error;
-        const bool written = write(fd.value, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        close(fd.value);
-        return written ? DosError::none : DosError::writeFault;
+        auto file = session().open(path, mode);
+        if (!file) return file.error;
+        if (const DosError error = file.value.write(text); error != DosError::none) return error;
+        return file.value.close();
     }
 
 private:
@@ -143,31 +143,29 @@ TEST_F(FileOperationsTest, OpenFileForReadWriteAppend) {
     EXPECT_EQ(writeThrough("APPENDED.TXT", OpenMode::append, "a"), DosError::none);
     EXPECT_EQ(readFile(d() / "APPENDED.TXT"), "a");
 
-    const auto fd = session().openFile("long~lmq.txt", OpenMode::read);
-    ASSERT_TRUE(fd.ok());
-    char buffer[8] = {};
-    EXPECT_EQ(read(fd.value, buffer, sizeof buffer), 4);
-    EXPECT_EQ(std::string(buffer), "long");
-    EXPECT_NE(fcntl(fd.value, F_GETFD) & FD_CLOEXEC, 0);
-    close(fd.value);
+    auto file = session().open("long~lmq.txt", OpenMode::read);
+    ASSERT_TRUE(file.ok());
+    std::uint8_t buffer[8] = {};
+    EXPECT_EQ(file.value.read(buffer).value, 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer)), "long");
+    // A child process never inherits it.
+    EXPECT_NE(fcntl(detail::FileAccess::descriptor(file.value), F_GETFD) & FD_CLOEXEC, 0);
 
-    EXPECT_EQ(session().openFile("MISSING.TXT", OpenMode::read).error, DosError::fileNotFound);
-    EXPECT_EQ(session().openFile("EMPTY", OpenMode::read).error, DosError::accessDenied);
-    EXPECT_EQ(session().openFile("EMPTY", OpenMode::write).error, DosError::accessDenied);
-    EXPECT_EQ(session().openFile("*.TXT", OpenMode::write).error, DosError::fileNotFound);
-    EXPECT_EQ(session().openFile("NOPE\\X.TXT", OpenMode::write).error, DosError::pathNotFound);
+    EXPECT_EQ(session().open("MISSING.TXT", OpenMode::read).error, DosError::fileNotFound);
+    EXPECT_EQ(session().open("EMPTY", OpenMode::read).error, DosError::accessDenied);
+    EXPECT_EQ(session().open("EMPTY", OpenMode::write).error, DosError::accessDenied);
+    EXPECT_EQ(session().open("*.TXT", OpenMode::write).error, DosError::fileNotFound);
+    EXPECT_EQ(session().open("NOPE\\X.TXT", OpenMode::write).error, DosError::pathNotFound);
 }
 
 TEST_F(FileOperationsTest, ReadOnlyFilesAndDirectoriesAsRootToo) {
-    EXPECT_EQ(session().openFile("LOCKED.TXT", OpenMode::write).error, DosError::accessDenied);
-    EXPECT_EQ(session().openFile("LOCKED.TXT", OpenMode::append).error, DosError::accessDenied);
+    EXPECT_EQ(session().open("LOCKED.TXT", OpenMode::write).error, DosError::accessDenied);
+    EXPECT_EQ(session().open("LOCKED.TXT", OpenMode::append).error, DosError::accessDenied);
     EXPECT_EQ(readFile(d() / "locked.txt"), "keep");
-    const auto reading = session().openFile("LOCKED.TXT", OpenMode::read);
-    ASSERT_TRUE(reading.ok());
-    close(reading.value);
+    EXPECT_TRUE(session().open("LOCKED.TXT", OpenMode::read).ok());
 
     // A read-only directory takes no new entries, but its files keep their own attributes.
-    EXPECT_EQ(session().openFile("SHUT\\NEW.TXT", OpenMode::write).error, DosError::accessDenied);
+    EXPECT_EQ(session().open("SHUT\\NEW.TXT", OpenMode::write).error, DosError::accessDenied);
     EXPECT_FALSE(fs::exists(d() / "shut" / "NEW.TXT"));
     EXPECT_EQ(writeThrough("SHUT\\INSIDE.TXT", OpenMode::write, "changed"), DosError::none);
     EXPECT_EQ(readFile(d() / "shut" / "inside.txt"), "changed");
@@ -183,26 +181,26 @@ TEST_F(FileOperationsTest, DevicesNeverReachTheHost) {
     EXPECT_FALSE(fs::exists(d() / "empty" / "NUL.TXT"));
     EXPECT_FALSE(fs::exists(d() / "NUL"));
 
-    const auto console = session().openFile("CON", OpenMode::write);
+    const auto console = session().open("CON", OpenMode::write);
     ASSERT_TRUE(console.ok());
-    EXPECT_GT(console.value, 2);
-    struct stat consoleInfo {}, standardOutput {};
-    fstat(console.value, &consoleInfo);
+    EXPECT_TRUE(console.value.isDevice());
+    // Standard output itself, under a descriptor of its own that redirecting the standard ones leaves alone.
+    EXPECT_GT(detail::FileAccess::descriptor(console.value), 2);
+    struct stat standardOutput {};
     fstat(STDOUT_FILENO, &standardOutput);
-    EXPECT_EQ(consoleInfo.st_ino, standardOutput.st_ino);
-    close(console.value);
+    EXPECT_EQ(console.value.identity(), (FileIdentity{standardOutput.st_dev, standardOutput.st_ino}));
 
-    EXPECT_EQ(session().openFile("PRN", OpenMode::write).error, DosError::driveNotReady);
-    EXPECT_EQ(session().openFile("COM1:", OpenMode::write).error, DosError::driveNotReady);
-    EXPECT_EQ(session().openFile("CLOCK$", OpenMode::read).error, DosError::accessDenied);
+    EXPECT_EQ(session().open("PRN", OpenMode::write).error, DosError::driveNotReady);
+    EXPECT_EQ(session().open("COM1:", OpenMode::write).error, DosError::driveNotReady);
+    EXPECT_EQ(session().open("CLOCK$", OpenMode::read).error, DosError::accessDenied);
 }
 
 TEST_F(FileOperationsTest, OnlyOrdinaryFilesOpen) {
     ASSERT_EQ(mkfifo((d() / "PIPE").c_str(), 0600), 0);
-    EXPECT_EQ(session().openFile("PIPE", OpenMode::read).error, DosError::accessDenied);   // and does not block
-    EXPECT_EQ(session().openFile("PIPE", OpenMode::write).error, DosError::accessDenied);
+    EXPECT_EQ(session().open("PIPE", OpenMode::read).error, DosError::accessDenied);   // and does not block
+    EXPECT_EQ(session().open("PIPE", OpenMode::write).error, DosError::accessDenied);
     fs::create_symlink(d() / "gone", d() / "DANGLING");
-    EXPECT_EQ(session().openFile("DANGLING", OpenMode::write).error, DosError::accessDenied);
+    EXPECT_EQ(session().open("DANGLING", OpenMode::write).error, DosError::accessDenied);
     EXPECT_FALSE(fs::exists(d() / "gone"));  // never created through the link
 }
 

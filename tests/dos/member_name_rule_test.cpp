@@ -1,5 +1,5 @@
-// Which stored member names the archivers write, under which DOS name, and
-// how messages show them.
+// Which stored member names the archivers write, under which name, and how
+// messages show them.
 
 #include <gtest/gtest.h>
 
@@ -7,52 +7,59 @@
 
 namespace {
 
+using dos::MemberName;
+
 struct Case {
     std::string stored;
-    std::string dosName;  // empty: refused
-    std::string reason;   // part of the refusal
+    MemberName::Kind kind;
+    std::string name;    // the DOS name or the long name as written; empty: refused
+    std::string reason;  // part of the refusal
 };
 
-TEST(MemberName, OnlyPlainDosNamesAreWritten) {
+TEST(MemberName, DosNamesInUpperCaseOtherSafeNamesUnderTheirBytesTheRestRefused) {
+    using enum MemberName::Kind;
     const Case cases[] = {
-        {"README.TXT", "README.TXT", ""},
-        {"readme.txt", "README.TXT", ""},
-        {"NOEXT", "NOEXT", ""},
-        {"A$B~C-D.!#", "A$B~C-D.!#", ""},
-        {"\x82T\xE9.TXT", "\x82T\xE9.TXT", ""},  // CP437 letters are DOS characters
-        {"..\\EVIL.TXT", "", "path"},
-        {"../EVIL.TXT", "", "path"},
-        {"SUB\\EVIL.TXT", "", "path"},
-        {"/EVIL.TXT", "", "path"},
-        {"C:EVIL.TXT", "", "drive"},
-        {"C:", "", "drive"},
-        {"..", "", "parent"},
-        {".", "", "parent"},
-        {"", "", "empty"},
-        {"CON", "", "device"},
-        {"nul.txt", "", "device"},
-        {"LPT1.DOC", "", "device"},
-        {"A\x01.TXT", "", "control"},
-        {"A\x7F.TXT", "", "control"},
-        {"A*B.TXT", "", "8.3"},
-        {"A?.TXT", "", "8.3"},
-        {"TWO WORD.TXT", "", "8.3"},
-        {"NINECHARS.TXT", "", "8.3"},
-        {"FILE.HTML", "", "8.3"},
-        {"A.B.C", "", "8.3"},
-        {".PROFILE", "", "8.3"},
-        {"TRAIL.", "", "8.3"},
-        {"A+B.TXT", "", "8.3"},
+        // plain 8.3 names, written as DOS names
+        {"README.TXT", dosName, "README.TXT", ""},
+        {"readme.txt", dosName, "README.TXT", ""},
+        {"NOEXT", dosName, "NOEXT", ""},
+        {"A$B~C-D.!#", dosName, "A$B~C-D.!#", ""},
+        {"\x82T\xE9.TXT", dosName, "\x82T\xE9.TXT", ""},  // CP437 letters are DOS characters
+        // safe names that are no 8.3 name, devices among them: under their own bytes
+        {"CON", longName, "CON", ""},
+        {"nul.txt", longName, "nul.txt", ""},
+        {"LPT1.DOC", longName, "LPT1.DOC", ""},
+        {"A*B.TXT", longName, "A*B.TXT", ""},
+        {"A?.TXT", longName, "A?.TXT", ""},
+        {"TWO WORD.TXT", longName, "TWO WORD.TXT", ""},
+        {"FILE.HTML", longName, "FILE.HTML", ""},
+        {"A.B.C", longName, "A.B.C", ""},
+        {".PROFILE", longName, ".PROFILE", ""},
+        {"TRAIL.", longName, "TRAIL.", ""},
+        {"A+B.TXT", longName, "A+B.TXT", ""},
+        // refused, with the reason
+        {"..\\EVIL.TXT", refused, "", "path"},
+        {"../EVIL.TXT", refused, "", "path"},
+        {"SUB\\EVIL.TXT", refused, "", "path"},
+        {"/EVIL.TXT", refused, "", "path"},
+        {"C:EVIL.TXT", refused, "", "drive"},
+        {"C:", refused, "", "drive"},
+        {"..", refused, "", "parent"},
+        {".", refused, "", "parent"},
+        {"", refused, "", "empty"},
+        {"A\x01.TXT", refused, "", "control"},
+        {"A\x7F.TXT", refused, "", "control"},
+        {"NINECHARS.TXT", refused, "", "longer than 12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.stored));
-        auto check = dos::checkMemberName(c.stored);
-        if (c.dosName.empty()) {
-            EXPECT_FALSE(check.dosName) << *check.dosName;
-            EXPECT_NE(check.reason.find(c.reason), std::string::npos) << check.reason;
+        const MemberName name = dos::memberName(c.stored);
+        EXPECT_EQ(name.kind, c.kind);
+        EXPECT_EQ(name.name, c.name);
+        if (c.kind == refused) {
+            EXPECT_NE(name.reason.find(c.reason), std::string::npos) << name.reason;
         } else {
-            ASSERT_TRUE(check.dosName) << check.reason;
-            EXPECT_EQ(*check.dosName, c.dosName);
+            EXPECT_EQ(name.reason, "");
         }
     }
 }

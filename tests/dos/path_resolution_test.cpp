@@ -124,8 +124,14 @@ TEST_F(PathResolutionTest, ResolvesEveryPathForm) {
         EXPECT_EQ(resolved.value.exists, c.exists);
         EXPECT_EQ(resolved.value.isDirectory, c.isDirectory);
         EXPECT_EQ(resolved.value.deviceName, c.device);
-        if (!c.hostPath.empty()) {
-            EXPECT_EQ(resolved.value.hostPath, root() / c.hostPath);
+        // The host entry it stands for: the one it opens, or the one it creates.
+        if (c.hostPath.empty()) continue;
+        if (c.exists) {
+            EXPECT_EQ(session().identityOf(c.path), test::hostIdentity(root() / c.hostPath));
+        } else {
+            ASSERT_EQ(session().open(c.path, OpenMode::write).error, DosError::none);
+            EXPECT_TRUE(fs::exists(root() / c.hostPath));
+            fs::remove(root() / c.hostPath);
         }
     }
 }
@@ -173,7 +179,7 @@ TEST_F(PathResolutionTest, EveryListedNameLeadsBackToItsEntry) {
         EXPECT_TRUE(seen.insert(entry.dosName).second) << "listed twice";
         const auto resolved = session().resolve("D:\\" + entry.dosName);
         ASSERT_TRUE(resolved.ok());
-        EXPECT_EQ(resolved.value.hostPath, entry.hostPath);
+        EXPECT_EQ(session().identityOf("D:\\" + entry.dosName), test::hostIdentity(d / entry.longName));
         EXPECT_EQ(resolved.value.deviceName, "");
     }
     EXPECT_EQ(seen.size(), 16u);  // every visible host entry, once
@@ -200,9 +206,13 @@ TEST_F(PathResolutionTest, FindListsInAFixedOrder) {
     EXPECT_EQ(names("D:\\*.*", true), (Names{"A.TXT", "ARCS", "A~2.TXT", "LONG~LMQ.TXT", "MY_D~D41",
                                              shortNameOf("nul.txt"), "README.TXT", "WORK"}));
 
+    // "." and ".." describe the directory and its parent.
+    fs::last_write_time(root() / "d" / "ARCS", fs::file_time_type::clock::now() - std::chrono::hours(50));
+    fs::last_write_time(root() / "d", fs::file_time_type::clock::now() - std::chrono::hours(100));
     const auto inner = session().find("D:\\ARCS\\*.*", true);
-    EXPECT_EQ(inner.value[0].hostPath, root() / "d" / "ARCS");
-    EXPECT_EQ(inner.value[1].hostPath, root() / "d");
+    EXPECT_EQ(inner.value[0].modified, session().attributes("D:\\ARCS").value.modified);
+    EXPECT_EQ(inner.value[1].modified, session().attributes("D:\\").value.modified);
+    EXPECT_NE(inner.value[0].modified, inner.value[1].modified);
     EXPECT_TRUE(inner.value[0].isDirectory);
     EXPECT_EQ(inner.value[2].size, 1u);
 
@@ -233,7 +243,7 @@ TEST_F(PathResolutionTest, ChangeDirectoryTakesOnlyExistingDirectories) {
     }
     EXPECT_EQ(session().currentDrive(), 'D');  // CD never switches the drive
     EXPECT_EQ(session().currentDirectory('E'), "E:\\OTHER");
-    EXPECT_EQ(session().hostCurrentDirectory(), root() / "d" / "My Documents");
+    EXPECT_EQ(session().locateHostPath((root() / "d" / "My Documents").string()).value.dosPath, session().currentDirectory('D'));
 }
 
 TEST_F(PathResolutionTest, DriveTableAnswers) {
@@ -241,11 +251,12 @@ TEST_F(PathResolutionTest, DriveTableAnswers) {
     EXPECT_TRUE(session().driveExists('C'));
     EXPECT_TRUE(session().driveExists('Z'));
     EXPECT_FALSE(session().driveExists('Q'));
-    EXPECT_EQ(session().driveRoot('D'), root() / "d");
-    EXPECT_EQ(session().driveRoot('Z'), fs::path("/"));
-    EXPECT_EQ(session().driveRoot('Q'), fs::path());
+    // Each drive's root is the host directory it maps.
+    auto rootOf = [&](const fs::path& hostDirectory) { return session().locateHostPath((hostDirectory / "x").string()).value.directory; };
+    EXPECT_EQ(rootOf(root() / "d"), "D:\\");
+    EXPECT_EQ(rootOf("/"), "Z:\\");
+    EXPECT_EQ(rootOf(homeDirectory() / "drive_c"), "C:\\");
     EXPECT_EQ(session().currentDirectory('Q'), "");
-    EXPECT_EQ(session().driveRoot('C'), homeDirectory() / "drive_c");
 }
 
 }  // namespace

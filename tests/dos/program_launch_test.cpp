@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -139,6 +141,44 @@ TEST_F(ProgramLaunchTest, SigintIsIgnoredOnlyWhileTheChildRuns) {
     struct sigaction after {};
     sigaction(SIGINT, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// In the place of a process that joined the run: the program's end is that
+// process's end, and what it changed holds for the run.
+TEST_F(ProgramLaunchTest, InPlaceTheProgramsEndIsTheJoinedProcesssEnd) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {"its exit code after a change", {"E:", "exit=4"}, 4},
+        {"killed by SIGTERM", {"D:", "signal=15"}, 128 + SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Session joined;  // joins the run this test began
+            const ProgramExit exit = joined.runProgramInPlace({helper(), c.arguments, {}});
+            _exit(exit.started() ? 100 : 101);  // not reached when the program took this process's place
+        }
+        int waitStatus = 0;
+        ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
+        const int status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+        EXPECT_EQ(status, c.status);
+        session().reload();
+        EXPECT_EQ(session().currentDrive(), c.arguments.front()[0]);
+    }
+}
+
+TEST_F(ProgramLaunchTest, InPlaceInTheProcessThatBeganTheRunItIsWaitedFor) {
+    const ProgramExit exit = session().runProgramInPlace({helper(), {"E:", "exit=3"}, {}});
+    EXPECT_TRUE(exit.started());
+    EXPECT_EQ(exit.status, 3);
+    EXPECT_EQ(session().currentDrive(), 'E');
+    EXPECT_EQ(session().runProgramInPlace({"D:\\MISSING.EXE", {}, {}}).startError, DosError::fileNotFound);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(SharedStateTest, ChildChangesHoldForTheParentAfterReload) {
     EXPECT_EQ(session.currentDrive(), 'E');
     EXPECT_EQ(session.currentDirectory('D'), "D:\\ARCS");
     EXPECT_EQ(session.currentDirectory('E'), "E:\\SUB");
-    EXPECT_EQ(session.hostCurrentDirectory(), root() / "e" / "sub");
+    EXPECT_EQ(session.locateHostPath((root() / "e" / "sub").string()).value.dosPath, session.currentDirectory('E'));
 }
 
 TEST_F(SharedStateTest, ChildSeesTheParentsChanges) {
@@ -148,7 +148,7 @@ TEST_F(SharedStateTest, EachDriveKeepsItsOwnDirectory) {
     EXPECT_EQ(session.currentDirectory('D'), "D:\\ARCS");
     EXPECT_EQ(session.currentDirectory('E'), "E:\\SUB");
     ASSERT_EQ(session.setCurrentDrive('D'), DosError::none);
-    EXPECT_EQ(session.hostCurrentDirectory(), root() / "d" / "ARCS");
+    EXPECT_EQ(session.locateHostPath((root() / "d" / "ARCS").string()).value.dosPath, session.currentDirectory('D'));
     EXPECT_EQ(session.setCurrentDrive('Q'), DosError::invalidDrive);
     EXPECT_EQ(session.currentDrive(), 'D');
 }
@@ -163,7 +163,8 @@ TEST_F(SharedStateTest, BeginsAtTheHostWorkingDirectory) {
         EXPECT_EQ(session.currentDrive(), 'D');
         EXPECT_EQ(session.currentDirectory('D'), "D:\\WORK\\" + shortNameOf("long directory name"));
         EXPECT_EQ(session.currentDirectory('E'), "E:\\");
-        EXPECT_EQ(session.hostCurrentDirectory(), root() / "d" / "Work" / "long directory name");
+        EXPECT_EQ(session.locateHostPath((root() / "d" / "Work" / "long directory name").string()).value.dosPath,
+                  session.currentDirectory('D'));
     }
     // F: maps a directory inside D:, so it is the longer prefix.
     Session session({{'D', root() / "d"}, {'F', root() / "d" / "Work"}});

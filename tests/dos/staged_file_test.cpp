@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -25,37 +26,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeAll(int fd, const std::string& bytes) { ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+void writeAll(dos::File& file, const std::string& bytes) { ASSERT_EQ(file.write(bytes), dos::DosError::none); }
 
-class StagedFileTest : public testing::Test {
+// Staged files of D:\OUT.TXT, D: over the test's folder d.
+class StagedFileTest : public dos::test::OneDriveFixture {
 protected:
     // Every host name in the directory, hidden ones too.
-    std::set<std::string> entries() const {
+    std::set<std::string> entries() const { return namesIn(d()); }
+    static std::set<std::string> namesIn(const fs::path& directory) {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(directory())) names.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
         return names;
     }
-    const fs::path& directory() const { return temp_.path(); }
-    fs::path target() const { return directory() / "OUT.TXT"; }
+    fs::path target() const { return d() / "OUT.TXT"; }
+    std::unique_ptr<dos::StagedFile> stage(std::string_view path = "D:\\OUT.TXT") {
+        auto staged = session().stageFile(path);
+        EXPECT_TRUE(staged) << dos::describe(staged.error);
+        return std::move(staged.value);
+    }
 
     static std::time_t modified(const fs::path& path) {
         struct stat info {};
         stat(path.c_str(), &info);
         return info.st_mtime;
     }
-
-private:
-    testing_support::TempDir temp_;
 };
 
 TEST_F(StagedFileTest, WhileBeingWrittenOnlyAHiddenFileExistsThatDosDoesNotList) {
-    dos::StagedFile staged(target());
-    writeAll(staged.fd(), "half");
+    auto staged = stage();
+    writeAll(staged->file(), "half");
     ASSERT_EQ(entries().size(), 1u);
     const std::string temporary = *entries().begin();
     EXPECT_EQ(temporary.front(), '.') << temporary;
     EXPECT_FALSE(fs::exists(target()));
-    auto listed = dos::detail::listHostDirectory(directory());
+    auto listed = dos::detail::listHostDirectory(d());
     ASSERT_TRUE(listed);
     EXPECT_TRUE(listed.value.empty()) << listed.value.front().dosName;
 }
@@ -65,9 +69,9 @@ class StagedFileCommit : public StagedFileTest, public testing::WithParamInterfa
 
 TEST_P(StagedFileCommit, PutsTheFileInPlaceWithItsTime) {
     {
-        dos::StagedFile staged(target());
-        writeAll(staged.fd(), "complete");
-        staged.commit({.modified = 631152000, .durable = GetParam(), .mayReplace = true});
+        auto staged = stage();
+        writeAll(staged->file(), "complete");
+        staged->commit({.modified = 631152000, .durable = GetParam(), .mayReplace = true});
     }
     EXPECT_EQ(entries(), std::set<std::string>{"OUT.TXT"});
     EXPECT_EQ(testing_support::readFile(target()), "complete");
@@ -79,15 +83,14 @@ INSTANTIATE_TEST_SUITE_P(Durability, StagedFileCommit, testing::Bool(),
 
 TEST_F(StagedFileTest, WithoutATimeTheFileKeepsTheTimeOfWriting) {
     std::time_t before = std::time(nullptr);
-    dos::StagedFile staged(target());
-    staged.commit({.modified = std::nullopt, .durable = false, .mayReplace = true});
+    stage()->commit({.modified = std::nullopt, .durable = false, .mayReplace = true});
     EXPECT_GE(modified(target()), before);
 }
 
 TEST_F(StagedFileTest, LeavesNothingWhenNotCommitted) {
     try {
-        dos::StagedFile staged(target());
-        writeAll(staged.fd(), "damaged member");
+        auto staged = stage();
+        writeAll(staged->file(), "damaged member");
         throw std::runtime_error("CRC error");
     } catch (const std::runtime_error&) {
     }
@@ -97,15 +100,16 @@ TEST_F(StagedFileTest, LeavesNothingWhenNotCommitted) {
 TEST_F(StagedFileTest, ReplacesAnExistingFileOnlyWhenAllowed) {
     for (bool mayReplace : {false, true}) {
         SCOPED_TRACE(mayReplace ? "may replace" : "may not replace");
-        testing_support::writeFile(target(), "already here");
         {
-            dos::StagedFile staged(target());
-            writeAll(staged.fd(), "new");
+            auto staged = stage();
+            // The name is taken while the file is written (by another program, say).
+            testing_support::writeFile(target(), "already here");
+            writeAll(staged->file(), "new");
             if (mayReplace) {
-                staged.commit({.modified = std::nullopt, .durable = true, .mayReplace = true});
+                staged->commit({.modified = std::nullopt, .durable = true, .mayReplace = true});
             } else {
                 try {
-                    staged.commit({.modified = std::nullopt, .durable = true, .mayReplace = false});
+                    staged->commit({.modified = std::nullopt, .durable = true, .mayReplace = false});
                     ADD_FAILURE() << "commit replaced the file";
                 } catch (const std::system_error& error) {
                     EXPECT_EQ(error.code().value(), EEXIST);
@@ -114,26 +118,85 @@ TEST_F(StagedFileTest, ReplacesAnExistingFileOnlyWhenAllowed) {
         }
         EXPECT_EQ(testing_support::readFile(target()), mayReplace ? "new" : "already here");
         EXPECT_EQ(entries(), std::set<std::string>{"OUT.TXT"}) << "no temporary file left";
+        fs::remove(target());
     }
 }
 
-// DOS lets no new file into a directory without owner write permission, for root too.
-TEST_F(StagedFileTest, RefusesADirectoryThatTakesNoNewFiles) {
-    fs::create_directory(directory() / "RO");
-    chmod((directory() / "RO").c_str(), 0555);
-    try {
-        dos::StagedFile staged(directory() / "RO" / "OUT.TXT");
-        ADD_FAILURE() << "made a file in a read-only directory";
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code().value(), EACCES);
+// Staged through a directory found once (as the archivers write their
+// members): the directory's path is not walked again, yet a directory that
+// moves away meanwhile gets nothing, and keeps no temporary either.
+TEST_F(StagedFileTest, ThroughADirectoryHandleNothingFollowsADirectoryThatMovedAway) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& out)> meanwhile;
+        bool commits;          // the member lands in OUT
+    };
+    const Case cases[] = {
+        {"the directory stays", [](const fs::path&) {}, true},
+        {"a file appears beside it", [](const fs::path& out) { testing_support::writeFile(out / "OTHER.TXT", "x"); }, true},
+        {"the directory is renamed", [this](const fs::path& out) { fs::rename(out, d() / "GONE"); }, false},
+        {"the directory is renamed and another made under its name",
+         [this](const fs::path& out) {
+             fs::rename(out, d() / "GONE");
+             fs::create_directory(out);
+         },
+         false},
+    };
+    session();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = d() / "OUT";
+        fs::remove_all(out);
+        fs::remove_all(d() / "GONE");
+        fs::create_directory(out);
+        auto directory = session().openDirectory("D:\\OUT");
+        ASSERT_TRUE(directory);
+        {
+            auto staged = session().stageFile(directory.value, "MEMBER.TXT");
+            ASSERT_TRUE(staged) << dos::describe(staged.error);
+            writeAll(staged.value->file(), "member");
+            c.meanwhile(out);
+            if (c.commits) {
+                staged.value->commit({});
+            } else {
+                try {
+                    staged.value->commit({});
+                    ADD_FAILURE() << "committed into a directory that moved away";
+                } catch (const std::system_error& error) {
+                    EXPECT_EQ(error.code().value(), ENOENT);
+                    // The programs print DOS paths, never host ones.
+                    EXPECT_NE(std::string(error.what()).find("D:\\OUT\\MEMBER.TXT"), std::string::npos) << error.what();
+                    EXPECT_EQ(std::string(error.what()).find(root().string()), std::string::npos) << error.what();
+                }
+            }
+        }
+        EXPECT_EQ(fs::exists(out / "MEMBER.TXT"), c.commits);
+        if (fs::exists(d() / "GONE")) {
+            EXPECT_TRUE(namesIn(d() / "GONE").empty()) << "the temporary stayed where it went";
+        }
+        EXPECT_EQ(testing_support::hiddenFiles(out).size(), 0u);
+        // The handle answers as its directory does.
+        EXPECT_EQ(session().resolveIn(directory.value, "X.TXT").error, c.commits ? dos::DosError::none : dos::DosError::pathNotFound);
     }
-    chmod((directory() / "RO").c_str(), 0755);
-    EXPECT_TRUE(fs::is_empty(directory() / "RO"));
-    EXPECT_THROW(dos::StagedFile(directory() / "MISSING" / "OUT.TXT"), std::system_error);
+}
+
+// A host directory above the handle's may move: the handle follows it, as a
+// process's working directory does.
+TEST_F(StagedFileTest, ThroughADirectoryHandleAMovedParentIsFollowed) {
+    fs::create_directories(d() / "A" / "OUT");
+    auto directory = session().openDirectory("D:\\A\\OUT");
+    ASSERT_TRUE(directory);
+    fs::rename(d() / "A", d() / "B");
+    auto staged = session().stageFile(directory.value, "MEMBER.TXT");
+    ASSERT_TRUE(staged) << dos::describe(staged.error);
+    writeAll(staged.value->file(), "member");
+    staged.value->commit({});
+    EXPECT_EQ(testing_support::readFile(d() / "B" / "OUT" / "MEMBER.TXT"), "member");
 }
 
 // A program ended by a signal while writing: with the handlers in place its
-// temporary files go; without them they stay (the handlers are the program's choice).
+// temporary files go, also from a directory that moved meanwhile; without
+// them they stay (the handlers are the program's choice).
 struct SignalCase {
     friend void PrintTo(const SignalCase& c, std::ostream* out) { *out << sigabbrev_np(c.signal) << (c.handlers ? "" : " without handlers"); }
     int signal;
@@ -143,6 +206,8 @@ struct SignalCase {
 class StagedFileSignal : public StagedFileTest, public testing::WithParamInterface<SignalCase> {};
 
 TEST_P(StagedFileSignal, RemovesTheTemporaryFilesOnlyWithTheHandlers) {
+    fs::create_directories(d() / "SUB");
+    session();  // the run is begun before the fork; the child stages in it
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
@@ -150,8 +215,9 @@ TEST_P(StagedFileSignal, RemovesTheTemporaryFilesOnlyWithTheHandlers) {
     if (child == 0) {
         close(ready[0]);
         if (GetParam().handlers) dos::StagedFile::removeOnTerminatingSignals();
-        dos::StagedFile first(target());
-        dos::StagedFile second(directory() / "OTHER.TXT");
+        auto first = session().stageFile("D:\\OUT.TXT");
+        auto second = session().stageFile("D:\\SUB\\OTHER.TXT");
+        if (!first || !second) _exit(3);
         char byte = 'r';
         if (write(ready[1], &byte, 1) != 1) _exit(3);
         for (;;) pause();
@@ -160,12 +226,15 @@ TEST_P(StagedFileSignal, RemovesTheTemporaryFilesOnlyWithTheHandlers) {
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child could not make its files";
     close(ready[0]);
-    EXPECT_EQ(entries().size(), 2u);
+    EXPECT_EQ(entries().size(), 2u);  // OUT.TXT's temporary and SUB
+    fs::rename(d() / "SUB", d() / "MOVED");
+    EXPECT_EQ(namesIn(d() / "MOVED").size(), 1u);
     kill(child, GetParam().signal);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << "the signal still ends the program";
-    EXPECT_EQ(entries().size(), GetParam().handlers ? 0u : 2u);
+    EXPECT_EQ(entries().size(), GetParam().handlers ? 1u : 2u);
+    EXPECT_EQ(namesIn(d() / "MOVED").size(), GetParam().handlers ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StagedFileSignal,
@@ -202,7 +271,7 @@ protected:
     void replace(std::string_view path, const std::string& bytes) {
         auto staged = session().stageFile(path);
         ASSERT_TRUE(staged) << dos::describe(staged.error);
-        writeAll(staged.value->fd(), bytes);
+        writeAll(staged.value->file(), bytes);
         staged.value->commit({.modified = std::nullopt, .durable = true, .mayReplace = true});
     }
 
@@ -213,7 +282,7 @@ private:
 TEST_F(SessionStagingTest, TheOldFileStaysAsItWasUntilTheCommit) {
     auto staged = session().stageFile("D:\\OLD.DWC");
     ASSERT_TRUE(staged) << dos::describe(staged.error);
-    writeAll(staged.value->fd(), "new archive, half written");
+    writeAll(staged.value->file(), "new archive, half written");
     EXPECT_EQ(dos::test::readFile(d() / "OLD.DWC"), "old archive");
     auto listed = session().find("D:\\*.DWC", false);
     ASSERT_TRUE(listed);

@@ -13,15 +13,16 @@ namespace {
 
 using services::TextReader;
 
-// A reader over the bytes, through a pipe (a real descriptor, read in pieces).
-class PipeReader {
+// A reader over the bytes, through a real file of the DOS layer (read in
+// pieces of the reader's buffer).
+class BytesReader {
 public:
-    explicit PipeReader(const std::string& bytes) {
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(fds[1]);
-        reader_ = std::make_unique<TextReader>(fds[0]);
+    explicit BytesReader(const std::string& bytes) {
+        auto file = dos::Session::createTemporaryFile();
+        EXPECT_TRUE(file);
+        EXPECT_EQ(file.value.write(bytes), dos::DosError::none);
+        EXPECT_EQ(file.value.seek(0), dos::DosError::none);
+        reader_ = std::make_unique<TextReader>(std::move(file.value));
     }
     TextReader& operator*() { return *reader_; }
     TextReader* operator->() { return reader_.get(); }
@@ -49,7 +50,7 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 class ReadLineRules : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadLineRules, SplitsTheFileIntoTheseLines) {
-    PipeReader reader(GetParam().bytes);
+    BytesReader reader(GetParam().bytes);
     EXPECT_EQ(allLines(*reader), GetParam().lines);
 }
 
@@ -72,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadLine, LongLinesAcrossTheReadBuffer) {
     std::string longLine(10000, 'x');
-    PipeReader reader(longLine + "\r\n" + longLine);
+    BytesReader reader(longLine + "\r\n" + longLine);
     EXPECT_EQ(allLines(*reader), (std::vector<std::string>{longLine, longLine}));
 }
 
 TEST(ReadLine, AtTheEndRaisesInputPastEndOfFile) {
-    PipeReader reader("only\r\n");
+    BytesReader reader("only\r\n");
     reader->readLine(here());
     EXPECT_TRUE(reader->atEnd(here()));
     try {
@@ -100,7 +101,7 @@ void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
 class ReadItemRules : public ::testing::TestWithParam<ItemCase> {};
 
 TEST_P(ReadItemRules, ReadsTheseItems) {
-    PipeReader reader(GetParam().bytes);
+    BytesReader reader(GetParam().bytes);
     std::vector<std::string> items;
     while (!reader->atEnd(here())) items.push_back(reader->readItem(here()));
     EXPECT_EQ(items, GetParam().items);
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(ReadItem, EmptyFileRaisesInputPastEndOfFile) {
-    PipeReader reader("");
+    BytesReader reader("");
     EXPECT_TRUE(reader->atEnd(here()));
     EXPECT_THROW(reader->readItem(here()), services::RunError);
 }

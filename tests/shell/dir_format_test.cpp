@@ -41,16 +41,16 @@ TEST_F(DirFormatTest, EntryLinesHaveTheThirtyNineColumnLayout) {
         dos::DirectoryEntry entry;
         const char* line;
     } cases[] = {
-        {{"FOO.DWC", {}, false, false, 12345, at(1987, 3, 17, 9, 5)}, "FOO      DWC    12345   3-17-87   9:05a"},
-        {{"README", {}, false, false, 1024, at(1990, 10, 1, 12, 30)}, "README           1024  10-01-90  12:30p"},
-        {{"NEW.DWC", {}, false, false, 987654, at(2003, 12, 31, 23, 59)}, "NEW      DWC   987654  12-31-03  11:59p"},
-        {{".", {}, true, false, 0, at(1987, 3, 17, 12, 0)}, ".            <DIR>      3-17-87  12:00p"},
-        {{"..", {}, true, false, 4096, at(1987, 3, 17, 0, 0)}, "..           <DIR>      3-17-87  12:00a"},
-        {{"DOS", {}, true, false, 0, at(2023, 9, 5, 11, 37)}, "DOS          <DIR>      9-05-23  11:37a"},
-        {{"EMPTY.T", {}, false, false, 0, at(2000, 1, 2, 13, 1)}, "EMPTY    T          0   1-02-00   1:01p"},
-        {{"BIG.ARC", {}, false, false, 999999999, at(2024, 2, 29, 12, 59)}, "BIG      ARC999999999   2-29-24  12:59p"},
-        {{"OLD", {}, false, false, 1, at(1970, 1, 1, 0, 0)}, "OLD                 1   1-01-80  12:00a"},
-        {{"FUTURE", {}, false, false, 1, at(2200, 6, 1, 8, 0)}, "FUTURE              1  12-31-07  11:59p"},
+        {{"FOO.DWC", false, false, 12345, at(1987, 3, 17, 9, 5)}, "FOO      DWC    12345   3-17-87   9:05a"},
+        {{"README", false, false, 1024, at(1990, 10, 1, 12, 30)}, "README           1024  10-01-90  12:30p"},
+        {{"NEW.DWC", false, false, 987654, at(2003, 12, 31, 23, 59)}, "NEW      DWC   987654  12-31-03  11:59p"},
+        {{".", true, false, 0, at(1987, 3, 17, 12, 0)}, ".            <DIR>      3-17-87  12:00p"},
+        {{"..", true, false, 4096, at(1987, 3, 17, 0, 0)}, "..           <DIR>      3-17-87  12:00a"},
+        {{"DOS", true, false, 0, at(2023, 9, 5, 11, 37)}, "DOS          <DIR>      9-05-23  11:37a"},
+        {{"EMPTY.T", false, false, 0, at(2000, 1, 2, 13, 1)}, "EMPTY    T          0   1-02-00   1:01p"},
+        {{"BIG.ARC", false, false, 999999999, at(2024, 2, 29, 12, 59)}, "BIG      ARC999999999   2-29-24  12:59p"},
+        {{"OLD", false, false, 1, at(1970, 1, 1, 0, 0)}, "OLD                 1   1-01-80  12:00a"},
+        {{"FUTURE", false, false, 1, at(2200, 6, 1, 8, 0)}, "FUTURE              1  12-31-07  11:59p"},
     };
     for (const Case& c : cases) {
         std::string line = dirEntryLine(c.entry);

@@ -18,7 +18,7 @@ void ShellRun::SetUp() {
     fs::create_directories(driveA());
     fs::create_directories(driveD());
     fs::create_directories(scratch());
-    session_ = std::make_unique<dos::Session>(std::vector<dos::DriveMapping>{{'A', driveA()}, {'D', driveD()}});
+    session_ = std::make_unique<dos::Session>(drives());
     ASSERT_TRUE(session_->beganRun());
     goTo("C:\\");
 }

@@ -26,6 +26,8 @@ class ShellRun : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The run's extra drives: A: and D: over the folders driveA() and driveD().
+    virtual std::vector<dos::DriveMapping> drives() { return {{'A', driveA()}, {'D', driveD()}}; }
 
     // Runs kavren-command with "/C line" as its one argument, then re-reads the
     // shared DOS state. `input` is its standard input (none: /dev/null).

@@ -7,18 +7,17 @@
 // pads the group whenever the width changes or it writes CLEAR, so the decoder
 // skips the rest of the group at those points.
 //
-// Strings are short (a few bytes on average), so the cost is per code, not
-// per byte: every string keeps its first 16 bytes in a slot of its own, and
-// writing it is one 16-byte copy, with no loop whose length depends on the
-// data. Only the bytes of a longer string past its 16th are spelled from its
-// prefix chain, backwards.
+// The cost is per code (strings are a few bytes long on average), so the loop
+// keeps its state in locals and does per code only what the data requires:
+// the width is looked at once the table reaches the next size, a code below
+// the table size needs no other bounds check, and a string is written in
+// 16-byte pieces (lzw_strings.h).
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "archive/arc/byte_input.h"
 #include "archive/arc/decoder.h"
+#include "archive/arc/lzw_strings.h"
 #include "archive/arc/output_buffer.h"
 
 namespace archive::arc {
@@ -26,73 +25,76 @@ namespace archive::arc {
 namespace {
 
 constexpr std::uint32_t kClear = 256;
-constexpr std::uint32_t kFirstString = 257;
 constexpr unsigned kMinWidth = 9;
 constexpr unsigned kGroupCodes = 8;
+constexpr std::uint32_t kNever = ~std::uint32_t{0};
 
-constexpr std::uint32_t kHead = 16;
-
-struct Head {
-    std::uint8_t bytes[kHead];
-};
+// The table size at which codes of `width` bits give way to wider ones.
+constexpr std::uint32_t widthGrowsAt(unsigned width, unsigned maxBits) { return width < maxBits ? 1u << width : kNever; }
 
 class LzwDecoder : public Decoder {
 public:
     LzwDecoder(unsigned maxBits, bool leadingBitsByte)
-        : maxBits_(maxBits),
-          leadingBitsByte_(leadingBitsByte),
-          links_(1u << maxBits),
-          length_(1u << maxBits),
-          heads_(1u << maxBits),
-          storage_((std::size_t{1} << maxBits) + kHead) {
+        : maxBits_(maxBits), leadingBitsByte_(leadingBitsByte), entries_(1u << maxBits), storage_((1u << maxBits) + LzwStrings::kOverrun) {
         // Only the literals need their strings set up; every later entry is
         // written when a code defines it, before any code names it.
-        for (std::uint32_t c = 0; c < 256; ++c) {
-            links_[c] = c;
-            length_[c] = 1;
-            heads_[c].bytes[0] = static_cast<std::uint8_t>(c);
-        }
+        LzwStrings strings = entries_.strings();
+        for (std::uint32_t c = 0; c < 256; ++c) strings.defineLiteral(c, static_cast<std::uint8_t>(c));
     }
 
     void decode(ByteSource& compressed, Stage& out) override {
         LsbBitReader bits(compressed, {input_.get(), ByteInput::kBufferSize});
         if (leadingBitsByte_ && !checkLeadingByte(bits)) return;
         OutputBuffer output(out, storage_);
-        const std::uint32_t tableSize = 1u << maxBits_;
+        LzwStrings strings = entries_.strings();
+        const unsigned maxBits = maxBits_;
+        const std::uint32_t tableSize = 1u << maxBits;
+
         unsigned width = kMinWidth;
-        unsigned groupPosition = 0;  // codes read in the current group
-        std::uint32_t next = kFirstString;
-        std::uint32_t previous = kClear;  // kClear: the next code is a first code
+        std::uint32_t mask = LsbBitReader::maskOf(width);
+        std::uint32_t growAt = widthGrowsAt(width, maxBits);
+        std::uint64_t groupStart = bits.position();
+        // As after CLEAR, `next` is 256 until the first code: that code (a
+        // literal) then defines a dummy entry 256, which no code can name, so
+        // it needs no case of its own.
+        std::uint32_t next = kClear;
+        std::uint32_t previous = 0;
 
         for (;;) {
-            if (next > (1u << width) - 1 && width < maxBits_) {
-                skipRestOfGroup(bits, groupPosition, width);
+            if (next >= growAt) {
+                skipRestOfGroup(bits, groupStart, width);
                 ++width;
+                mask = LsbBitReader::maskOf(width);
+                growAt = widthGrowsAt(width, maxBits);
+                groupStart = bits.position();
             }
             if (bits.fill(width) < width) break;
-            std::uint32_t code = bits.peek(width);
+            std::uint32_t code = bits.peekMasked(mask);
             bits.consume(width);
-            groupPosition = (groupPosition + 1) % kGroupCodes;
 
             if (code == kClear) {
-                skipRestOfGroup(bits, groupPosition, width);
+                skipRestOfGroup(bits, groupStart, width);
                 width = kMinWidth;
-                next = kFirstString;
-                previous = kClear;
+                mask = LsbBitReader::maskOf(width);
+                growAt = widthGrowsAt(width, maxBits);
+                groupStart = bits.position();
+                next = kClear;
                 continue;
             }
-            if (previous == kClear) {
-                if (code > 255) throw FormatError("LZW data starts with string code " + std::to_string(code));
-                output.put(static_cast<std::uint8_t>(code));
-            } else if (code < next) {
-                writeString(output, code);
-                addString(next, tableSize, previous, heads_[code].bytes[0]);
-            } else if (code == next && next < tableSize) {
-                // The string being defined: previous string + its own first byte.
-                std::uint8_t firstByte = heads_[previous].bytes[0];
-                writeString(output, previous);
-                output.put(firstByte);
-                addString(next, tableSize, previous, firstByte);
+            std::uint8_t* start = output.cursor();
+            if (code < next) {
+                output.advance(strings.write(code, start));
+                if (next < tableSize) strings.define(next++, previous, strings.first(code));
+            } else if (code == next) {
+                // The string being defined: previous string + its own first
+                // byte. `next` is below the table size, as every code is.
+                std::uint8_t first = strings.first(previous);
+                std::uint32_t length = strings.write(previous, start);
+                start[length] = first;
+                output.advance(length + 1);
+                strings.define(next++, previous, first);
+            } else if (next == kClear) {
+                throw FormatError("LZW data starts with string code " + std::to_string(code));
             } else {
                 throw FormatError("invalid LZW code " + std::to_string(code) + " when the next is " + std::to_string(next));
             }
@@ -110,45 +112,20 @@ private:
         return true;
     }
 
-    void writeString(OutputBuffer& output, std::uint32_t code) {
-        std::uint32_t length = length_[code];
-        std::uint8_t* start = output.cursor();
-        std::memcpy(start, heads_[code].bytes, kHead);
-        if (length > kHead) {
-            std::uint8_t* p = start + length;
-            for (std::uint32_t i = length; i > kHead; --i) {
-                std::uint32_t link = links_[code];
-                *--p = static_cast<std::uint8_t>(link);
-                code = link >> 8;
-            }
-        }
-        output.advance(length);
-    }
-
-    void addString(std::uint32_t& next, std::uint32_t tableSize, std::uint32_t previous, std::uint8_t byte) {
-        if (next >= tableSize) return;
-        std::uint32_t length = length_[previous];
-        links_[next] = previous << 8 | byte;
-        length_[next] = length + 1;
-        heads_[next] = heads_[previous];
-        if (length < kHead) heads_[next].bytes[length] = byte;
-        ++next;
-    }
-
-    static void skipRestOfGroup(LsbBitReader& bits, unsigned& groupPosition, unsigned width) {
-        if (groupPosition == 0) return;
-        for (unsigned remaining = kGroupCodes - groupPosition; remaining > 0; --remaining) {
+    // Skips the codes left in the group that started at bit `groupStart`,
+    // as long as whole codes are left.
+    static void skipRestOfGroup(LsbBitReader& bits, std::uint64_t groupStart, unsigned width) {
+        auto inGroup = static_cast<unsigned>((bits.position() - groupStart) / width % kGroupCodes);
+        if (inGroup == 0) return;
+        for (unsigned remaining = kGroupCodes - inGroup; remaining > 0; --remaining) {
             if (bits.fill(width) < width) break;
             bits.consume(width);
         }
-        groupPosition = 0;
     }
 
     unsigned maxBits_;
     bool leadingBitsByte_;
-    std::vector<std::uint32_t> links_;   // prefix code << 8 | last byte
-    std::vector<std::uint32_t> length_;
-    std::vector<Head> heads_;            // the first 16 bytes of each string
+    LzwStrings::Storage entries_;
     std::unique_ptr<std::uint8_t[]> input_ = ByteInput::makeBuffer();
     OutputStorage storage_;
 };

@@ -11,6 +11,7 @@
 
 #include "archive/arc/byte_input.h"
 #include "archive/arc/decoder.h"
+#include "archive/arc/lzw_strings.h"
 #include "archive/arc/output_buffer.h"
 
 namespace archive::arc {
@@ -22,28 +23,24 @@ constexpr std::uint16_t kNoPrefix = 0xFFFF;
 constexpr unsigned kMaxInsertions = kSlots - 256;
 constexpr std::uint32_t kProbeStep = 101;
 
-struct Slot {
-    bool used = false;
-    std::uint16_t next = 0;  // collision chain, 0 = end
-    std::uint16_t prefix = kNoPrefix;
-    std::uint8_t last = 0;
-};
-
-class HashedStringTable {
+// Where the encoder put each string. The strings themselves are kept in an
+// LzwStrings indexed by slot.
+class HashedSlots {
 public:
-    explicit HashedStringTable(bool newHash) : newHash_(newHash) {}
+    explicit HashedSlots(bool newHash) : newHash_(newHash) {}
 
     // Empties the table down to the 256 literals, as a member starts it.
-    void reset() {
+    void reset(LzwStrings strings) {
         slots_.fill(Slot{});
-        for (unsigned c = 0; c < 256; ++c) insert(kNoPrefix, static_cast<std::uint8_t>(c));
+        for (unsigned c = 0; c < 256; ++c) strings.defineLiteral(place(kNoPrefix, static_cast<std::uint8_t>(c)), static_cast<std::uint8_t>(c));
         insertions_ = 0;
     }
 
-    const Slot& operator[](std::uint32_t code) const { return slots_[code]; }
+    bool used(std::uint32_t code) const { return slots_[code].used; }
     bool full() const { return insertions_ >= kMaxInsertions; }
 
-    void insert(std::uint16_t prefix, std::uint8_t last) {
+    // Takes the slot of string(prefix) + last and returns it.
+    std::uint32_t place(std::uint16_t prefix, std::uint8_t last) {
         std::uint32_t slot = hash(prefix, last);
         if (slots_[slot].used) {
             while (slots_[slot].next != 0) slot = slots_[slot].next;
@@ -52,11 +49,17 @@ public:
             slots_[slot].next = static_cast<std::uint16_t>(probe);
             slot = probe;
         }
-        slots_[slot] = {true, 0, prefix, last};
+        slots_[slot] = {true, 0};
         ++insertions_;
+        return slot;
     }
 
 private:
+    struct Slot {
+        bool used = false;
+        std::uint16_t next = 0;  // collision chain, 0 = end
+    };
+
     std::uint32_t hash(std::uint16_t prefix, std::uint8_t last) const {
         std::uint32_t sum = std::uint32_t{prefix} + last;
         if (newHash_) return ((sum & 0xFFFF) * 15073u) & 0x0FFF;
@@ -94,54 +97,43 @@ private:
 
 class OldCrunchDecoder : public Decoder {
 public:
-    explicit OldCrunchDecoder(bool newHash) : table_(newHash), storage_(kSlots + 1) {}
+    explicit OldCrunchDecoder(bool newHash) : slots_(newHash), entries_(kSlots), storage_(kSlots + LzwStrings::kOverrun) {}
 
     void decode(ByteSource& compressed, Stage& out) override {
-        HashedStringTable& table = table_;
-        table.reset();
+        HashedSlots& slots = slots_;
+        LzwStrings strings = entries_.strings();
+        slots.reset(strings);
         TwelveBitReader codes(compressed, {input_.get(), ByteInput::kBufferSize});
         OutputBuffer output(out, storage_);
         std::uint32_t old = 0;
         if (!codes.read(old)) return;
-        if (!table[old].used || table[old].prefix != kNoPrefix) throw FormatError("crunched data starts with string code " + std::to_string(old));
-        std::uint8_t firstByte = table[old].last;
+        // Only the literals are placed yet.
+        if (!slots.used(old)) throw FormatError("crunched data starts with string code " + std::to_string(old));
+        std::uint8_t firstByte = strings.first(old);
         output.put(firstByte);
 
         std::uint32_t code = 0;
         while (output.room() && codes.read(code)) {
-            if (table[code].used) {
-                firstByte = writeString(table, code, output);
+            std::uint8_t* start = output.cursor();
+            if (slots.used(code)) {
+                output.advance(strings.write(code, start));
+                firstByte = strings.first(code);
             } else {
                 // The string the encoder had just defined: old string + its own first byte.
-                writeString(table, old, output);
-                output.put(firstByte);
+                std::uint32_t length = strings.write(old, start);
+                start[length] = firstByte;
+                output.advance(length + 1);
             }
-            if (!table.full()) table.insert(static_cast<std::uint16_t>(old), firstByte);
-            if (!table[code].used) throw FormatError("invalid crunch code " + std::to_string(code));
+            if (!slots.full()) strings.define(slots.place(static_cast<std::uint16_t>(old), firstByte), old, firstByte);
+            if (!slots.used(code)) throw FormatError("invalid crunch code " + std::to_string(code));
             old = code;
         }
         output.flush();
     }
 
 private:
-    // Writes the string of a used slot; returns its first byte.
-    static std::uint8_t writeString(const HashedStringTable& table, std::uint32_t code, OutputBuffer& output) {
-        std::array<std::uint8_t, kSlots> reversed;
-        std::size_t length = 0;
-        for (;;) {
-            const Slot& slot = table[code];
-            if (length == reversed.size()) throw FormatError("crunch string loops");
-            reversed[length++] = slot.last;
-            if (slot.prefix == kNoPrefix) break;
-            code = slot.prefix;
-        }
-        std::uint8_t* p = output.cursor();
-        for (std::size_t i = length; i > 0; --i) *p++ = reversed[i - 1];
-        output.advance(length);
-        return reversed[length - 1];
-    }
-
-    HashedStringTable table_;
+    HashedSlots slots_;
+    LzwStrings::Storage entries_;
     std::unique_ptr<std::uint8_t[]> input_ = ByteInput::makeBuffer();
     OutputStorage storage_;
 };

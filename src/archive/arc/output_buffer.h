@@ -33,41 +33,47 @@ private:
 
 class OutputBuffer {
 public:
-    OutputBuffer(Stage& next, const OutputStorage& storage) : next_(next), bytes_(storage.bytes().data()), capacity_(storage.bytes().size()) {}
+    OutputBuffer(Stage& next, const OutputStorage& storage)
+        : next_(next),
+          bytes_(storage.bytes().data()),
+          cursor_(bytes_),
+          full_(bytes_ + OutputStorage::kDefaultSize),
+          end_(bytes_ + storage.bytes().size()) {}
 
     // Makes room for `reserve` more bytes, handing the buffer on when needed;
     // false once the member's output is complete and decoding may stop.
     bool room() {
-        if (used_ < OutputStorage::kDefaultSize) return true;
+        if (cursor_ < full_) return true;
         return flush();
     }
     // Hands what is buffered to the next stage; false once that is complete.
     bool flush() {
-        if (used_ > 0) next_.write({bytes_, used_});
-        used_ = 0;
+        if (cursor_ > bytes_) next_.write({bytes_, static_cast<std::size_t>(cursor_ - bytes_)});
+        cursor_ = bytes_;
         return !next_.complete();
     }
 
-    void put(std::uint8_t byte) { bytes_[used_++] = byte; }
+    void put(std::uint8_t byte) { *cursor_++ = byte; }
     // Appends any number of bytes; false once the next stage is complete.
     bool append(const std::uint8_t* data, std::size_t count);
     // Where the next `count` bytes go (count at most `reserve`); then advance(count).
-    std::uint8_t* cursor() { return bytes_ + used_; }
-    void advance(std::size_t count) { used_ += count; }
+    std::uint8_t* cursor() { return cursor_; }
+    void advance(std::size_t count) { cursor_ += count; }
     bool stageComplete() const { return next_.complete(); }
 
 private:
     Stage& next_;
     std::uint8_t* bytes_;
-    std::size_t capacity_;
-    std::size_t used_ = 0;
+    std::uint8_t* cursor_;  // where the next byte goes
+    std::uint8_t* full_;    // room() hands the buffer on from here
+    std::uint8_t* end_;     // the end of the storage, reserve included
 };
 
 inline bool OutputBuffer::append(const std::uint8_t* data, std::size_t count) {
     while (count > 0) {
-        std::size_t chunk = std::min(count, capacity_ - used_);
-        std::memcpy(bytes_ + used_, data, chunk);
-        used_ += chunk;
+        std::size_t chunk = std::min(count, static_cast<std::size_t>(end_ - cursor_));
+        std::memcpy(cursor_, data, chunk);
+        cursor_ += chunk;
         data += chunk;
         count -= chunk;
         if (!room()) return false;

@@ -4,9 +4,7 @@
 // large buffers, so that the codecs' small reads and writes cost no call of
 // the layer each, and positioned reads for archives whose directory is at
 // their end. They never open, name or look up a file: the file comes from
-// the DOS layer, and a label names it in error messages. These replace the
-// descriptor streams of file_stream.h once every caller opens through the
-// layer.
+// the DOS layer, and a label names it in error messages.
 //
 // Errors throw DosFileError, a std::system_error whose code is the DOS
 // error (dos::errorCategory()) and whose message names the label.

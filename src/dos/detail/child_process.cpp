@@ -1,20 +1,33 @@
 #include "child_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 
 #include "dos/program_launch.h"
 
+extern char** environ;
+
 namespace dos::detail {
+
+namespace {
+
+// The signals a program of the layer starts with the default action for.
+constexpr std::array<int, 4> kDefaultedSignals = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ};
+
+}  // namespace
 
 ChildSettings::ChildSettings() : flags_(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) {
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, signal);
+    for (int signal : kDefaultedSignals) sigaddset(&defaults, signal);
     sigset_t noneBlocked;
     sigemptyset(&noneBlocked);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -35,6 +48,42 @@ void ChildSettings::inProcessGroupOfItsOwn() {
     posix_spawnattr_setpgroup(&attributes, 0);
     flags_ = static_cast<short>(flags_ | POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setflags(&attributes, flags_);
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+int replaceThisProcess(const std::string& program, char* const argv[], const std::string& directory) {
+    const int before = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (before < 0) return errno;
+    if (::chdir(directory.c_str()) != 0) {
+        const int error = errno;
+        ::close(before);
+        return error;
+    }
+    std::fflush(nullptr);
+    std::array<struct sigaction, kDefaultedSignals.size()> actions{};
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    for (std::size_t i = 0; i < kDefaultedSignals.size(); ++i) sigaction(kDefaultedSignals[i], &defaultAction, &actions[i]);
+    sigset_t noneBlocked;
+    sigset_t mask;
+    sigemptyset(&noneBlocked);
+    sigprocmask(SIG_SETMASK, &noneBlocked, &mask);
+
+    ::execve(program.c_str(), argv, environ);
+
+    const int error = errno;
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    for (std::size_t i = 0; i < kDefaultedSignals.size(); ++i) sigaction(kDefaultedSignals[i], &actions[i], nullptr);
+    (void)::fchdir(before);
+    ::close(before);
+    return error;
 }
 
 int exitStatusOf(int waitStatus) {

@@ -1,12 +1,14 @@
 #pragma once
 // The rules every process the layer starts begins and ends by, shared by the
-// launcher of a run's programs (program_launch.h) and the batch's jobs
+// launcher of a run's programs (program_launch.h), the start of a program in
+// the place of the process that starts it, and the batch's jobs
 // (job_process.h). Internal to the DOS layer.
 
 #include <spawn.h>
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace dos::detail {
 
@@ -29,6 +31,17 @@ public:
 private:
     short flags_;
 };
+
+// An argv or environment for a start: pointers to the texts, then a null.
+std::vector<char*> pointersTo(std::vector<std::string>& texts);
+
+// Replaces this process with `program` (argv, this process's environment),
+// started as ChildSettings start a child: in `directory`, with the default
+// action for SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ and no signal blocked; the
+// C streams are flushed first. Returns only when the program could not be
+// started: the errno of the failure, with the working directory, the signal
+// actions and the signal mask as they were.
+int replaceThisProcess(const std::string& program, char* const argv[], const std::string& directory);
 
 // How a child's end is reported: its exit code, 128 + the signal that ended
 // it, kUnknownExitStatus when the wait saw neither.

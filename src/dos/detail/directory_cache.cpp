@@ -1,6 +1,6 @@
 #include "directory_cache.h"
 
-#include "dos/directory_listing.h"
+#include "dos/ascii_case.h"
 #include "dos/dos_name.h"
 #include "dos/session.h"
 
@@ -12,10 +12,21 @@ namespace {
 // starts again rather than grow without bound.
 constexpr std::size_t kMostDirectories = 256;
 
-// The collision rule never takes a name from the first (byte-wise) of the
-// host names that claim it; only the others get numeric tails, which always
-// hold '~'. So only a tail needs the whole directory's assignment.
-bool canBeTail(std::string_view dosName) { return dosName.find('~') != std::string_view::npos; }
+// A DOS name that no alias and no numeric tail can be (both hold '~') and
+// that an entry shows under when stored under exactly these bytes: when the
+// storage has that entry, it is the one (the byte-wise first of its case
+// variants), without a look at the others.
+bool isOwnNameAsStored(std::string_view name) {
+    return name.find('~') == std::string_view::npos && keepsOwnName(name) && toUpperAscii(name) == name;
+}
+
+// True when the storage has an entry stored under exactly `name`.
+bool storesExactly(const DriveStorage& storage, const StoredPath& directory, std::string_view name) {
+    StoredPath path = directory;
+    path.emplace_back(name);
+    auto entry = storage.stat(path);
+    return entry && entry.value.name == name;  // a FAT image finds names without regard to case
+}
 
 }  // namespace
 
@@ -28,100 +39,84 @@ std::string DirectoryCache::keyOf(char drive, const StoredPath& directory) {
     return key;
 }
 
-Result<DirectoryCache::Names*> DirectoryCache::current(const DriveStorage& storage, char drive,
-                                                       const StoredPath& directory,
-                                                       std::optional<DirectoryVersion> known) {
-    Result<DirectoryVersion> version = known ? Result<DirectoryVersion>(*known) : storage.version(directory);
-    if (!version) return version.error;
-    const std::string key = keyOf(drive, directory);
-    if (auto found = directories_.find(key); found != directories_.end() && found->second.version == version.value) {
-        return &found->second;
-    }
-    auto stored = storage.names(directory);
+DirectoryCache::Names* DirectoryCache::held(const std::string& key, const DirectoryVersion& version) {
+    const auto found = directories_.find(key);
+    return found != directories_.end() && found->second.version == version ? &found->second : nullptr;
+}
+
+Result<DirectoryCache::Names*> DirectoryCache::read(const DriveStorage& storage, const std::string& key,
+                                                    const StoredPath& directory, const DirectoryVersion& version,
+                                                    const HeldDirectory* held) {
+    auto stored = held != nullptr ? held->names() : storage.names(directory);
     if (!stored) return stored.error;
     ++reads_;
     if (directories_.size() >= kMostDirectories) directories_.clear();
-    Names& names = directories_[key];
-    names = Names{};
-    names.version = version.value;
-    for (std::string& name : stored.value) names.claims[shortNameOf(name)].insert(std::move(name));
-    return &names;
+    directories_.insert_or_assign(key, Names{version, DirectoryNames(std::move(stored.value))});
+    return &directories_.at(key);
 }
 
-void DirectoryCache::assign(Names& names) {
-    if (names.assigned) return;
-    std::vector<std::string> stored;
-    for (const auto& [claim, claimants] : names.claims) stored.insert(stored.end(), claimants.begin(), claimants.end());
-    const std::vector<std::string> dosNames = assignDosNames(stored);
-    names.storedByDos.clear();
-    names.dosByStored.clear();
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        names.storedByDos[dosNames[i]] = stored[i];
-        names.dosByStored[stored[i]] = dosNames[i];
-    }
-    names.assigned = true;
+// Null (with no error) when `name` is an entry's own name as stored and the
+// directory need not be read to know it.
+Result<DirectoryCache::Names*> DirectoryCache::current(const DriveStorage& storage, char drive,
+                                                       const StoredPath& directory, std::string_view name,
+                                                       const DirectoryVersion& version, const HeldDirectory* held) {
+    const std::string key = keyOf(drive, directory);
+    if (Names* names = this->held(key, version)) return names;
+    if (isOwnNameAsStored(name) && storesExactly(storage, directory, name)) return static_cast<Names*>(nullptr);
+    return read(storage, key, directory, version, held);
 }
 
 Result<std::optional<std::string>> DirectoryCache::storedNameOf(const DriveStorage& storage, char drive,
                                                                 const StoredPath& directory, std::string_view dosName,
-                                                                std::optional<DirectoryVersion> known) {
-    auto names = current(storage, drive, directory, known);
+                                                                std::optional<DirectoryVersion> known,
+                                                                const HeldDirectory* held) {
+    Result<DirectoryVersion> version = known ? Result<DirectoryVersion>(*known) : storage.version(directory);
+    if (!version) return version.error;
+    auto names = current(storage, drive, directory, dosName, version.value, held);
     if (!names) return names.error;
-    const auto claim = names.value->claims.find(std::string(dosName));
-    if (claim != names.value->claims.end() && !claim->second.empty()) {
-        return std::optional<std::string>(*claim->second.begin());
-    }
-    if (!canBeTail(dosName)) return std::optional<std::string>();
-    assign(*names.value);
-    const auto found = names.value->storedByDos.find(std::string(dosName));
-    if (found == names.value->storedByDos.end()) return std::optional<std::string>();
-    return std::optional<std::string>(found->second);
+    if (names.value == nullptr) return std::optional<std::string>(std::string(dosName));
+    return names.value->names.storedNameOf(dosName);
 }
 
 Result<std::optional<std::string>> DirectoryCache::dosNameOf(const DriveStorage& storage, char drive,
-                                                             const StoredPath& directory, std::string_view storedName) {
-    auto names = current(storage, drive, directory);
+                                                             const StoredPath& directory, std::string_view storedName,
+                                                             std::optional<DirectoryVersion> known,
+                                                             const HeldDirectory* held) {
+    Result<DirectoryVersion> version = known ? Result<DirectoryVersion>(*known) : storage.version(directory);
+    if (!version) return version.error;
+    auto names = current(storage, drive, directory, storedName, version.value, held);
     if (!names) return names.error;
-    const std::string claim = shortNameOf(storedName);
-    const auto claimants = names.value->claims.find(claim);
-    if (claimants == names.value->claims.end() || !claimants->second.contains(std::string(storedName))) {
-        return std::optional<std::string>();
-    }
-    if (*claimants->second.begin() == storedName) return std::optional<std::string>(claim);
-    assign(*names.value);
-    return std::optional<std::string>(names.value->dosByStored.at(std::string(storedName)));
+    if (names.value == nullptr) return std::optional<std::string>(std::string(storedName));
+    return names.value->names.dosNameOf(storedName);
 }
 
 void DirectoryCache::added(const DriveStorage& storage, char drive, const StoredPath& directory,
-                           const std::string& storedName) {
+                           const std::string& storedName, HeldDirectory* held) {
     const auto found = directories_.find(keyOf(drive, directory));
     if (found == directories_.end()) return;
-    if (!storedName.empty() && !storedName.starts_with(kTemporaryFilePrefix)) {
-        found->second.claims[shortNameOf(storedName)].insert(storedName);
-        found->second.assigned = false;
-    }
-    touched(storage, drive, directory);
+    if (!storedName.empty() && !storedName.starts_with(kTemporaryFilePrefix)) found->second.names.add(storedName);
+    touched(storage, drive, directory, held);
 }
 
 void DirectoryCache::removed(const DriveStorage& storage, char drive, const StoredPath& directory,
                              const std::string& storedName) {
     const auto found = directories_.find(keyOf(drive, directory));
     if (found == directories_.end()) return;
-    const auto claim = found->second.claims.find(shortNameOf(storedName));
-    if (claim != found->second.claims.end()) {
-        claim->second.erase(storedName);
-        if (claim->second.empty()) found->second.claims.erase(claim);
-    }
-    found->second.assigned = false;
+    found->second.names.remove(storedName);
     touched(storage, drive, directory);
 }
 
-void DirectoryCache::touched(const DriveStorage& storage, char drive, const StoredPath& directory) {
+void DirectoryCache::touched(const DriveStorage& storage, char drive, const StoredPath& directory, HeldDirectory* held) {
+    // A held directory takes the layer's own change as its new normal, cached or not.
+    const std::optional<DirectoryVersion> settled = held != nullptr ? held->versionAfterOwnChange() : std::nullopt;
     const auto found = directories_.find(keyOf(drive, directory));
     if (found == directories_.end()) return;
-    auto version = storage.version(directory);
+    std::optional<DirectoryVersion> version = settled;
+    if (held == nullptr) {
+        if (auto read = storage.version(directory)) version = read.value;
+    }
     if (version) {
-        found->second.version = version.value;
+        found->second.version = *version;
     } else {
         directories_.erase(found);
     }

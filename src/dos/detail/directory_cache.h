@@ -5,8 +5,15 @@
 // DOS layer.
 //
 // For each directory it keeps the stored names (the storage's own, the
-// programs' temporary files left out) and, worked out when asked, the DOS name of each under the
-// naming rule of directory_listing.h. It stays right because:
+// programs' temporary files left out) and, worked out as far as a question
+// needs, their DOS names under the naming rule of directory_listing.h
+// (directory_names.h). A directory it does not hold yet is not read for a
+// name that can only be an existing entry's own name and is stored just so
+// (a DOS name without '~' that keeps its own name, as "FOO.ARC"): asking the
+// storage for that one entry answers it, so a program that opens one file of
+// a big directory never reads the directory (on a host file system that
+// folds case itself, the entry may be stored as "foo.arc": the name works the
+// same there). It stays right because:
 //  - the layer's own creates, renames and deletes tell it what they changed
 //    (added(), removed()), and read the directory's version afterwards;
 //  - every use first compares the directory's version (a host directory's
@@ -21,14 +28,12 @@
 // or landed between one of the layer's own changes and its reading of the
 // version just after.
 
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
+#include "directory_names.h"
 #include "drive_storage.h"
 
 namespace dos::detail {
@@ -38,19 +43,25 @@ public:
     // The stored name that shows under `dosName` (upper case 8.3) in the
     // directory, or nothing; the storage's error when the directory cannot
     // be read.
-    // `known` is the directory's version when the caller has just read it.
+    // `known` is the directory's version when the caller has just read it;
+    // `held`, the directory held open, reads its names when they are read.
     Result<std::optional<std::string>> storedNameOf(const DriveStorage& storage, char drive, const StoredPath& directory,
                                                     std::string_view dosName,
-                                                    std::optional<DirectoryVersion> known = std::nullopt);
+                                                    std::optional<DirectoryVersion> known = std::nullopt,
+                                                    const HeldDirectory* held = nullptr);
     // The DOS name under which `storedName` shows, or nothing when it is not there.
     Result<std::optional<std::string>> dosNameOf(const DriveStorage& storage, char drive, const StoredPath& directory,
-                                                 std::string_view storedName);
+                                                 std::string_view storedName,
+                                                 std::optional<DirectoryVersion> known = std::nullopt,
+                                                 const HeldDirectory* held = nullptr);
 
-    // What the layer itself changed in a directory; the directory's version is read again.
-    void added(const DriveStorage& storage, char drive, const StoredPath& directory, const std::string& storedName);
+    // What the layer itself changed in a directory; the directory's version
+    // is read again, through `held` when the change was made through it.
+    void added(const DriveStorage& storage, char drive, const StoredPath& directory, const std::string& storedName,
+               HeldDirectory* held = nullptr);
     void removed(const DriveStorage& storage, char drive, const StoredPath& directory, const std::string& storedName);
     // A change the layer made that added or removed only hidden names.
-    void touched(const DriveStorage& storage, char drive, const StoredPath& directory);
+    void touched(const DriveStorage& storage, char drive, const StoredPath& directory, HeldDirectory* held = nullptr);
 
     void clear() { directories_.clear(); }
 
@@ -58,20 +69,18 @@ public:
     std::size_t reads() const { return reads_; }
 
 private:
-    // A name claimed by several stored names is held by the first of them;
-    // the numeric tails of the others are worked out (assign()) only when a
-    // tail is asked for.
     struct Names {
         DirectoryVersion version;
-        std::map<std::string, std::set<std::string>> claims;  // shortNameOf(name) -> the stored names wanting it
-        bool assigned = false;                                 // the maps below are up to date
-        std::unordered_map<std::string, std::string> storedByDos;
-        std::unordered_map<std::string, std::string> dosByStored;
+        DirectoryNames names;
     };
 
-    Result<Names*> current(const DriveStorage& storage, char drive, const StoredPath& directory,
-                           std::optional<DirectoryVersion> known = std::nullopt);
-    static void assign(Names& names);
+    // The names held for the directory when they are of its current version.
+    Names* held(const std::string& key, const DirectoryVersion& version);
+    Result<Names*> read(const DriveStorage& storage, const std::string& key, const StoredPath& directory,
+                        const DirectoryVersion& version, const HeldDirectory* held);
+    // The names of the directory of version `version`, read when not held.
+    Result<Names*> current(const DriveStorage& storage, char drive, const StoredPath& directory, std::string_view name,
+                           const DirectoryVersion& version, const HeldDirectory* held);
     static std::string keyOf(char drive, const StoredPath& directory);
 
     std::unordered_map<std::string, Names> directories_;

@@ -2,20 +2,14 @@
 // Where a drive's directories and files are kept. Everything above this
 // interface (path resolution, the naming rule and its aliases, DOS errors of
 // the Session calls, devices) is the same for every drive; below it, one
-// implementation per kind of storage: a host directory today
-// (host_directory_storage.h), a FAT image through dos/fat later, which can
-// implement every call from FatVolume (paths as element vectors, names as
-// stored, DosError results, a change counter as the directory version).
+// implementation per kind of storage: a host directory
+// (host_directory_storage.h) and a FAT image through dos/fat
+// (image_storage.h), which implements every call from FatVolume (paths as
+// element vectors, names as stored, DosError results).
 // Internal to the DOS layer.
 //
 // How a FAT image drive fills the calls that have no FatVolume call of the
-// same name: version() is a change counter of the volume; open() for append
-// reads the old content into a new writer (FatFileWriter only creates);
-// scratch() is a hidden entry removed when the file closes; stage() needs
-// StagedFile to get a body per storage (today it holds a host temporary
-// file): a hidden entry renamed over the target with ExistingTarget::replace;
-// identity() is the image and the entry's slot offset; hostPath() is nothing,
-// so a program cannot be started with its working directory inside an image.
+// same name is written in image_storage.h.
 //
 // Paths are the names as stored, from the drive's root: {} is the root,
 // {"WORK", "a.txt"} a file in WORK. The storage applies no naming rule; it
@@ -61,6 +55,30 @@ struct DirectoryVersion {
     bool operator==(const DirectoryVersion&) const = default;
 };
 
+// A directory held open for a dos::Directory (Session::openDirectory), so
+// that the calls within it neither find it by its path again nor build host
+// paths: what makes writing many files into one directory cheap. Storage
+// that can hold a directory open gives one (a host directory); the others
+// give none, and the calls then go by path.
+class HeldDirectory {
+public:
+    virtual ~HeldDirectory() = default;
+
+    // The directory's version, once it is checked to be where it was found:
+    // pathNotFound when it was removed, or moved (renamed itself; a move of
+    // a directory above it is followed, as a process's working directory is).
+    virtual Result<DirectoryVersion> version() = 0;
+    // Its version after a change the layer itself just made in it, taken as
+    // the new normal; nothing when it cannot be read.
+    virtual std::optional<DirectoryVersion> versionAfterOwnChange() = 0;
+    // As DriveStorage::takesNewEntries(), when version() last looked.
+    virtual bool takesNewEntries() const = 0;
+    // DriveStorage::names(), stat() and stage() of it and of the entry `name` within it.
+    virtual Result<std::vector<std::string>> names() const = 0;
+    virtual Result<StoredEntry> stat(const std::string& name) const = 0;
+    virtual Result<std::unique_ptr<StagedFile>> stage(const std::string& name, const std::string& shownPath) = 0;
+};
+
 class DriveStorage {
 public:
     virtual ~DriveStorage() = default;
@@ -83,8 +101,12 @@ public:
     virtual Result<File> open(const StoredPath& path, OpenMode mode, bool create) = 0;
     // A file with no name in `directory`, gone when closed.
     virtual Result<File> scratch(const StoredPath& directory) = 0;
-    // A new content for `path`, written under a hidden name beside it.
-    virtual Result<std::unique_ptr<StagedFile>> stage(const StoredPath& path) = 0;
+    // A new content for `path`, written under a hidden name beside it;
+    // `shownPath`, its DOS path, is what the StagedFile's errors name.
+    virtual Result<std::unique_ptr<StagedFile>> stage(const StoredPath& path, const std::string& shownPath) = 0;
+    // The directory held open (see HeldDirectory); nothing when this storage
+    // holds none or the directory cannot be opened.
+    virtual std::shared_ptr<HeldDirectory> hold(const StoredPath&) { return nullptr; }
 
     virtual DosError makeDirectory(const StoredPath& path) = 0;
     virtual DosError removeDirectory(const StoredPath& path) = 0;
@@ -93,12 +115,16 @@ public:
     virtual DosError rename(const StoredPath& from, const StoredPath& to) = 0;
 
     virtual Result<std::uint64_t> freeBytes() const = 0;
+    // The volume label as stored (11 bytes, blanks included); nothing for
+    // storage that has none (a host directory).
+    virtual std::optional<std::string> volumeLabel() const { return std::nullopt; }
     virtual std::optional<FileIdentity> identity(const StoredPath& path) const = 0;
     // How many hidden entries of a directory begin with `prefix`.
     virtual Result<std::size_t> countHidden(const StoredPath& directory, std::string_view prefix) const = 0;
 
     // Where a path is on the host, for the working directory of a program
-    // started there; nothing for storage that is no host directory.
+    // started there and for a message that sends the user there; nothing for
+    // storage that is no host directory.
     virtual std::optional<std::filesystem::path> hostPath(const StoredPath& path) const = 0;
 };
 

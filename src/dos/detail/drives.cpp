@@ -1,12 +1,17 @@
 #include "drives.h"
 
 #include "host_directory_storage.h"
+#include "image_storage.h"
 
 namespace dos::detail {
 
 Drives::Drives(const SharedState& shared) {
     for (const DriveState& drive : shared.drives) {
-        storages_[drive.letter] = std::make_unique<HostDirectoryStorage>(drive.hostRoot);
+        if (drive.kind == DriveKind::image) {
+            storages_[drive.letter] = std::make_unique<ImageStorage>(drive.hostRoot);
+        } else {
+            storages_[drive.letter] = std::make_unique<HostDirectoryStorage>(drive.hostRoot);
+        }
     }
 }
 

@@ -13,8 +13,8 @@ namespace dos::detail {
 
 class Drives {
 public:
-    // One storage per drive of the table: a host directory (a FAT image
-    // drive will be chosen here by what its root is).
+    // One storage per drive of the table: a host directory, or a FAT image
+    // for an image drive.
     explicit Drives(const SharedState& shared);
 
     DriveStorage* storage(char letter) const;

@@ -8,12 +8,6 @@
 
 namespace dos::detail {
 
-// True when the host entry exists and has no owner write permission.
-bool isReadOnly(const std::filesystem::path& hostPath);
-
-// True when the host entry is an ordinary file (symbolic links followed).
-bool isOrdinaryFile(const std::filesystem::path& hostPath);
-
 // True when `directory` is an existing directory that DOS lets a program add
 // entries to, or remove them from.
 bool takesNewEntries(const std::filesystem::path& directory);

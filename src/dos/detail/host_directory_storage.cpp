@@ -17,6 +17,7 @@
 #include "dos/session.h"
 #include "dos/staged_file.h"
 #include "host_attributes.h"
+#include "host_held_directory.h"
 
 namespace dos::detail {
 
@@ -27,17 +28,6 @@ namespace {
 // "." and "..", and the programs' own temporary files, which DOS never sees.
 bool isUnseen(std::string_view name) {
     return name == "." || name == ".." || name.starts_with(kTemporaryFilePrefix);
-}
-
-StoredEntry entryFrom(std::string name, const struct stat& info) {
-    StoredEntry entry;
-    entry.name = std::move(name);
-    entry.hidden = entry.name.starts_with('.');
-    entry.kind = S_ISREG(info.st_mode) ? EntryKind::file : S_ISDIR(info.st_mode) ? EntryKind::directory : EntryKind::other;
-    entry.readOnly = (info.st_mode & S_IWUSR) == 0;
-    entry.size = entry.kind == EntryKind::file ? static_cast<std::uint64_t>(info.st_size) : 0;
-    entry.modified = static_cast<std::int64_t>(info.st_mtime);
-    return entry;
 }
 
 // Opens without blocking on a FIFO or device, then accepts ordinary files only:
@@ -61,6 +51,17 @@ Result<File> openOrdinaryFile(const fs::path& hostPath, int flags, HostOperation
 
 }  // namespace
 
+StoredEntry hostEntryOf(std::string name, const struct stat& info) {
+    StoredEntry entry;
+    entry.name = std::move(name);
+    entry.hidden = entry.name.starts_with('.');
+    entry.kind = S_ISREG(info.st_mode) ? EntryKind::file : S_ISDIR(info.st_mode) ? EntryKind::directory : EntryKind::other;
+    entry.readOnly = (info.st_mode & S_IWUSR) == 0;
+    entry.size = entry.kind == EntryKind::file ? static_cast<std::uint64_t>(info.st_size) : 0;
+    entry.modified = static_cast<std::int64_t>(info.st_mtime);
+    return entry;
+}
+
 fs::path HostDirectoryStorage::at(const StoredPath& path) const {
     fs::path where = root_;
     for (const std::string& name : path) where /= name;
@@ -70,12 +71,22 @@ fs::path HostDirectoryStorage::at(const StoredPath& path) const {
 Result<StoredEntry> HostDirectoryStorage::stat(const StoredPath& path) const {
     struct stat info {};
     if (::stat(at(path).c_str(), &info) != 0) return fromErrno(errno, HostOperation::open);
-    return entryFrom(path.empty() ? std::string() : path.back(), info);
+    return hostEntryOf(path.empty() ? std::string() : path.back(), info);
 }
 
 Result<std::vector<std::string>> HostDirectoryStorage::names(const StoredPath& directory) const {
-    DIR* listing = ::opendir(at(directory).c_str());
-    if (listing == nullptr) return fromErrno(errno, HostOperation::find);
+    const int fd = ::open(at(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fromErrno(errno, HostOperation::find);
+    return readHostNames(fd);
+}
+
+Result<std::vector<std::string>> readHostNames(int fd) {
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        return fromErrno(error, HostOperation::find);
+    }
     std::vector<std::string> found;
     while (const dirent* entry = ::readdir(listing)) {
         if (!isUnseen(entry->d_name)) found.emplace_back(entry->d_name);
@@ -97,7 +108,7 @@ Result<std::vector<StoredEntry>> HostDirectoryStorage::list(const StoredPath& di
             entries.push_back({std::move(name), EntryKind::other, hidden});
             continue;
         }
-        entries.push_back(entryFrom(std::move(name), info));
+        entries.push_back(hostEntryOf(std::move(name), info));
     }
     return entries;
 }
@@ -124,12 +135,16 @@ Result<File> HostDirectoryStorage::open(const StoredPath& path, OpenMode mode, b
 
 Result<File> HostDirectoryStorage::scratch(const StoredPath& directory) { return anonymousHostFile(at(directory)); }
 
-Result<std::unique_ptr<StagedFile>> HostDirectoryStorage::stage(const StoredPath& path) {
-    try {
-        return std::make_unique<StagedFile>(at(path));
-    } catch (const std::system_error& error) {
-        return fromErrno(error.code().value(), HostOperation::create);
-    }
+Result<std::unique_ptr<StagedFile>> HostDirectoryStorage::stage(const StoredPath& path, const std::string& shownPath) {
+    StoredPath directory = path;
+    directory.pop_back();
+    const std::shared_ptr<HeldDirectory> held = hold(directory);
+    if (!held) return fromErrno(errno, HostOperation::create);
+    return held->stage(path.back(), shownPath);
+}
+
+std::shared_ptr<HeldDirectory> HostDirectoryStorage::hold(const StoredPath& directory) {
+    return HostHeldDirectory::open(at(directory));
 }
 
 DosError HostDirectoryStorage::makeDirectory(const StoredPath& path) {

@@ -10,6 +10,8 @@
 
 #include "drive_storage.h"
 
+struct stat;
+
 namespace dos::detail {
 
 class HostDirectoryStorage : public DriveStorage {
@@ -24,7 +26,8 @@ public:
 
     Result<File> open(const StoredPath& path, OpenMode mode, bool create) override;
     Result<File> scratch(const StoredPath& directory) override;
-    Result<std::unique_ptr<StagedFile>> stage(const StoredPath& path) override;
+    Result<std::unique_ptr<StagedFile>> stage(const StoredPath& path, const std::string& shownPath) override;
+    std::shared_ptr<HeldDirectory> hold(const StoredPath& directory) override;
 
     DosError makeDirectory(const StoredPath& path) override;
     DosError removeDirectory(const StoredPath& path) override;
@@ -40,6 +43,13 @@ private:
     std::filesystem::path at(const StoredPath& path) const;
     std::filesystem::path root_;
 };
+
+// The names of the host directory open as `fd`, which this takes (and
+// closes), as DriveStorage::names() gives them.
+Result<std::vector<std::string>> readHostNames(int fd);
+
+// What a host entry's status tells DOS of it.
+StoredEntry hostEntryOf(std::string name, const struct stat& info);
 
 // A file with no name in a host directory, gone when closed (O_TMPFILE;
 // where the file system lacks it, a hidden name removed at once).

@@ -30,9 +30,7 @@ std::optional<std::filesystem::path> findHostEntry(const std::filesystem::path& 
 std::optional<std::string> dosNameOfHostEntry(const std::filesystem::path& hostDirectory, std::string_view hostName);
 
 // The listing of a directory's stored entries under DOS names, sorted by
-// DOS name: ordinary files and directories only. `hostDirectory` fills the
-// transitional host paths (empty for storage that is no host directory).
-std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored,
-                                                 const std::filesystem::path& hostDirectory);
+// DOS name: ordinary files and directories only.
+std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored);
 
 }  // namespace dos::detail

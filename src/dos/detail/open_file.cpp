@@ -95,11 +95,4 @@ DosError HostOpenFile::close() {
 
 int FileAccess::descriptor(const File& file) { return file.body_ ? file.body_->descriptor() : -1; }
 
-int FileAccess::release(File& file) {
-    auto* host = dynamic_cast<HostOpenFile*>(file.body_.get());
-    const int fd = host != nullptr ? host->release() : -1;
-    file.body_.reset();
-    return fd;
-}
-
 }  // namespace dos::detail

@@ -51,7 +51,6 @@ public:
     std::optional<FileIdentity> identity() const override;
     DosError close() override;
     int descriptor() const override { return fd_; }
-    int release() { owned_ = false; return fd_; }
 
 private:
     int fd_;
@@ -62,9 +61,6 @@ private:
 // The layer's own access to what a File hides.
 struct FileAccess {
     static int descriptor(const File& file);
-    // Hands a host file's descriptor to the caller, who then owns it; the
-    // file is closed. -1 for a file that has none.
-    static int release(File& file);
 };
 
 // True for the errno values of a write that found no room.

@@ -133,19 +133,20 @@ Result<SplitPath> PathResolver::split(std::string_view path) const {
     return result;
 }
 
-Location PathResolver::locateIn(const DirectoryPlace& directory, const std::string& storedName, std::string dosName) const {
+Location PathResolver::locateIn(const DirectoryPlace& directory, const std::string& storedName, std::string dosName,
+                                bool absent) const {
     Location location;
     location.storage = &storage(directory.drive);
     location.parent = directory;
     location.stored = inside(directory.stored, storedName);
     location.resolved.drive = directory.drive;
     location.resolved.dosPath = directory.dosPathOf(dosName);
-    if (auto entry = location.storage->stat(location.stored)) {
+    if (directory.held && absent) return location;
+    if (auto entry = directory.held ? directory.held->stat(storedName) : location.storage->stat(location.stored)) {
         location.entry = std::move(entry.value);
         location.resolved.exists = true;
         location.resolved.isDirectory = location.entry.kind == EntryKind::directory;
     }
-    location.resolved.hostPath = location.storage->hostPath(location.stored).value_or(fs::path());
     return location;
 }
 
@@ -167,7 +168,6 @@ Result<Location> PathResolver::locate(std::string_view path) const {
         location.entry.kind = EntryKind::directory;
         location.resolved.drive = directory.drive;
         location.resolved.dosPath = directory.dosPath();
-        location.resolved.hostPath = location.storage->hostPath(directory.stored).value_or(fs::path());
         location.resolved.exists = true;
         location.resolved.isDirectory = true;
         return location;
@@ -187,7 +187,6 @@ Result<Location> PathResolver::locateName(const DirectoryPlace& directory, std::
         location.resolved.drive = directory.drive;
         location.resolved.deviceName = name ? name->substr(0, name->find('.')) : std::string(last);
         location.resolved.dosPath = location.resolved.deviceName;
-        location.resolved.hostPath = deviceHostPath(location.resolved.deviceName);
         location.resolved.exists = true;
         return location;
     }
@@ -195,8 +194,9 @@ Result<Location> PathResolver::locateName(const DirectoryPlace& directory, std::
     if (!name) return DosError::fileNotFound;
     // A directory whose names cannot be read still has the entries it has:
     // the name as DOS folds it is looked at directly.
-    auto stored = cache().storedNameOf(storage(directory.drive), directory.drive, directory.stored, *name, directory.version);
-    return locateIn(directory, stored && stored.value ? *stored.value : *name, *name);
+    auto stored = cache().storedNameOf(storage(directory.drive), directory.drive, directory.stored, *name, directory.version,
+                                       directory.held.get());
+    return locateIn(directory, stored && stored.value ? *stored.value : *name, *name, stored && !stored.value);
 }
 
 std::optional<DirectoryPlace> locateHostDirectory(const SharedState& state, const Drives& drives,
@@ -208,7 +208,7 @@ std::optional<DirectoryPlace> locateHostDirectory(const SharedState& state, cons
     });
     for (const DriveState* drive : candidates) {
         const DriveStorage* storage = drives.storage(drive->letter);
-        if (storage == nullptr) continue;
+        if (storage == nullptr || drive->kind != DriveKind::directory) continue;  // no host directory is inside an image
         const fs::path relative = hostDirectory.lexically_relative(drive->hostRoot);
         if (relative.empty() || *relative.begin() == "..") continue;
         DirectoryPlace place;
@@ -225,12 +225,6 @@ std::optional<DirectoryPlace> locateHostDirectory(const SharedState& state, cons
         if (reachable && place.directoryText().size() - 1 <= kMaxDirectoryPath) return place;
     }
     return std::nullopt;
-}
-
-fs::path deviceHostPath(std::string_view deviceName) {
-    if (deviceName == "NUL") return "/dev/null";
-    if (deviceName == "CON") return "/dev/stdout";
-    return {};
 }
 
 }  // namespace dos::detail

@@ -2,6 +2,7 @@
 // Turns DOS paths into places in a drive's storage through a run's drive
 // table and current directories. Internal to the DOS layer.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ struct DirectoryPlace {
     // The directory's version as read while it was entered, so that the
     // directory cache need not read it again at once; nothing when unknown.
     std::optional<DirectoryVersion> version;
+    // The directory held open, when it was reached through a dos::Directory
+    // of storage that holds directories: calls within it go through it.
+    std::shared_ptr<HeldDirectory> held;
 
     std::string directoryText() const;  // "\" or "\WORK\SUB"
     std::string dosPath() const;        // "C:\" or "C:\WORK\SUB"
@@ -66,7 +70,10 @@ public:
     // a device, or the entry it names, which need not exist.
     Result<Location> locateName(const DirectoryPlace& directory, std::string_view name) const;
     // The entry `storedName` of a directory reached by split(): exists or not.
-    Location locateIn(const DirectoryPlace& directory, const std::string& storedName, std::string dosName) const;
+    // `absent`: the directory cache, just checked, holds no such name, which
+    // a held directory then takes as the answer without asking its storage.
+    Location locateIn(const DirectoryPlace& directory, const std::string& storedName, std::string dosName,
+                      bool absent = false) const;
 
     // The current directory of a mapped drive, looked up in its storage.
     Result<DirectoryPlace> currentDirectory(char drive) const;
@@ -87,9 +94,5 @@ private:
 // when no drive holds it under names DOS can reach.
 std::optional<DirectoryPlace> locateHostDirectory(const SharedState& state, const Drives& drives,
                                                   const std::filesystem::path& hostDirectory);
-
-// The host file that stands for a device: /dev/null for NUL, /dev/stdout for
-// CON (the console is the standard streams); empty for the others.
-std::filesystem::path deviceHostPath(std::string_view deviceName);
 
 }  // namespace dos::detail

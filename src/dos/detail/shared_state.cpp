@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kMagic = "kavren-dos-state 2";
+constexpr std::string_view kMagic = "kavren-dos-state 3";
+constexpr std::size_t kDriveFields = 4;  // letter, host root, current directory, kind
 constexpr std::string_view kRecordPrefix = "kavren-dos-";
 
 bool isDriveLetter(std::string_view field) { return field.size() == 1 && field[0] >= 'A' && field[0] <= 'Z'; }
@@ -75,23 +76,27 @@ std::string encodeState(const SharedState& state) {
         field(std::string(1, drive.letter));
         field(drive.hostRoot.native());
         field(drive.directory);
+        field(drive.kind == DriveKind::image ? "image" : "directory");
     }
     return text;
 }
 
 std::optional<SharedState> decodeState(std::string_view text) {
     const std::vector<std::string_view> fields = splitFields(text);
-    if (fields.size() < 3 || fields[0] != kMagic || !isDriveLetter(fields[2]) || (fields.size() - 3) % 3 != 0) {
+    if (fields.size() < 3 || fields[0] != kMagic || !isDriveLetter(fields[2]) || (fields.size() - 3) % kDriveFields != 0) {
         return std::nullopt;
     }
     SharedState state;
     state.home = fs::path(std::string(fields[1]));
     state.currentDrive = fields[2][0];
-    for (std::size_t i = 3; i < fields.size(); i += 3) {
-        if (!isDriveLetter(fields[i]) || fields[i + 1].empty() || fields[i + 2].empty() || fields[i + 2][0] != '\\') {
+    for (std::size_t i = 3; i < fields.size(); i += kDriveFields) {
+        const std::string_view kind = fields[i + 3];
+        if (!isDriveLetter(fields[i]) || fields[i + 1].empty() || fields[i + 2].empty() || fields[i + 2][0] != '\\' ||
+            (kind != "image" && kind != "directory")) {
             return std::nullopt;
         }
-        state.drives.push_back({fields[i][0], fs::path(std::string(fields[i + 1])), std::string(fields[i + 2])});
+        state.drives.push_back({fields[i][0], fs::path(std::string(fields[i + 1])), std::string(fields[i + 2]),
+                                kind == "image" ? DriveKind::image : DriveKind::directory});
     }
     return state;
 }

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "dos/dos_home.h"
 
 namespace dos::detail {
 
 struct DriveState {
     char letter = 'C';
-    std::filesystem::path hostRoot;
+    std::filesystem::path hostRoot;  // a host directory, or the image file of an image drive
     std::string directory = "\\";  // current directory without the drive: "\" or "\WORK\SUB"
+    DriveKind kind = DriveKind::directory;
 };
 
 struct SharedState {

@@ -70,7 +70,8 @@ std::uint64_t groupedNumber(const std::string& text) {
 
 fs::path findTool(const std::string& name) {
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    path += ":/usr/sbin:/sbin";
+    // A DOS run sets a DOS PATH in the test's own environment: the usual places too.
+    path += ":/usr/sbin:/sbin:/usr/bin:/bin";
     std::istringstream directories(path);
     for (std::string directory; std::getline(directories, directory, ':');) {
         if (directory.empty()) continue;

@@ -18,7 +18,7 @@ namespace fat_test {
 
 namespace fs = std::filesystem;
 
-// The full path of a program on PATH or in /usr/sbin or /sbin (where
+// The full path of a program on PATH or in /usr/sbin, /sbin (where
 // dosfstools lives), or empty.
 fs::path findTool(const std::string& name);
 

@@ -18,8 +18,10 @@ Bytes encodeRle90(const Bytes& data);
 Bytes encodeOldCrunch(const Bytes& data, bool newHash);
 
 // Method 8's LZW (leading byte 12, 9 to 12 bits) or 9's (9 to 13 bits),
-// without RLE90 and without ever writing CLEAR.
-Bytes encodeLzw(const Bytes& data, unsigned maxBits);
+// without RLE90. With clearAfter > 0 it writes CLEAR after every clearAfter
+// codes (counted from the start or the last CLEAR) and pads the group, as
+// arc does when its ratio drops; otherwise it never writes CLEAR.
+Bytes encodeLzw(const Bytes& data, unsigned maxBits, std::size_t clearAfter = 0);
 
 // Method 10: RLE90 first, then the crushed LZW.
 Bytes encodeCrushed(const Bytes& data);

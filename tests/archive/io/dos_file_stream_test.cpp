@@ -1,33 +1,28 @@
-// The streams over host descriptors: bytes come through whole whatever the
-// sizes of the reads and writes, positioned reads find their bytes, and
-// errors name the file.
+// The streams over DOS files: bytes come through whole whatever the sizes of
+// the reads and writes, positioned reads find their bytes, and errors name
+// the file.
 
-#include "archive/io/file_stream.h"
+#include "archive/io/dos_file_stream.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <system_error>
 
-#include "support/process.h"
+#include "dos/session.h"
+#include "dos/dos_test_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using dos::OpenMode;
 
-// A descriptor closed at the end of its scope.
-class Descriptor {
-public:
-    Descriptor(const fs::path& file, int flags) : fd_(open(file.c_str(), flags | O_CLOEXEC, 0644)) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
+// A DOS run whose drive D: is a temporary folder.
+class DosFileStream : public dos::test::OneDriveFixture {
+protected:
+    dos::File open(std::string_view path, OpenMode mode) {
+        auto file = session().open(path, mode);
+        EXPECT_TRUE(file) << dos::describe(file.error);
+        return std::move(file.value);
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
 };
 
 std::vector<std::uint8_t> patternOf(std::size_t size) {
@@ -37,32 +32,29 @@ std::vector<std::uint8_t> patternOf(std::size_t size) {
 }
 
 // Chunk sizes below, at and above the 16-byte buffer used here.
-TEST(FileStream, BytesComeThroughWholeInChunksOfAnySize) {
-    testing_support::TempDir temp;
-    const fs::path file = temp.path() / "DATA.BIN";
+TEST_F(DosFileStream, BytesComeThroughWholeInChunksOfAnySize) {
     const std::vector<std::uint8_t> data = patternOf(1000);
     for (std::size_t chunk : {1u, 5u, 16u, 17u, 300u}) {
         SCOPED_TRACE(chunk);
         {
-            Descriptor out(file, O_WRONLY | O_CREAT | O_TRUNC);
-            archive::FileSink sink(out.get(), 16);
+            dos::File out = open("D:\\DATA.BIN", OpenMode::write);
+            archive::DosFileSink sink(out, 16);
             for (std::size_t at = 0; at < data.size(); at += chunk)
                 sink.write(std::span(data).subspan(at, std::min(chunk, data.size() - at)));
             sink.flush();
         }
-        Descriptor in(file, O_RDONLY);
-        archive::FileSource source(in.get(), 16);
+        dos::File in = open("D:\\DATA.BIN", OpenMode::read);
+        archive::DosFileSource source(in, 16);
         std::vector<std::uint8_t> back, buffer(chunk);
         while (std::size_t count = source.read(buffer)) back.insert(back.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
         EXPECT_EQ(back, data);
     }
 }
 
-TEST(FileStream, ErrorsNameTheFileWhenTheyHaveALabel) {
-    testing_support::TempDir temp;
-    testing_support::writeFile(temp.path() / "A.TXT", "a");
-    Descriptor readOnly(temp.path() / "A.TXT", O_RDONLY);
-    Descriptor writeOnly(temp.path() / "A.TXT", O_WRONLY);
+TEST_F(DosFileStream, ErrorsNameTheFileWhenTheyHaveALabel) {
+    dos::test::writeFile(d() / "A.TXT", "a");
+    dos::File readOnly = open("D:\\A.TXT", OpenMode::read);
+    dos::File writeOnly = open("D:\\A.TXT", OpenMode::append);
     const std::vector<std::uint8_t> bytes(100, 'x');
     std::vector<std::uint8_t> buffer(100);
     struct Case {
@@ -70,7 +62,7 @@ TEST(FileStream, ErrorsNameTheFileWhenTheyHaveALabel) {
         std::string message;
     };
     for (const Case& c : {Case{"FOO.DWC", "FOO.DWC: write"}, Case{"", "write"}}) {
-        archive::FileSink sink(readOnly.get(), 16, c.label);
+        archive::DosFileSink sink(readOnly, 16, c.label);
         try {
             sink.write(bytes);
             ADD_FAILURE() << "wrote to a read-only descriptor";
@@ -78,14 +70,14 @@ TEST(FileStream, ErrorsNameTheFileWhenTheyHaveALabel) {
             EXPECT_EQ(std::string(error.what()).rfind(c.message + ":", 0), 0u) << error.what();
         }
     }
-    archive::FileSource source(writeOnly.get(), 16, "A.TXT");
+    archive::DosFileSource source(writeOnly, 16, "A.TXT");
     try {
         source.read(buffer);
         ADD_FAILURE() << "read from a write-only descriptor";
     } catch (const std::system_error& error) {
         EXPECT_EQ(std::string(error.what()).rfind("A.TXT: read:", 0), 0u) << error.what();
     }
-    archive::FileRandomAccess positioned(writeOnly.get(), "A.TXT");
+    archive::DosFileRandomAccess positioned(writeOnly, "A.TXT");
     try {
         positioned.readAt(0, buffer);
         ADD_FAILURE() << "read at an offset of a write-only descriptor";
@@ -96,13 +88,11 @@ TEST(FileStream, ErrorsNameTheFileWhenTheyHaveALabel) {
 
 // Reads at any offset: inside, across and past the end, with the size taken
 // when the source was made.
-TEST(FileStream, PositionedReadsFindTheirBytes) {
-    testing_support::TempDir temp;
-    const fs::path file = temp.path() / "DATA.BIN";
+TEST_F(DosFileStream, PositionedReadsFindTheirBytes) {
     const std::vector<std::uint8_t> data = patternOf(1000);
-    testing_support::writeFile(file, std::string(data.begin(), data.end()));
-    Descriptor in(file, O_RDONLY);
-    archive::FileRandomAccess source(in.get());
+    dos::test::writeFile(d() / "DATA.BIN", std::string(data.begin(), data.end()));
+    dos::File in = open("D:\\DATA.BIN", OpenMode::read);
+    archive::DosFileRandomAccess source(in);
     EXPECT_EQ(source.size(), data.size());
     struct Case {
         std::uint64_t offset;

@@ -1,0 +1,106 @@
+#include "private_image.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include "dos/dos_error.h"
+#include "host_held_directory.h"
+
+namespace dos::detail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void cannotCopy(const fs::path& image, const std::string& why) {
+    throw std::runtime_error("cannot work on a copy of the image " + image.string() + ": " + why);
+}
+
+// Copies every byte of `from` into `to`, from the start.
+void copyBytes(int from, int to, const fs::path& image) {
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t count = ::read(from, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) cannotCopy(image, std::strerror(errno));
+        if (count == 0) return;
+        for (ssize_t done = 0; done < count;) {
+            const ssize_t written = ::write(to, buffer + done, static_cast<std::size_t>(count - done));
+            if (written < 0 && errno == EINTR) continue;
+            if (written < 0) cannotCopy(image, std::strerror(errno));
+            done += written;
+        }
+    }
+}
+
+// True when both files hold the same bytes.
+bool sameBytes(const fs::path& a, const fs::path& b) {
+    const int first = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    const int second = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = first >= 0 && second >= 0;
+    char one[1 << 15], two[1 << 15];
+    while (same) {
+        const ssize_t count = ::read(first, one, sizeof one);
+        same = count >= 0 && ::read(second, two, static_cast<std::size_t>(count)) == count &&
+               std::memcmp(one, two, static_cast<std::size_t>(count)) == 0;
+        if (count == 0) break;
+    }
+    if (same) same = ::read(second, two, 1) == 0;
+    if (first >= 0) ::close(first);
+    if (second >= 0) ::close(second);
+    return same;
+}
+
+}  // namespace
+
+PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
+    auto locked = fat::FileBlockStore::open(image, true);
+    if (!locked) {
+        cannotCopy(image, locked.error == DosError::sharingViolation ? "another program is using it"
+                                                                        : describe(locked.error));
+    }
+    lock_ = std::move(locked.value);
+    const auto folder = HostHeldDirectory::open(image.parent_path());
+    if (!folder) cannotCopy(image, std::strerror(errno));
+    // Root could create the copy anyway; DOS would refuse a new file there.
+    if (!folder->takesNewEntries()) cannotCopy(image, std::strerror(EACCES));
+    try {
+        copy_ = std::make_unique<HostStagedBody>(folder, image.filename().string(), image.string());
+    } catch (const std::system_error& error) {
+        cannotCopy(image, error.code().message());
+    }
+    const int source = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) cannotCopy(image, std::strerror(errno));
+    struct stat info {};
+    const bool described = ::fstat(source, &info) == 0;
+    try {
+        copyBytes(source, copy_->descriptor(), image);
+    } catch (...) {
+        ::close(source);
+        throw;
+    }
+    ::close(source);
+    // The copy takes the image's place: its permissions, and its owner where we may.
+    if (described) {
+        (void)::fchmod(copy_->descriptor(), info.st_mode & 07777);
+        (void)!::fchown(copy_->descriptor(), info.st_uid, info.st_gid);
+    }
+}
+
+void PrivateImage::keep() {
+    if (sameBytes(copy_->temporaryPath(), image_)) return;  // the copy goes with the object
+    try {
+        copy_->place({.modified = std::nullopt, .durable = true, .mayReplace = true});
+    } catch (const std::system_error& error) {
+        throw std::runtime_error("cannot put the converted image in place of " + image_.string() + ": " +
+                                 error.code().message());
+    }
+}
+
+}  // namespace dos::detail

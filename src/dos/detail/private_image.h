@@ -1,0 +1,39 @@
+#pragma once
+// A run's private copy of a diskette image: made beside the image when the
+// run begins, worked on by every program of the run, and renamed over the
+// image only when the run keeps its changes (a staged file of the whole
+// image, detail/staged_body.h). Until then, and for ever when the run ends
+// otherwise (a failure report, Ctrl-C, a signal that ends it), the image is
+// byte for byte as it was. The image itself stays locked for the whole run,
+// so that a second run cannot copy it meanwhile and overwrite the first
+// one's changes. Internal to the DOS layer.
+
+#include <filesystem>
+#include <memory>
+
+#include "dos/fat/file_block_store.h"
+#include "staged_body.h"
+
+namespace dos::detail {
+
+class PrivateImage {
+public:
+    // Copies `image`. Throws std::runtime_error with a clear message when it
+    // cannot (the image is in use by another run, its directory takes no new
+    // file, no room beside it, ...).
+    explicit PrivateImage(const std::filesystem::path& image);
+
+    // Where the copy is: the drive's root for this run.
+    std::filesystem::path copy() const { return copy_->temporaryPath(); }
+    // Renames the copy over the image, durably, when the run changed it (an
+    // image the run only read keeps its file and its times). Throws
+    // std::runtime_error.
+    void keep();
+
+private:
+    std::filesystem::path image_;
+    std::unique_ptr<fat::FileBlockStore> lock_;  // the image itself, held against other runs
+    std::unique_ptr<HostStagedBody> copy_;
+};
+
+}  // namespace dos::detail

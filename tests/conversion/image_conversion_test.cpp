@@ -1,0 +1,234 @@
+// kavren on diskette images end to end: images made by mkfs.fat (with a
+// volume label and a subdirectory) and filled by mcopy with ARCs made by
+// Debian's arc, converted through drive A: by the real programs, then read
+// back by mtools and checked by fsck.fat. Each kavren here begins a run of
+// its own from a host shell, as a user's does, so it works on private copies
+// of its images.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include "conversion_run.h"
+#include "dos/fat/fat_peers.h"
+
+namespace conversion_test {
+namespace {
+
+using testing_support::readFile;
+using testing_support::writeFile;
+
+const std::string kPrompt = "Form = c:\\XXXX\\XXX or A: or d:\\xxx - ";
+
+class ImageConversion : public ConversionRun {
+protected:
+    void SetUp() override {
+        if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+        SKIP_WITHOUT_FAT_PEERS();
+        ConversionRun::SetUp();
+        fs::create_directories(staging());
+    }
+
+    fs::path staging() const { return temp_.path() / "staging"; }
+    fs::path disks() const { return temp_.path() / "disks"; }
+
+    // An image of the kind with the label, holding ARCs made by arc at the
+    // given DOS paths ("ARCS/ONE.ARC") and a text file of the user's.
+    fs::path makeDisk(const std::string& name, const std::string& kind,
+                      const std::map<std::string, Members>& archives, const std::string& arcCommand = "a") {
+        fs::create_directories(disks());
+        const fs::path image = disks() / name;
+        fat_test::makeImage(image, fat_test::imageKind(kind), "BBS DISK");
+        writeFile(staging() / "notes.txt", "the user's own notes\r\n");
+        fat_test::mcopyIn(image, staging() / "notes.txt", "NOTES.TXT");
+        std::set<std::string> directories;
+        for (const auto& [path, members] : archives) {
+            const std::size_t slash = path.rfind('/');
+            const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash);
+            if (!directory.empty() && directories.insert(directory).second) fat_test::mmd(image, directory);
+            const std::string base = path.substr(slash + 1, path.size() - slash - 5);
+            const fs::path arc = makeArc(staging() / path.substr(0, slash + 1), base, members, arcCommand);
+            fat_test::mcopyIn(image, arc, path);
+        }
+        return image;
+    }
+
+    // kavren begun from the user's directory with these arguments, the
+    // typed lines as its input.
+    testing_support::ProcessResult ownRun(const std::vector<std::string>& arguments, const std::string& typed = "") {
+        std::vector<std::string> argv{testing_support::program("kavren").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        testing_support::ProcessOptions options;
+        options.input = typed;
+        options.unsetEnv = {"KAVREN_DOS_STATE"};
+        options.workingDirectory = user();
+        return testing_support::run(argv, options);
+    }
+    std::vector<std::string> driveA(const fs::path& image) const {
+        return {"--drive", "A:=" + image.string(), "--drive", "U:=" + user().string()};
+    }
+
+    // The members of a DWC inside an image, read out by mcopy and extracted
+    // by kavren-dwc on the host.
+    Members dwcInImage(const fs::path& image, const std::string& path) {
+        const fs::path out = staging() / "out.dwc";
+        writeFile(out, fat_test::mcopyOut(image, path));
+        return dwcMembers(out);
+    }
+
+    void expectClean(const fs::path& image) {
+        const fat_test::FsckVerdict verdict = fat_test::fsck(image);
+        EXPECT_TRUE(verdict.clean) << image << ": " << verdict.report;
+    }
+    // Nothing of a run beside the images: no private copy left.
+    void expectNoCopies() { EXPECT_TRUE(testing_support::hiddenFiles(disks()).empty()); }
+};
+
+const Members kText{{"README.TXT", text(5000, 1)}, {"PROG.DOC", text(12000, 2)}};
+const Members kMixed{{"DATA.BIN", noise(3000, 3)}, {"LIST.TXT", text(800, 4)}};
+
+TEST_F(ImageConversion, ConvertsTheArchivesInsideImagesOfEveryKind) {
+    struct Case {
+        std::string kind;
+        std::string target;  // as typed
+        std::string directory;  // in mtools' terms
+    };
+    const std::vector<Case> cases = {
+        {"fat12-360k", "A:", ""}, {"fat12-1440k", "a:", ""}, {"fat12-1440k", "A:\\ARCS", "ARCS/"}, {"fat16-16m", "A:", ""}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.kind + " " + test.target);
+        const fs::path image = makeDisk("disk.img", test.kind, {{test.directory + "ONE.ARC", kText}, {test.directory + "TWO.ARC", kMixed}});
+        const std::string before = readFile(image);
+        const testing_support::ProcessResult result = ownRun(driveA(image), test.target + "\n");
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_NE(result.out.find("Processing complete for `" + test.target + "' Subdirectory or Diskette!"), std::string::npos)
+            << result.out;
+        expectClean(image);
+        EXPECT_EQ(dwcInImage(image, test.directory + "ONE.DWC"), kText);
+        EXPECT_EQ(dwcInImage(image, test.directory + "TWO.DWC"), kMixed);
+        // The ARCs, the user's file, the label and the boot sector are as they were.
+        const std::string after = readFile(image);
+        EXPECT_EQ(after.substr(0, 512), before.substr(0, 512));
+        EXPECT_EQ(fat_test::mcopyOut(image, "NOTES.TXT"), "the user's own notes\r\n");
+        std::set<std::string> expected{"NOTES.TXT", test.directory + "ONE.ARC", test.directory + "TWO.ARC",
+                                       test.directory + "ONE.DWC", test.directory + "TWO.DWC"};
+        if (!test.directory.empty()) expected.insert(test.directory);
+        EXPECT_EQ(fat_test::mdirPaths(image), expected);
+        expectNoCopies();
+        expectCleanEnd();
+        fs::remove(image);
+    }
+}
+
+// The second archive's DWC finds the diskette full: that archive alone is
+// not converted, and the image holds the first one's DWC and stays clean.
+TEST_F(ImageConversion, ADwcThatDoesNotFitIsNotConvertedAndTheImageStaysClean) {
+    const Members big{{"BIG.BIN", noise(120000, 9)}};
+    const fs::path image = makeDisk("full.img", "fat12-360k", {{"A1.ARC", kText}, {"B2.ARC", big}}, "as");
+    // Fill the diskette until the big DWC cannot fit, but the small one can.
+    const std::uint64_t free = fat_test::mdirFreeBytes(image);
+    writeFile(staging() / "filler.bin", noise(free - 60000, 10));
+    fat_test::mcopyIn(image, staging() / "filler.bin", "FILLER.BIN");
+    const testing_support::ProcessResult result = ownRun(driveA(image), "A:\n");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    const std::vector<std::string> lines = dosLines(result.out);
+    EXPECT_TRUE(inOrder(lines, {"COPYING A1.DWC to Original Subdirectory", "COPYING B2.DWC to Original Subdirectory",
+                                "*** B2 NOT converted - COPYING failed", "*** 1 archive(s) NOT converted: B2"}))
+        << result.out;
+    EXPECT_NE(result.err.find("Insufficient disk space"), std::string::npos) << result.err;  // the interpreter's complaint
+    expectClean(image);
+    EXPECT_EQ(dwcInImage(image, "A1.DWC"), kText);
+    EXPECT_EQ(fat_test::mdirPaths(image), (std::set<std::string>{"A1.ARC", "A1.DWC", "B2.ARC", "FILLER.BIN", "NOTES.TXT"}));
+    expectNoCopies();
+}
+
+TEST_F(ImageConversion, AFileThatIsNoFatImageIsRefusedWithAClearMessage) {
+    fs::create_directories(disks());
+    writeFile(disks() / "notes.img", std::string(4000, 'n'));
+    testing_support::ProcessResult typed = ownRun(driveA(disks() / "notes.img"), "A:\n");
+    EXPECT_EQ(typed.status, 2);
+    EXPECT_NE(typed.err.find("kavren: cannot map drive A: to " + (disks() / "notes.img").string() +
+                             ": no FAT12 or FAT16 image"),
+              std::string::npos)
+        << typed.err;
+    testing_support::ProcessResult batch = ownRun({(disks() / "notes.img").string()});
+    EXPECT_EQ(batch.status, 1) << batch.out << batch.err;
+    EXPECT_NE(batch.out.find("*** " + (disks() / "notes.img").string() + " is no FAT12 or FAT16 image"), std::string::npos)
+        << batch.out;
+    EXPECT_EQ(readFile(disks() / "notes.img"), std::string(4000, 'n'));
+}
+
+TEST_F(ImageConversion, TheBatchFormConvertsAFolderOfImagesEachAsItsOwnDriveA) {
+    const std::vector<std::pair<std::string, std::map<std::string, Members>>> disks = {
+        {"disk1.img", {{"ONE.ARC", kText}}},
+        {"disk2.img", {{"TWO.ARC", kMixed}, {"THREE.ARC", kText}}},
+        {"disk3.img", {}},
+    };
+    std::vector<std::string> arguments{"-j", "2"};
+    for (const auto& [name, archives] : disks) {
+        makeDisk(name, "fat12-1440k", archives);
+        arguments.push_back((this->disks() / name).string());
+    }
+    const testing_support::ProcessResult result = ownRun(arguments);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(dosLines(result.out).back(), "3 archive(s) converted, 0 NOT converted, 0 skipped, in 3 directories") << result.out;
+    for (const auto& [name, archives] : disks) {
+        SCOPED_TRACE(name);
+        const fs::path image = this->disks() / name;
+        EXPECT_NE(result.out.find("Diskette image " + image.string() + " as A:"), std::string::npos) << result.out;
+        expectClean(image);
+        for (const auto& [path, members] : archives) EXPECT_EQ(dwcInImage(image, path.substr(0, path.size() - 4) + ".DWC"), members);
+    }
+    expectNoCopies();
+}
+
+// Ctrl-C while the second archive's DWC waits (the first one's DWC is in
+// the private copy by then), or a kill of the whole run: the image is byte
+// for byte as it was, and no copy is left beside it.
+TEST_F(ImageConversion, CtrlCOrAKillLeavesTheImageAsItWas) {
+    struct Case {
+        std::string name;
+        std::string keys;  // typed at the terminal, or empty
+        int signal;        // sent to the run's process group, or 0
+    };
+    for (const Case& test : {Case{"Ctrl-C", "\x03", 0}, Case{"SIGTERM", "", SIGTERM}, Case{"SIGHUP", "", SIGHUP}}) {
+        SCOPED_TRACE(test.name);
+        const fs::path image = makeDisk("disk.img", "fat12-1440k", {{"ONE.ARC", kText}, {"TWO.ARC", kMixed}});
+        const std::string before = readFile(image);
+        // DWC.EXE: its third call (the second archive's packing) says so and waits.
+        const fs::path dwc = driveC() / "DOS" / "DWC.EXE";
+        fs::create_directories(dwc.parent_path());
+        fs::remove(dwc);
+        fs::remove(temp_.path() / "calls");
+        const fs::path gate = temp_.path() / "gate";
+        fs::remove(gate);
+        ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+        writeFile(dwc, "#!/bin/sh\nPATH=/usr/bin:/bin\necho x >> '" + (temp_.path() / "calls").string() +
+                           "'\nif [ $(wc -l < '" + (temp_.path() / "calls").string() +
+                           "') -eq 3 ]; then echo WAITING IN DWC; read line < '" + gate.string() + "'; fi\nexec '" +
+                           testing_support::program("kavren-dwc").string() + "' \"$@\"\n");
+        fs::permissions(dwc, fs::perms::owner_all);
+        testing_support::ProcessOptions options;
+        options.unsetEnv = {"KAVREN_DOS_STATE"};
+        options.workingDirectory = user();
+        std::vector<std::string> argv{testing_support::program("kavren").string()};
+        for (const std::string& word : driveA(image)) argv.push_back(word);
+        testing_support::PtyProcess kavren(argv, options);
+        ASSERT_TRUE(kavren.waitFor(kPrompt)) << kavren.output();
+        kavren.type("A:\r");
+        ASSERT_TRUE(kavren.waitFor("WAITING IN DWC")) << kavren.output();
+        if (!test.keys.empty()) kavren.type(test.keys);
+        if (test.signal != 0) {
+            ASSERT_EQ(kill(-kavren.pid(), test.signal), 0);
+        }
+        kavren.wait();
+        EXPECT_EQ(readFile(image), before);
+        expectNoCopies();
+        fs::remove(image);
+        fs::remove(gate);
+        fs::remove_all(workDirectory());  // a killed run leaves it, as any killed run does
+    }
+}
+
+}  // namespace
+}  // namespace conversion_test

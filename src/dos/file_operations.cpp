@@ -177,7 +177,7 @@ DosError Session::deleteFile(std::string_view path) {
 
 DosError Session::deleteFile(const Directory& directory, std::string_view name) {
     const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_);
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
     if (!place) return place.error;
     auto target = resolver.locateName(place.value, name);
     if (!target) return target.error;
@@ -316,7 +316,7 @@ std::optional<FileIdentity> Session::identityOf(std::string_view path) const {
 
 std::optional<FileIdentity> Session::identityOf(const Directory& directory, std::string_view name) const {
     const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_);
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
     if (!place) return std::nullopt;
     auto target = resolver.locateName(place.value, name);
     if (!target) return std::nullopt;

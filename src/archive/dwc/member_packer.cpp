@@ -175,7 +175,9 @@ MemberPacker::Pass MemberPacker::packGreedily(ArchiveSink& sink, Reading& readin
 // the one with fewer codes per byte there goes on into the sink. When that
 // is the lookahead, the default encoder runs on beside it, counted only;
 // should it come out smaller, the member is written again the greedy way
-// with the fewest codes once full, which is never larger than the default.
+// with the fewest codes once full, which is never larger than the default;
+// should both outgrow the original, the member is stored, as the default
+// would store it.
 MemberPacker::Pass MemberPacker::packBest(ArchiveSink& sink, Reading& reading) {
     if (reading.size() && *reading.size() <= kDecideAfter) return packBestSmall(sink, reading);
     const std::uint64_t start = sink.position();
@@ -201,9 +203,17 @@ MemberPacker::Pass MemberPacker::packBest(ArchiveSink& sink, Reading& reading) {
             heldGreedy.sendTo(budget);
         }
     };
+    // Once the lookahead outgrows the original, only the default encoder
+    // beside it is fed: should it outgrow it too, the default would store
+    // the member, and so does -B.
     auto feed = [&](std::span<const std::uint8_t> piece) {
-        if (way != Way::fewestCodes) lookahead_->write(piece);
+        if (way != Way::fewestCodes && !budget.exceeded()) lookahead_->write(piece);
         greedy_->write(piece);
+    };
+    auto outgrown = [&] {
+        if (!budget.exceeded()) return false;
+        if (way != Way::lookahead) return true;
+        return reading.size() && greedySize.size() > *reading.size();
     };
     Pass pass;
     pass.result.method = Method::lzw;
@@ -219,13 +229,12 @@ MemberPacker::Pass MemberPacker::packBest(ArchiveSink& sink, Reading& reading) {
             }
             feed(piece);
         },
-        [&] { return budget.exceeded(); });
+        outgrown);
     if (way == Way::undecided) decide();   // the size was not known, and the member was short
     if (way == Way::lookahead) {
-        if (!budget.exceeded()) {
-            lookahead_->finish();
-            greedy_->finish();
-        }
+        if (outgrown()) return {pass.result, false};
+        if (!budget.exceeded()) lookahead_->finish();
+        greedy_->finish();
         if (budget.exceeded() || greedySize.size() < counted.count()) {
             sink.truncate(start);
             return packGreedily(sink, reading, LzwEncoder::WhenFull::fewestCodes);

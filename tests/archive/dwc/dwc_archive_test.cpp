@@ -177,6 +177,11 @@ TEST(DwcReader, EveryMemberDecodesAsWithAReaderOfItsOwn) {
     EXPECT_EQ(last.bytes(), large);
 }
 
+Bytes concatenated(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 struct MethodCase {
     const char* name;
     Bytes data;
@@ -185,28 +190,38 @@ struct MethodCase {
 
 class DwcMethodChoice : public testing::TestWithParam<MethodCase> {};
 
+// -B stores what the default stores (both of its ways outgrow the
+// original then) and is never larger.
 TEST_P(DwcMethodChoice, TakesTheSmallerWayWhetherOrNotTheSizeIsKnown) {
     const MethodCase& c = GetParam();
-    Bytes archives[2];
-    for (bool sizeKnown : {true, false}) {
-        MemoryArchiveSink sink;
-        DwcWriter writer(sink);
-        MemoryMemberInput input(c.data, sizeKnown);
-        const MemberHeader& header = writer.add("M", 0, input);
-        EXPECT_EQ(header.method(), static_cast<std::uint8_t>(c.method));
-        EXPECT_LE(header.compressedSize, std::max<std::size_t>(c.data.size(), 4));
-        writer.finish(0);
-        archives[sizeKnown] = sink.bytes();
+    std::uint32_t defaultSize = 0;
+    for (Effort effort : {Effort::standard, Effort::best}) {
+        SCOPED_TRACE(effort == Effort::best ? "-B" : "default");
+        Bytes archives[2];
+        for (bool sizeKnown : {true, false}) {
+            MemoryArchiveSink sink;
+            DwcWriter writer(sink, effort);
+            MemoryMemberInput input(c.data, sizeKnown);
+            const MemberHeader& header = writer.add("M", 0, input);
+            EXPECT_EQ(header.method(), static_cast<std::uint8_t>(c.method));
+            EXPECT_LE(header.compressedSize, std::max<std::size_t>(c.data.size(), 4));
+            if (effort == Effort::standard) defaultSize = header.compressedSize;
+            EXPECT_LE(header.compressedSize, defaultSize);
+            writer.finish(0);
+            archives[sizeKnown] = sink.bytes();
+        }
+        // Giving up LZW early (size known) ends in the same archive as finishing it.
+        EXPECT_EQ(archives[0], archives[1]);
     }
-    // Giving up LZW early (size known) ends in the same archive as finishing it.
-    EXPECT_EQ(archives[0], archives[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, DwcMethodChoice,
                          testing::Values(MethodCase{"empty", {}, Method::stored}, MethodCase{"text", dwc_test::textBytes(50000), Method::lzw},
                                          MethodCase{"tie_keeps_lzw", dwc_test::bytesOf("abab"), Method::lzw},
                                          MethodCase{"four_distinct_bytes", dwc_test::bytesOf("abcd"), Method::stored},
-                                         MethodCase{"random", dwc_test::randomBytes(500000), Method::stored}),
+                                         MethodCase{"random", dwc_test::randomBytes(500000), Method::stored},
+                                         MethodCase{"text_then_random", concatenated(dwc_test::textBytes(40000), dwc_test::randomBytes(100000)),
+                                                    Method::stored}),
                          dwc_test::CaseName());
 
 // Remembers the largest size the archive had at any moment.

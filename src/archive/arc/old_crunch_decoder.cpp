@@ -27,9 +27,9 @@ constexpr std::uint32_t kProbeStep = 101;
 // Where the encoder put each string. The strings themselves are kept in an
 // LzwStrings indexed by slot.
 //
-// Which slots are taken is kept twice: a byte per slot for the look-up every
-// code makes, and a bitmap for the linear probe for a free slot, long once
-// the table is nearly full, which then looks at 64 slots per step.
+// Which slots are taken is kept twice: in the slot itself, for the look-up
+// every code makes, and in a bitmap for the linear probe for a free slot,
+// long once the table is nearly full, which then looks at 64 slots per step.
 class HashedSlots {
 public:
     explicit HashedSlots(bool newHash) : newHash_(newHash) {}

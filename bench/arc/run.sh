@@ -36,7 +36,6 @@ methods=${METHODS:-}
 baseline=${BASELINE:+$(cd "$BASELINE" && pwd)/bin/kavren-pkunpak}
 fixture_writer=$build/tests/arc_fixture_writer
 [ -x "$pkunpak" ] || { echo "no $pkunpak: build first" >&2; exit 1; }
-[ -x "$fixture_writer" ] || { echo "no $fixture_writer: build the tests first" >&2; exit 1; }
 for tool in arc hyperfine; do
   command -v $tool >/dev/null || { echo "$tool is needed (apt-get install $tool)" >&2; exit 1; }
 done
@@ -98,6 +97,10 @@ cases=("stored random as" "packed runs a" "squeezed skewed a" "crunched text a" 
 for entry in "${cases[@]}"; do
   read -r method kind arc_command <<<"$entry"
   [ -z "$methods" ] || [[ " $methods " == *" $method "* ]] || continue
+  if [[ $arc_command == test-encoder:* && ! -x $fixture_writer ]]; then
+    echo "$method: skipped, no $fixture_writer (the tests are not built)"
+    continue
+  fi
   for class in $classes; do
     size=${class%%:*} members=${class##*:}
     member_bytes=$(bytes_of "$size")

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "dos/dos_error.h"
+#include "dos/fat/fat_volume.h"
 #include "host_held_directory.h"
 
 namespace dos::detail {
@@ -57,6 +58,23 @@ bool sameBytes(const fs::path& a, const fs::path& b) {
     return same;
 }
 
+// Frees the lost clusters in the copy: a program of the run killed while it
+// wrote a file in the image leaves that file's clusters in the FAT and in no
+// entry. A copy whose directories or chains are damaged (dataError) is kept
+// as it is: what cannot be followed is not mended.
+void freeLostClusters(const fs::path& copy, const fs::path& image) {
+    auto store = fat::FileBlockStore::open(copy, true);
+    DosError error = store.error;
+    if (store) {
+        fat::FatVolume::Opening opening = fat::FatVolume::open(*store.value);
+        error = opening.ok() ? opening.volume->freeLostClusters().error : opening.error;
+    }
+    if (error != DosError::none && error != DosError::dataError) {
+        throw std::runtime_error("cannot put the converted image in place of " + image.string() +
+                                 ": its lost clusters cannot be freed: " + describe(error));
+    }
+}
+
 }  // namespace
 
 PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
@@ -95,6 +113,7 @@ PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
 
 void PrivateImage::keep() {
     if (sameBytes(copy_->temporaryPath(), image_)) return;  // the copy goes with the object
+    freeLostClusters(copy_->temporaryPath(), image_);
     try {
         copy_->place({.modified = std::nullopt, .durable = true, .mayReplace = true});
     } catch (const std::system_error& error) {

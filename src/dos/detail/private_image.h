@@ -26,7 +26,8 @@ public:
     // Where the copy is: the drive's root for this run.
     std::filesystem::path copy() const { return copy_->temporaryPath(); }
     // Renames the copy over the image, durably, when the run changed it (an
-    // image the run only read keeps its file and its times). Throws
+    // image the run only read keeps its file and its times), once the lost
+    // clusters a program killed mid-file left in it are freed. Throws
     // std::runtime_error.
     void keep();
 

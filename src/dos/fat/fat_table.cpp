@@ -127,6 +127,8 @@ std::uint32_t FatTable::freeUnreached(const std::vector<bool>& reached) {
     return freed;
 }
 
+void FatTable::markAllChanged() { changedSectors_.assign(changedSectors_.size(), true); }
+
 bool FatTable::hasChanges() const {
     return std::find(changedSectors_.begin(), changedSectors_.end(), true) != changedSectors_.end();
 }

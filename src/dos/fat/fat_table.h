@@ -56,6 +56,10 @@ public:
     // clusters stay marked bad. Returns how many were freed.
     std::uint32_t freeUnreached(const std::vector<bool>& reached);
 
+    // Takes every sector as changed, so that the next commit writes the whole
+    // table to every copy.
+    void markAllChanged();
+
     bool hasChanges() const;
     [[nodiscard]] DosError commit(BlockStore& store);
     [[nodiscard]] DosError rollback(BlockStore& store);

@@ -328,6 +328,7 @@ Result<std::uint32_t> FatVolume::freeLostClusters() {
         std::vector<bool> reached(std::size_t{geometry_.lastCluster()} + 1, false);
         if (const DosError marked = markReachedClusters(reached); marked != DosError::none) return marked;
         freed = fat_.freeUnreached(reached);
+        fat_.markAllChanged();
         return DosError::none;
     });
     if (error != DosError::none) return error;

@@ -134,9 +134,11 @@ public:
 
     // Frees the lost clusters: clusters in use that no chain of a file or
     // directory reaches, as a writer killed in the middle of a file leaves
-    // them (its entry has no cluster yet, its chain is in the FAT). Returns
-    // how many were freed; dataError, with nothing changed, when a directory
-    // or chain is damaged or two of them share a cluster.
+    // them (its entry has no cluster yet, its chain is in the FAT); and
+    // writes the first FAT to every copy, which a writer killed between
+    // copies left different. Returns how many clusters were freed;
+    // dataError, with nothing changed, when a directory or chain is damaged
+    // or two of them share a cluster.
     [[nodiscard]] Result<std::uint32_t> freeLostClusters();
 
     // Makes every change so far durable in the store.

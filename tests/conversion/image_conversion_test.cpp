@@ -9,6 +9,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <memory>
+#include <optional>
+
 #include "conversion_run.h"
 #include "dos/fat/fat_peers.h"
 #include "dos/fat/volume_helpers.h"
@@ -68,6 +71,22 @@ protected:
     }
     std::vector<std::string> driveA(const fs::path& image) const {
         return {"--drive", "A:=" + image.string(), "--drive", "U:=" + user().string()};
+    }
+    // kavren begun on a terminal from the user's directory, told to convert
+    // A:, the image; nothing (and a failure) when it shows no prompt.
+    std::unique_ptr<testing_support::PtyProcess> convertingOnATerminal(const fs::path& image) {
+        testing_support::ProcessOptions options;
+        options.unsetEnv = {"KAVREN_DOS_STATE"};
+        options.workingDirectory = user();
+        std::vector<std::string> argv{testing_support::program("kavren").string()};
+        for (const std::string& word : driveA(image)) argv.push_back(word);
+        auto kavren = std::make_unique<testing_support::PtyProcess>(argv, options);
+        if (!kavren->waitFor(kPrompt)) {
+            ADD_FAILURE() << "no prompt: " << kavren->output();
+            return nullptr;
+        }
+        kavren->type("A:\r");
+        return kavren;
     }
 
     // The members of a DWC inside an image, read out by mcopy and extracted
@@ -210,14 +229,9 @@ TEST_F(ImageConversion, CtrlCOrAKillLeavesTheImageAsItWas) {
                            "') -eq 3 ]; then echo WAITING IN DWC; read line < '" + gate.string() + "'; fi\nexec '" +
                            testing_support::program("kavren-dwc").string() + "' \"$@\"\n");
         fs::permissions(dwc, fs::perms::owner_all);
-        testing_support::ProcessOptions options;
-        options.unsetEnv = {"KAVREN_DOS_STATE"};
-        options.workingDirectory = user();
-        std::vector<std::string> argv{testing_support::program("kavren").string()};
-        for (const std::string& word : driveA(image)) argv.push_back(word);
-        testing_support::PtyProcess kavren(argv, options);
-        ASSERT_TRUE(kavren.waitFor(kPrompt)) << kavren.output();
-        kavren.type("A:\r");
+        auto started = convertingOnATerminal(image);
+        ASSERT_TRUE(started);
+        testing_support::PtyProcess& kavren = *started;
         ASSERT_TRUE(kavren.waitFor("WAITING IN DWC")) << kavren.output();
         if (!test.keys.empty()) kavren.type(test.keys);
         if (test.signal != 0) {
@@ -248,14 +262,9 @@ TEST_F(ImageConversion, ACopyKilledMidFileLeavesNoLostClustersInTheKeptImage) {
                            testing_support::program("kavren-command").string() + "' \"$@\"\n");
     fs::permissions(comspec, fs::perms::owner_all, fs::perm_options::add);
 
-    testing_support::ProcessOptions options;
-    options.unsetEnv = {"KAVREN_DOS_STATE"};
-    options.workingDirectory = user();
-    std::vector<std::string> argv{testing_support::program("kavren").string()};
-    for (const std::string& word : driveA(image)) argv.push_back(word);
-    testing_support::PtyProcess kavren(argv, options);
-    ASSERT_TRUE(kavren.waitFor(kPrompt)) << kavren.output();
-    kavren.type("A:\r");
+    auto started = convertingOnATerminal(image);
+    ASSERT_TRUE(started);
+    testing_support::PtyProcess& kavren = *started;
     // The run's private copy of the image, read as it is at each stop of the
     // copying interpreter: once its free space shrank, the DWC has clusters
     // in the FAT and no entry that reaches them yet.

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <map>
 
 #include "fat_peers.h"
@@ -76,26 +75,6 @@ struct KilledWrite {
     bool fatCopiesDiffer = false;  // the second FAT copy also holds a chain the first does not (a kill between copies)
 };
 
-// The bytes of the image's second FAT copy.
-std::string secondFat(const fs::path& image) {
-    auto opened = fat_test::openImage(image, false);
-    const dos::fat::VolumeGeometry geometry = opened.volume->geometry();
-    const std::vector<std::uint8_t> bytes = fat_test::fileBytes(image);
-    const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(geometry.fatOffset(1));
-    return std::string(start, start + static_cast<std::ptrdiff_t>(geometry.fatSize()));
-}
-
-void writeSecondFat(const fs::path& image, const std::string& fat) {
-    std::uint64_t offset = 0;
-    {
-        auto opened = fat_test::openImage(image, false);
-        offset = opened.volume->geometry().fatOffset(1);
-    }
-    std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>(offset));
-    file.write(fat.data(), static_cast<std::streamsize>(fat.size()));
-}
-
 TEST(LostClusters, AWriterKilledMidFileLeavesClustersThatAreFreed) {
     SKIP_WITHOUT_FAT_PEERS();
     const KilledWrite writes[] = {
@@ -120,17 +99,12 @@ TEST(LostClusters, AWriterKilledMidFileLeavesClustersThatAreFreed) {
             if (write.fatCopiesDiffer) {
                 // The last cluster, taken in the second copy only: far from every
                 // chain, so no sector the repair frees anything in covers it.
-                std::string fat = secondFat(image);
-                auto opened = fat_test::openImage(image, false);
-                const std::uint32_t last = opened.volume->geometry().lastCluster();
-                const bool fat12 = opened.volume->geometry().type == dos::fat::FatType::fat12;
-                const std::size_t at = fat12 ? last * 3 / 2 : std::size_t{last} * 2;
-                if (!fat12 || last % 2 == 0) fat[at] = '\xFF';
-                fat[at + 1] = static_cast<char>(fat[at + 1] | (fat12 && last % 2 == 0 ? 0x0F : 0xFF));
-                if (fat12 && last % 2 != 0) fat[at] = static_cast<char>(fat[at] | 0xF0);
-                opened.volume.reset();
-                opened.store.reset();
-                writeSecondFat(image, fat);
+                std::uint32_t last = 0;
+                {
+                    auto opened = fat_test::openImage(image, false);
+                    last = opened.volume->geometry().lastCluster();
+                }
+                fat_test::setFatEntry(image, last, 0xFFFF, 1);
             }
             ASSERT_FALSE(fat_test::fsck(image).clean) << "the killed writer left nothing to repair";
 

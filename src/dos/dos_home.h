@@ -59,6 +59,11 @@ private:
 // working directory (nothing is looked up: it need not exist).
 std::filesystem::path absoluteHostPath(std::string_view hostPath);
 
+// Drive `letter` over the host directory or image file that a host command
+// line named (kavren --drive A:=DIR), made absolute as above; the run checks
+// what it is.
+DriveMapping driveMappingOf(char letter, std::string_view hostPath);
+
 // $KAVREN_PROGRAM_DIR when set (tests run from elsewhere), else the directory
 // of the running executable (where its sibling programs are).
 std::filesystem::path programDirectory();

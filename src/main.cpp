@@ -100,7 +100,7 @@ constexpr std::string_view kUsage =
 std::vector<dos::DriveMapping> driveMappings(const std::vector<conversion::DriveArgument>& drives) {
     std::vector<dos::DriveMapping> mappings;
     for (const conversion::DriveArgument& drive : drives)
-        mappings.push_back({drive.letter, dos::absoluteHostPath(drive.hostDirectory)});
+        mappings.push_back(dos::driveMappingOf(drive.letter, drive.hostDirectory));
     return mappings;
 }
 

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     archive::arc::ArchiveReader reader(source);
     archive::DiscardingSink sink;
     try {
-        while (reader.next()) reader.extract(sink);
+        while (reader.next()) (void)reader.extract(sink);  // a bad CRC is an outcome like any other
     } catch (const archive::arc::ArchiveError&) {
         // A damaged archive is an expected outcome.
     }

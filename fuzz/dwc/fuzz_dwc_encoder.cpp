@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "archive/common/byte_stream.h"
-#include "archive/dwc/lzw_best_encoder.h"
 #include "archive/dwc/lzw_decoder.h"
 #include "archive/dwc/lzw_encoder.h"
+#include "archive/dwc/lzw_lookahead_encoder.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ void roundTrip(Encoder& encoder, std::span<const std::uint8_t> input) {
 
 void roundTripAll(std::span<const std::uint8_t> input) {
     static archive::dwc::LzwEncoder greedy;
-    static archive::dwc::BestLzwEncoder bestGreedy(archive::dwc::BestLzwEncoder::Growth::greedy);
-    static archive::dwc::BestLzwEncoder bestLookahead(archive::dwc::BestLzwEncoder::Growth::lookahead);
+    static archive::dwc::LzwEncoder bestGreedy(archive::dwc::LzwEncoder::WhenFull::fewestCodes);
+    static archive::dwc::LookaheadLzwEncoder bestLookahead;
     roundTrip(greedy, input);
     roundTrip(bestGreedy, input);
     roundTrip(bestLookahead, input);

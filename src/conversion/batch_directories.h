@@ -9,7 +9,6 @@
 // sorted walk (a directory before what it holds, names in DOS order); one
 // reached twice (through a link) is converted once.
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,7 @@ struct UnlistedDirectory {
 
 struct DiskImageTarget {
     std::string given;                // as on the command line
-    std::filesystem::path image;      // the image file
+    std::string image;                // the image file's host path, for the DOS layer (DiskImageFile::path)
 };
 
 struct BatchDirectories {

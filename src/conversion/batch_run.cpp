@@ -9,7 +9,6 @@
 #include "conversion/batch_output.h"
 #include "conversion/dry_run.h"
 #include "conversion/job_report.h"
-#include "dos/dos_home.h"
 #include "dos/job_process.h"
 #include "dos/log_file.h"
 #include "services/console.h"
@@ -45,7 +44,7 @@ struct BatchTotals {
 struct BatchWork {
     std::string name;            // what the batch's own lines call it: the DOS path, or the image as given
     std::string target;          // the DOS path the job converts
-    std::filesystem::path image; // the job's drive A:, or empty
+    std::string image;           // the host path of the job's drive A: (DiskImageFile::path), or empty
 };
 
 struct RunningJob {
@@ -94,9 +93,8 @@ private:
         job->target = work.name;
         job->image = !work.image.empty();
         job->slot = freeSlots_.back();
-        dos::JobLaunch launch{.program = "kavren", .arguments = {"--batch-job"}, .home = {}, .drivesOf = &session_,
+        dos::JobLaunch launch{.program = "kavren", .arguments = {"--batch-job"}, .homeSlot = job->slot, .drivesOf = &session_,
                               .driveCAs = 0, .driveAImage = work.image};
-        launch.home = dos::DosHome::defaultLocation() / "jobs" / std::to_string(job->slot);
         if (options_.skipExisting) launch.arguments.push_back("--skip-existing");
         std::string jobTarget = target;
         if (target[0] == 'C') {

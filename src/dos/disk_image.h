@@ -3,7 +3,6 @@
 // a host path names an image file, and whether that holds a FAT12 or FAT16
 // volume an image drive can show.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +10,7 @@
 namespace dos {
 
 struct DiskImageFile {
-    std::filesystem::path path;          // absolute, links followed
+    std::string path;                    // its host path: absolute, links followed
     std::optional<std::string> problem;  // why it can be no image drive ("no FAT12 or FAT16 image (...)")
 };
 

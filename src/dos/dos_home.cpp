@@ -168,6 +168,8 @@ std::vector<DriveMapping> DosHome::drives() const {
 
 fs::path absoluteHostPath(std::string_view hostPath) { return fs::absolute(fs::path(std::string(hostPath))); }
 
+DriveMapping driveMappingOf(char letter, std::string_view hostPath) { return {letter, absoluteHostPath(hostPath)}; }
+
 void DosHome::mapDrive(char letter, const fs::path& root) const {
     const char lower = dos::toLowerAscii(letter);
     const fs::path devices = location_ / "dosdevices";

@@ -61,6 +61,11 @@ private:
 // working directory (nothing is looked up: it need not exist).
 std::filesystem::path absoluteHostPath(std::string_view hostPath);
 
+// Drive `letter` over the host directory or image file that a host command
+// line named (kavren --drive A:=DIR), made absolute as above; the run checks
+// what it is.
+DriveMapping driveMappingOf(char letter, std::string_view hostPath);
+
 // The home directory of user `userId` in a passwd file's text, or "" when
 // no well-formed line has that user id.
 std::string homeInPasswd(std::istream& passwd, unsigned userId);

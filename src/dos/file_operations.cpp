@@ -116,6 +116,21 @@ Result<Location> locateLongName(const detail::PathResolver& resolver, const deta
                              dosName && !dosName.value);
 }
 
+// Deletes a located file by the rules of deleteFile().
+DosError deleteAt(const detail::PathResolver& resolver, const Location& where) {
+    if (!where.resolved.deviceName.empty() || where.resolved.isDirectory) return DosError::accessDenied;
+    if (!where.resolved.exists) return DosError::fileNotFound;
+    if (where.entry.readOnly || !takesChanges(where)) return DosError::accessDenied;
+    if (const DosError error = where.storage->remove(where.stored); error != DosError::none) return error;
+    resolver.cache().removed(*where.storage, where.resolved.drive, where.parent.stored, where.storedName());
+    return DosError::none;
+}
+
+std::optional<FileIdentity> identityAt(const Location& where) {
+    if (!where.resolved.exists || !where.resolved.deviceName.empty()) return std::nullopt;
+    return where.storage->identity(where.stored);
+}
+
 }  // namespace
 
 DosError Session::makeDirectory(std::string_view path) {
@@ -157,13 +172,16 @@ DosError Session::deleteFile(std::string_view path) {
     const detail::PathResolver resolver = state_->resolver();
     auto target = resolver.locate(path);
     if (!target) return target.error;
-    const Location& where = target.value;
-    if (!where.resolved.deviceName.empty() || where.resolved.isDirectory) return DosError::accessDenied;
-    if (!where.resolved.exists) return DosError::fileNotFound;
-    if (where.entry.readOnly || !takesChanges(where)) return DosError::accessDenied;
-    if (const DosError error = where.storage->remove(where.stored); error != DosError::none) return error;
-    resolver.cache().removed(*where.storage, where.resolved.drive, where.parent.stored, where.storedName());
-    return DosError::none;
+    return deleteAt(resolver, target.value);
+}
+
+DosError Session::deleteFile(const Directory& directory, std::string_view name) {
+    const detail::PathResolver resolver = state_->resolver();
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
+    if (!place) return place.error;
+    auto target = resolver.locateName(place.value, name);
+    if (!target) return target.error;
+    return deleteAt(resolver, target.value);
 }
 
 DosError Session::renameFile(std::string_view from, std::string_view to) {
@@ -292,8 +310,17 @@ Result<File> Session::createTemporaryFile() { return detail::anonymousHostFile(d
 
 std::optional<FileIdentity> Session::identityOf(std::string_view path) const {
     auto target = state_->resolver().locate(path);
-    if (!target || !target.value.resolved.exists || !target.value.resolved.deviceName.empty()) return std::nullopt;
-    return target.value.storage->identity(target.value.stored);
+    if (!target) return std::nullopt;
+    return identityAt(target.value);
+}
+
+std::optional<FileIdentity> Session::identityOf(const Directory& directory, std::string_view name) const {
+    const detail::PathResolver resolver = state_->resolver();
+    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
+    if (!place) return std::nullopt;
+    auto target = resolver.locateName(place.value, name);
+    if (!target) return std::nullopt;
+    return identityAt(target.value);
 }
 
 bool Session::isSameFile(std::string_view first, std::string_view second) const {

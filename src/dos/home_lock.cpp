@@ -23,6 +23,8 @@ constexpr const char* kLockFile = "kavren.lock";
 
 }  // namespace
 
+std::optional<HomeLock> HomeLock::tryTakeDefault() { return tryTake(DosHome::defaultLocation()); }
+
 std::optional<HomeLock> HomeLock::tryTake(const std::filesystem::path& home) {
     const std::filesystem::path file = home / kLockFile;
     const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

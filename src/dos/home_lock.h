@@ -17,6 +17,8 @@ public:
     // another process holds it. Throws std::runtime_error when the lock file
     // cannot be made or locked.
     static std::optional<HomeLock> tryTake(const std::filesystem::path& home);
+    // The same for the default home (DosHome::defaultLocation()).
+    static std::optional<HomeLock> tryTakeDefault();
 
     HomeLock(HomeLock&& other) noexcept : home_(std::move(other.home_)), fd_(other.fd_) { other.fd_ = -1; }
     HomeLock& operator=(HomeLock&&) = delete;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
@@ -38,8 +39,12 @@ std::vector<std::string> jobEnvironment(const std::filesystem::path& home) {
     return environment;
 }
 
+std::filesystem::path homeOf(const JobLaunch& launch) {
+    return DosHome::defaultLocation() / "jobs" / std::to_string(launch.homeSlot);
+}
+
 std::runtime_error startFailure(const JobLaunch& launch, int error) {
-    return std::runtime_error("cannot start " + launch.program + " in " + launch.home.string() + ": " +
+    return std::runtime_error("cannot start " + launch.program + " in " + homeOf(launch).string() + ": " +
                               std::strerror(error));
 }
 
@@ -49,7 +54,7 @@ void mirrorDrives(const DosHome& home, const JobLaunch& launch) {
         std::filesystem::path root;
         if (letter == 'C') root = home.location() / "drive_c";
         else if (letter == launch.driveCAs) root = detail::SessionAccess::driveRoot(*launch.drivesOf, 'C');
-        else if (letter == 'A' && !launch.driveAImage.empty()) root = launch.driveAImage;
+        else if (letter == 'A' && !launch.driveAImage.empty()) root = std::filesystem::path(launch.driveAImage);
         else root = detail::SessionAccess::driveRoot(*launch.drivesOf, letter);
         home.mapDrive(letter, root);
     }
@@ -58,9 +63,9 @@ void mirrorDrives(const DosHome& home, const JobLaunch& launch) {
 }  // namespace
 
 JobProcess::JobProcess(const JobLaunch& launch) {
-    const DosHome home = DosHome::prepare(launch.home, programDirectory());
+    const DosHome home = DosHome::prepare(homeOf(launch), programDirectory());
     if (launch.drivesOf != nullptr) mirrorDrives(home, launch);
-    else if (!launch.driveAImage.empty()) home.mapDrive('A', launch.driveAImage);
+    else if (!launch.driveAImage.empty()) home.mapDrive('A', std::filesystem::path(launch.driveAImage));
     const std::filesystem::path program = programDirectory() / launch.program;
     // The job starts at its home's C:\, where its scratch files go.
     const std::string startDirectory = (home.location() / "drive_c").string();

@@ -17,7 +17,6 @@
 //    (interrupt()). It starts with the default action for SIGINT, SIGQUIT,
 //    SIGPIPE and SIGXFSZ and no signal blocked.
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,10 +28,11 @@ class Session;
 struct JobLaunch {
     std::string program;                 // a program beside this one: "kavren"
     std::vector<std::string> arguments;  // argv[1] on
-    std::filesystem::path home;          // its DOS home (KAVREN_HOME)
+    unsigned homeSlot = 0;               // its DOS home (KAVREN_HOME): jobs/<homeSlot> in the starter's default home
     const Session* drivesOf = nullptr;   // whose drives the job gets
     char driveCAs = 0;                   // the letter of the starter's C: in the job; 0: none
-    std::filesystem::path driveAImage;   // an image file that is the job's drive A: (kavren disks/*.img); empty: none
+    std::string driveAImage;             // the host path of an image file that is the job's drive A:
+                                         // (DiskImageFile::path, kavren disks/*.img); empty: none
 };
 
 class JobProcess {

@@ -248,6 +248,8 @@ public:
     Result<ResolvedPath> resolveIn(const Directory& directory, std::string_view name) const;
     Result<File> open(const Directory& directory, std::string_view name, OpenMode mode);
     Result<std::unique_ptr<StagedFile>> stageFile(const Directory& directory, std::string_view name);
+    std::optional<FileIdentity> identityOf(const Directory& directory, std::string_view name) const;
+    DosError deleteFile(const Directory& directory, std::string_view name);
 
     // A file with no name in the directory `directory` (a DOS path), gone
     // when closed: a buffer on that drive (the DWC packer's spill files).

@@ -1,11 +1,11 @@
 #include "services/run_lock.h"
 
-#include "dos/dos_home.h"
+#include "dos/home_lock.h"
 
 namespace services {
 
 std::optional<dos::HomeLock> takeRunLock() {
-    std::optional<dos::HomeLock> lock = dos::HomeLock::tryTake(dos::DosHome::defaultLocation());
+    std::optional<dos::HomeLock> lock = dos::HomeLock::tryTakeDefault();
     if (lock) lock->removeRecordsOfKilledRuns();
     return lock;
 }

@@ -9,8 +9,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <memory>
+#include <optional>
+
 #include "conversion_run.h"
 #include "dos/fat/fat_peers.h"
+#include "dos/fat/volume_helpers.h"
+#include "support/held_start.h"
 
 namespace conversion_test {
 namespace {
@@ -66,6 +71,22 @@ protected:
     }
     std::vector<std::string> driveA(const fs::path& image) const {
         return {"--drive", "A:=" + image.string(), "--drive", "U:=" + user().string()};
+    }
+    // kavren begun on a terminal from the user's directory, told to convert
+    // A:, the image; nothing (and a failure) when it shows no prompt.
+    std::unique_ptr<testing_support::PtyProcess> convertingOnATerminal(const fs::path& image) {
+        testing_support::ProcessOptions options;
+        options.unsetEnv = {"KAVREN_DOS_STATE"};
+        options.workingDirectory = user();
+        std::vector<std::string> argv{testing_support::program("kavren").string()};
+        for (const std::string& word : driveA(image)) argv.push_back(word);
+        auto kavren = std::make_unique<testing_support::PtyProcess>(argv, options);
+        if (!kavren->waitFor(kPrompt)) {
+            ADD_FAILURE() << "no prompt: " << kavren->output();
+            return nullptr;
+        }
+        kavren->type("A:\r");
+        return kavren;
     }
 
     // The members of a DWC inside an image, read out by mcopy and extracted
@@ -208,14 +229,9 @@ TEST_F(ImageConversion, CtrlCOrAKillLeavesTheImageAsItWas) {
                            "') -eq 3 ]; then echo WAITING IN DWC; read line < '" + gate.string() + "'; fi\nexec '" +
                            testing_support::program("kavren-dwc").string() + "' \"$@\"\n");
         fs::permissions(dwc, fs::perms::owner_all);
-        testing_support::ProcessOptions options;
-        options.unsetEnv = {"KAVREN_DOS_STATE"};
-        options.workingDirectory = user();
-        std::vector<std::string> argv{testing_support::program("kavren").string()};
-        for (const std::string& word : driveA(image)) argv.push_back(word);
-        testing_support::PtyProcess kavren(argv, options);
-        ASSERT_TRUE(kavren.waitFor(kPrompt)) << kavren.output();
-        kavren.type("A:\r");
+        auto started = convertingOnATerminal(image);
+        ASSERT_TRUE(started);
+        testing_support::PtyProcess& kavren = *started;
         ASSERT_TRUE(kavren.waitFor("WAITING IN DWC")) << kavren.output();
         if (!test.keys.empty()) kavren.type(test.keys);
         if (test.signal != 0) {
@@ -228,6 +244,52 @@ TEST_F(ImageConversion, CtrlCOrAKillLeavesTheImageAsItWas) {
         fs::remove(gate);
         fs::remove_all(workDirectory());  // a killed run leaves it, as any killed run does
     }
+}
+
+// The interpreter copying the new DWC into the image is killed (SIGKILL) in
+// the middle of the file, once it has taken clusters for it. The run goes on
+// and ends by itself, so it keeps its copy of the image: the clusters the
+// killed copy took are freed first, and fsck.fat finds the image clean, with
+// the user's files as they were.
+TEST_F(ImageConversion, ACopyKilledMidFileLeavesNoLostClustersInTheKeptImage) {
+    const fs::path image = makeDisk("disk.img", "fat12-1440k", {{"BIG.ARC", {{"NOISE.DAT", noise(300000, 21)}}}}, "as");
+    const std::string arcBefore = fat_test::mcopyOut(image, "BIG.ARC");
+    testing_support::HeldStart held;
+    // C:\COMMAND.COM: held before the copy's command line, the real interpreter for every line.
+    const fs::path comspec = driveC() / "COMMAND.COM";
+    fs::remove(comspec);
+    writeFile(comspec, "#!/bin/sh\ncase \"$1\" in\n\"/C COPY \"*) " + held.holdCommands() + "\n;;\nesac\nexec '" +
+                           testing_support::program("kavren-command").string() + "' \"$@\"\n");
+    fs::permissions(comspec, fs::perms::owner_all, fs::perm_options::add);
+
+    auto started = convertingOnATerminal(image);
+    ASSERT_TRUE(started);
+    testing_support::PtyProcess& kavren = *started;
+    // The run's private copy of the image, read as it is at each stop of the
+    // copying interpreter: once its free space shrank, the DWC has clusters
+    // in the FAT and no entry that reaches them yet.
+    std::optional<std::uint64_t> freeAtStart;
+    auto clustersTaken = [&] {
+        const std::vector<fs::path> copies = testing_support::hiddenFiles(disks());
+        if (copies.size() != 1) return false;
+        auto opened = fat_test::openBytes(fat_test::fileBytes(copies.front()), false);
+        if (!opened.volume) return false;
+        const std::uint64_t free = opened.volume->freeBytes();
+        if (!freeAtStart) freeAtStart = free;
+        return free < *freeAtStart;
+    };
+    const testing_support::HeldStart::Outcome outcome = held.signalWhen(SIGKILL, clustersTaken);
+    if (outcome == testing_support::HeldStart::Outcome::cannotTrace) GTEST_SKIP() << "ptrace is not allowed here";
+    ASSERT_EQ(outcome, testing_support::HeldStart::Outcome::signalled) << kavren.output();
+
+    ASSERT_TRUE(kavren.waitFor("*** 1 archive(s) NOT converted: BIG")) << kavren.output();
+    EXPECT_NE(kavren.output().find("*** BIG NOT converted - COPYING failed"), std::string::npos) << kavren.output();
+    EXPECT_EQ(kavren.wait(), 1) << kavren.output();
+    expectClean(image);
+    expectNoCopies();
+    EXPECT_EQ(fat_test::mcopyOut(image, "BIG.ARC"), arcBefore);
+    EXPECT_EQ(fat_test::mcopyOut(image, "NOTES.TXT"), "the user's own notes\r\n");
+    EXPECT_EQ(fat_test::mdirPaths(image), (std::set<std::string>{"BIG.ARC", "NOTES.TXT"}));
 }
 
 }  // namespace

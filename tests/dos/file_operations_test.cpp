@@ -9,6 +9,7 @@
 
 #include "dos/detail/open_file.h"
 #include "dos/dos_name.h"
+#include "dos/dos_path_text.h"
 #include "dos/session.h"
 #include "dos_test_support.h"
 
@@ -109,6 +110,56 @@ TEST_F(FileOperationsTest, DeleteFile) {
     EXPECT_EQ(session().deleteFile("NOPE\\X.TXT"), DosError::pathNotFound);
     EXPECT_EQ(session().deleteFile("LONG~LMQ.TXT"), DosError::none);  // the alias deletes its host file
     EXPECT_FALSE(fs::exists(d() / "longfilename.txt"));
+}
+
+// A directory found once answers identityOf and deleteFile for a name in it
+// as the calls by the whole path do, and a directory that went answers
+// pathNotFound, never a file elsewhere.
+TEST_F(FileOperationsTest, DeleteAndIdentityByDirectoryAnswerAsByPath) {
+    struct Case {
+        const char* directory;
+        const char* name;
+        bool identified;  // a file or directory there, not a device
+        DosError deleted;
+    };
+    const Case cases[] = {
+        {"D:\\", "file.txt", true, DosError::none},              // DOS names fold
+        {"D:\\", "LONG~LMQ.TXT", true, DosError::none},          // the alias deletes its host file
+        {"D:\\", "LOCKED.TXT", true, DosError::accessDenied},
+        {"D:\\SHUT", "INSIDE.TXT", true, DosError::accessDenied},  // its directory takes no changes
+        {"D:\\", "EMPTY", true, DosError::accessDenied},
+        {"D:\\", "NUL", false, DosError::accessDenied},
+        {"D:\\", "MISSING.TXT", false, DosError::fileNotFound},
+        {"D:\\", "FULL\\X.TXT", false, DosError::fileNotFound},   // one name, no path
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.directory) + " " + c.name);
+        auto directory = session().openDirectory(c.directory);
+        ASSERT_TRUE(directory);
+        const auto identity = session().identityOf(directory.value, c.name);
+        EXPECT_EQ(identity.has_value(), c.identified);
+        if (c.identified) {
+            EXPECT_EQ(identity, session().identityOf(joinPath(c.directory, c.name)));
+        }
+        EXPECT_EQ(session().deleteFile(directory.value, c.name), c.deleted);
+        if (c.deleted == DosError::none) {
+            EXPECT_EQ(session().identityOf(directory.value, c.name), std::nullopt);
+            EXPECT_FALSE(session().resolveIn(directory.value, c.name).value.exists);  // the layer's cache saw it go
+        }
+    }
+    EXPECT_FALSE(fs::exists(d() / "file.txt"));
+    EXPECT_FALSE(fs::exists(d() / "longfilename.txt"));
+    EXPECT_TRUE(fs::exists(d() / "locked.txt"));
+    EXPECT_TRUE(fs::exists(d() / "shut" / "inside.txt"));
+    EXPECT_TRUE(fs::exists(d() / "full" / "x.txt"));
+
+    auto full = session().openDirectory("D:\\FULL");
+    ASSERT_TRUE(full);
+    fs::remove_all(d() / "full");
+    writeFile(d() / "x.txt");  // a file of the same name elsewhere is not reached
+    EXPECT_EQ(session().identityOf(full.value, "X.TXT"), std::nullopt);
+    EXPECT_EQ(session().deleteFile(full.value, "X.TXT"), DosError::pathNotFound);
+    EXPECT_TRUE(fs::exists(d() / "x.txt"));
 }
 
 TEST_F(FileOperationsTest, RenameFile) {

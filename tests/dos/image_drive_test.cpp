@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "dos/fat/fat_peers.h"
+#include "dos/fat/volume_helpers.h"
 #include "dos/dos_test_support.h"
 #include "dos/session.h"
 #include "dos/staged_file.h"
@@ -293,6 +294,37 @@ TEST_F(ImageDrive, APrivateCopyReplacesTheImageOnlyWhenKept) {
             expectCleanImage();
         } else {
             EXPECT_EQ(imageBytes(image()), before);
+        }
+        fs::remove(image());
+    }
+}
+
+// The copy a run keeps is cleaned of lost clusters first; a copy whose chains
+// cannot be followed is kept as it is, with the run's changes: a damage the
+// run did not make costs it nothing.
+TEST_F(ImageDrive, AKeptCopyIsCleanedOfLostClustersUnlessItIsDamaged) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        makeDisk();
+        std::uint32_t lost = 0, readme = 0;
+        {
+            auto opened = fat_test::openImage(image(), false);
+            lost = opened.volume->geometry().lastCluster();
+            readme = opened.volume->stat(fat_test::pathOf("README.TXT")).value.firstCluster;
+        }
+        fat_test::setFatEntry(image(), lost, 0xFFFF);                 // a chain of one cluster that no entry reaches
+        if (damaged) fat_test::setFatEntry(image(), readme, readme);  // README.TXT's chain loops
+        Session& dos = session(dos::ImageChanges::atRunEnd);
+        writeThrough(dos, "A:\\NEW.TXT", "new");
+        dos.keepImageChanges();
+        endSession();
+        EXPECT_EQ(fat_test::mcopyOut(image(), "NEW.TXT"), "new");
+        EXPECT_TRUE(testing_support::hiddenFiles(root()).empty());
+        if (damaged) {
+            auto kept = fat_test::openBytes(fat_test::fileBytes(image()));
+            EXPECT_EQ(kept.volume->freeLostClusters().error, DosError::dataError) << "the damage went";
+        } else {
+            expectCleanImage();
         }
         fs::remove(image());
     }

@@ -35,6 +35,15 @@ pid_t waitForAnnouncement(const std::filesystem::path& pidFile) {
     return -1;
 }
 
+// Whether `pid` is a child of this process (its parent in /proc/PID/stat:
+// "PID (NAME) STATE PPID ...", the name may hold blanks and parentheses).
+bool isOwnChild(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos || end + 4 >= stat.size()) return false;
+    return std::stol(stat.substr(end + 4)) == getpid();
+}
+
 }  // namespace
 
 HeldStart::HeldStart() {
@@ -92,8 +101,12 @@ HeldStart::Outcome HeldStart::signalWhen(int signal, const std::function<bool()>
         }
         if (!condition()) continue;
         if (signal == SIGKILL) {
-            // Killed while stopped: at exactly this point, and reaped by its parent.
+            // Killed while stopped: at exactly this point, and reaped by its
+            // parent. A tracee that is another process's child reaches its
+            // parent only once its tracer has seen it end.
+            const bool ownChild = isOwnChild(pid);
             kill(target == 0 ? pid : target, SIGKILL);
+            if (!ownChild) waitpid(pid, &status, __WALL);
             return Outcome::signalled;
         }
         // The signal waits while the program is stopped, and is the first

@@ -40,7 +40,8 @@ public:
     // at a time until `condition` holds at a stop; then sends `signal` to
     // `target` (0: the held program; a negative number: a process group) and
     // lets the program go on, untraced. SIGKILL ends it while it is still
-    // traced, so with SIGKILL the test must be its parent (and waits for it).
+    // traced: a program that is the test's child the test then waits for; one
+    // that is another's (an interpreter kavren started) goes to its parent.
     [[nodiscard]] Outcome signalWhen(int signal, const std::function<bool()>& condition, pid_t target = 0);
 
 private:

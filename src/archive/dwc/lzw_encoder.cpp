@@ -2,39 +2,83 @@
 
 namespace archive::dwc {
 
+LzwEncoder::LzwEncoder(WhenFull whenFull) : defaultWhenFull_(whenFull), whenFull_(whenFull) { setWhenFull(whenFull); }
+
 void LzwEncoder::begin(ByteSink& out) {
     table_.reset();
     codes_.begin(out);
+    whenFull_ = defaultWhenFull_;
+    frozen_ = false;
     current_ = -1;
+    fed_ = 0;
 }
 
-// Every byte costs one table look-up, each waiting for the one before: that
-// chain sets the encoder's speed. When a string ends, the next one starts
-// with the byte that ended it, and its first step (a two-byte string) does
-// not depend on the chain: it is looked up beside every step, so that it is
-// ready the moment a string ends. A pair missing only because this very step
-// adds it is merely found one step later.
+void LzwEncoder::setWhenFull(WhenFull whenFull) {
+    if (frozen_) return;
+    whenFull_ = whenFull;
+    if (whenFull == WhenFull::fewestCodes && !fewest_) fewest_ = std::make_unique<FrozenParse>();
+}
+
+StreamProgress LzwEncoder::progress() const {
+    const std::uint64_t pending = current_ < 0 ? 0 : table_.lengthOf(static_cast<std::uint32_t>(current_));
+    return {codes_.codes(), fed_ - pending};
+}
+
 void LzwEncoder::write(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* data = bytes.data();
     const std::size_t size = bytes.size();
+    fed_ += size;
     std::size_t i = 0;
+    const bool fewest = whenFull_ == WhenFull::fewestCodes;
+    if (!frozen_) {
+        i = encode<true>(data, size, i);
+        if (i == size) return;
+        // The table has just filled; byte i begins the next string.
+        frozen_ = true;
+        if (fewest) fewest_->start(table_, codes_);
+    }
+    if (fewest) {
+        fewest_->write(bytes.subspan(i));
+        return;
+    }
+    encode<false>(data, size, i);
+}
+
+// Every byte costs one table look-up, each waiting for the one before: that
+// chain sets the encoder's speed, so the loop keeps the writer's state in
+// locals. When a string ends, the next one starts with the byte that ended
+// it, and its first step (a two-byte string) does not depend on the chain:
+// it is looked up beside every step, so that it is ready the moment a string
+// ends. A pair missing only because this very step adds it is merely found
+// one step later. While growing, it stops where the table fills (returning
+// the position of the byte that begins the next string), else at the end.
+template <bool kGrowing>
+std::size_t LzwEncoder::encode(const std::uint8_t* data, std::size_t size, std::size_t i) {
     if (current_ < 0) {
-        if (size == 0) return;
-        current_ = data[0];
-        i = 1;
+        if (i == size) return i;
+        current_ = data[i++];
     }
     auto current = static_cast<std::uint32_t>(current_);
+    CodeWriter::Run run = codes_.run();
     while (i < size) {
-        std::uint32_t byte = data[i];
-        std::uint32_t nextPair = i + 1 < size ? table_.pair(byte, data[i + 1]) : 0;
-        EncoderTable::Probe found = table_.probe(current, byte);
-        if (found.code != 0) {
-            current = found.code;
+        const std::uint32_t byte = data[i];
+        const std::uint32_t nextPair = i + 1 < size ? table_.pair(byte, data[i + 1]) : 0;
+        const std::uint32_t found = table_.find(current, byte);
+        if (found != 0) {
+            current = found;
             ++i;
             continue;
         }
-        codes_.put(current);
-        table_.addAt(found, current, byte);
+        run.put(current);
+        if (run.bufferFull()) codes_.flush(run);
+        if constexpr (kGrowing) {
+            table_.addNew(current, byte);
+            if (table_.full()) [[unlikely]] {
+                codes_.resume(run);
+                current_ = -1;
+                return i;
+            }
+        }
         if (nextPair != 0) {
             current = nextPair;
             i += 2;
@@ -43,11 +87,17 @@ void LzwEncoder::write(std::span<const std::uint8_t> bytes) {
             ++i;
         }
     }
+    codes_.resume(run);
     current_ = static_cast<std::int32_t>(current);
+    return i;
 }
 
 void LzwEncoder::finish() {
-    if (current_ >= 0) codes_.put(static_cast<std::uint32_t>(current_));
+    if (frozen_ && whenFull_ == WhenFull::fewestCodes) {
+        fewest_->finish();
+    } else if (current_ >= 0) {
+        codes_.put(static_cast<std::uint32_t>(current_));
+    }
     current_ = -1;
     codes_.finish();
 }

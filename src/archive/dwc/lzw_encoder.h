@@ -1,23 +1,32 @@
 #pragma once
 // DWC's LZW compression (see lzw_schedule.h), streaming: bytes go in through
 // write() in pieces of any size, codes come out into a sink through a bounded
-// buffer. The parse is greedy: each code stands for the longest string the
-// table holds. Memory is fixed: the string table and one output buffer. One
-// encoder serves many members in turn; begin() makes it new again at a cost
-// that grows with the strings the last member made, not with the table's size.
+// buffer. While the table grows the parse is greedy: each code stands for
+// the longest string the table holds. Once the table is full it goes on the
+// same way (DWC's default), or writes the fewest codes there are for the rest
+// of the member (lzw_frozen_parse.h, one of the two ways of DWC -B). Memory
+// is fixed: the string table, one output buffer, and for the fewest codes
+// the frozen parse's. One encoder serves many members in turn; begin() makes
+// it new again at a cost that grows with the strings the last member made.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "archive/common/byte_stream.h"
 #include "archive/dwc/lzw_code_writer.h"
 #include "archive/dwc/lzw_encoder_table.h"
+#include "archive/dwc/lzw_frozen_parse.h"
 
 namespace archive::dwc {
 
 class LzwEncoder {
 public:
-    LzwEncoder() = default;
+    enum class WhenFull { greedy, fewestCodes };
+
+    // `whenFull` is what every stream does once its table is full, unless
+    // setWhenFull() says otherwise for one.
+    explicit LzwEncoder(WhenFull whenFull = WhenFull::greedy);
     LzwEncoder(const LzwEncoder&) = delete;
     LzwEncoder& operator=(const LzwEncoder&) = delete;
 
@@ -27,10 +36,23 @@ public:
     // Writes the last code and the padding bits and hands everything to the sink.
     void finish();
 
+    // What this stream does once its table is full; only before it is.
+    void setWhenFull(WhenFull whenFull);
+    // While the table grows: the codes written and the bytes they stand for.
+    StreamProgress progress() const;
+
 private:
+    template <bool kGrowing>
+    std::size_t encode(const std::uint8_t* data, std::size_t size, std::size_t i);
+
     EncoderTable table_;
     CodeWriter codes_;
-    std::int32_t current_ = -1;        // code of the string being extended; -1 before the first byte
+    const WhenFull defaultWhenFull_;
+    WhenFull whenFull_;                     // this stream's
+    std::unique_ptr<FrozenParse> fewest_;   // made when first needed
+    bool frozen_ = false;                   // the table is full
+    std::int32_t current_ = -1;             // code of the string being extended; -1 when none is
+    std::uint64_t fed_ = 0;                 // bytes written into this stream
 };
 
 }  // namespace archive::dwc

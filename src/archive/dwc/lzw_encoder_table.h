@@ -4,12 +4,23 @@
 // entries, one per code written after the first, up to 16383; a string the
 // table holds already keeps its first code (an encoder that does not always
 // take the longest string makes such entries, and the decoder then holds the
-// string twice). Two-byte strings have a place of their own; longer ones go
-// in an open-addressed hash table small enough to stay in the processor's
-// second-level cache (256 KiB, key and code in one word). reset() costs in
-// proportion to the strings the last member made, not to the table's size.
+// string twice).
+//
+// A look-up never probes. Two-byte strings have a place of their own, indexed
+// by both bytes. A longer string lives in one of two places, P ^ mixA[b] in
+// the first array or P ^ mixB[b] in the second (cuckoo hashing), and its
+// entry there keeps b beside the code: given the place and b, P is known, so
+// the entry names the string fully in 32 bits. Most strings sit in their
+// first place, so a look-up is one load and a well-predicted branch. A new
+// string that finds both places taken moves the one it displaces to that
+// one's other place, and so on; a chain that does not end soon (which only
+// contrived input could bring about) leaves the last string homeless in a
+// small open-addressed overflow table, looked at only while it holds any.
+//
+// Memory: 448 KiB, plus 256 KiB for the overflow table once it is first
+// needed. reset() costs in proportion to the strings the last member made.
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -19,95 +30,115 @@ namespace archive::dwc {
 
 class EncoderTable {
 public:
-    // What probe() found: the string's code (0 when the table lacks it) and
-    // where it is or would go.
-    struct Probe {
-        std::uint32_t code;
-        std::uint32_t place;
-    };
-
-    EncoderTable()
-        : pairs_(new std::uint16_t[1 << 16]()), slots_(new std::uint64_t[kSlots]()), placeOf_(new std::uint32_t[lzw::kTableSize]) {}
+    EncoderTable();
+    ~EncoderTable();
+    EncoderTable(const EncoderTable&) = delete;
+    EncoderTable& operator=(const EncoderTable&) = delete;
 
     // Forgets every string: the next code is 256 again.
-    void reset() {
-        // Many strings lie scattered over the whole table: clearing it all is quicker.
-        if (strings_ - lzw::kFirstFreeCode > kClearAllAbove) {
-            std::fill_n(pairs_.get(), 1 << 16, 0);
-            std::fill_n(slots_.get(), kSlots, 0);
-            strings_ = nextCode_ = lzw::kFirstFreeCode;
-            return;
-        }
-        for (std::uint32_t code = lzw::kFirstFreeCode; code < strings_; ++code) {
-            std::uint32_t place = placeOf_[code];
-            if (place & kInHashTable)
-                slots_[place & ~kInHashTable] = 0;
-            else
-                pairs_[place] = 0;
-        }
-        strings_ = nextCode_ = lzw::kFirstFreeCode;
-    }
+    void reset();
 
     std::uint32_t nextCode() const { return nextCode_; }
     bool full() const { return nextCode_ >= lzw::kTableSize; }
 
-    // The code of the two-byte string `first` `second`, or 0.
-    std::uint32_t pair(std::uint32_t first, std::uint32_t second) const { return pairs_[first << 8 | second]; }
-
-    Probe probe(std::uint32_t prefix, std::uint32_t byte) const {
-        std::uint32_t key = prefix << 8 | byte;
-        if (prefix < lzw::kFirstFreeCode) return {pairs_[key], key};
-        std::uint64_t wanted = std::uint64_t{key + 1} << 16;
-        std::uint32_t slot = hashOf(key);
-        std::uint64_t entry;
-        while ((entry = slots_[slot]) != 0 && (entry & ~std::uint64_t{0xFFFF}) != wanted) slot = (slot + 1) & kSlotMask;
-        return {static_cast<std::uint32_t>(entry & 0xFFFF), slot | kInHashTable};
+    // What code `code` (256 up to nextCode()) stands for, as prefix << 8 |
+    // byte, or kNoString for a code that made no new string (the decoder's
+    // duplicate). No string can have the last code as its prefix.
+    static constexpr std::uint32_t kNoString = (lzw::kTableSize - 1) << 8;
+    std::uint32_t stringOf(std::uint32_t code) const { return keys_[code]; }
+    // The length of the string of `code` (a literal, or a code that made a string).
+    std::uint32_t lengthOf(std::uint32_t code) const {
+        std::uint32_t length = 1;
+        for (; code >= lzw::kFirstFreeCode; ++length) code = keys_[code] >> 8;
+        return length;
     }
 
-    std::uint32_t find(std::uint32_t prefix, std::uint32_t byte) const { return probe(prefix, byte).code; }
+    // The code of the two-byte string `first` `second`, or 0.
+    std::uint32_t pair(std::uint32_t first, std::uint32_t second) const { return places_->pairs[first << 8 | second]; }
 
-    // Gives the next code to string `prefix` `byte`, which `probe` (the
-    // table's answer for it since the last add) did not find. Nothing once
-    // the table is full.
-    void addAt(const Probe& probe, std::uint32_t prefix, std::uint32_t byte) {
+    // The code of string `prefix` `byte`, or 0 when the table lacks it.
+    std::uint32_t find(std::uint32_t prefix, std::uint32_t byte) const {
+        if (prefix < lzw::kFirstFreeCode) return pair(prefix, byte);
+        const Places& places = *places_;
+        const std::uint32_t tag = tagOf(byte);
+        std::uint32_t entry = places.first[prefix ^ kMix[0][byte]];
+        if ((entry >> kCodeBits) == tag) [[likely]]
+            return entry & kCodeMask;
+        entry = places.second[prefix ^ kMix[1][byte]];
+        if ((entry >> kCodeBits) == tag) return entry & kCodeMask;
+        return overflowCount_ == 0 ? 0 : findOverflow(prefix << 8 | byte);
+    }
+
+    // Gives the next code to string `prefix` `byte`, which the table lacks
+    // (find() said so since the last change). Nothing once the table is full.
+    void addNew(std::uint32_t prefix, std::uint32_t byte) {
         if (full()) return;
-        if (probe.place & kInHashTable)
-            slots_[probe.place & ~kInHashTable] = (std::uint64_t{(prefix << 8 | byte) + 1} << 16) | nextCode_;
-        else
-            pairs_[probe.place] = static_cast<std::uint16_t>(nextCode_);
-        placeOf_[strings_++] = probe.place;
-        ++nextCode_;
+        const std::uint32_t code = nextCode_++;
+        keys_[code] = prefix << 8 | byte;
+        if (prefix < lzw::kFirstFreeCode) {
+            places_->pairs[prefix << 8 | byte] = static_cast<std::uint16_t>(code);
+            return;
+        }
+        const std::uint32_t entry = tagOf(byte) << kCodeBits | code;
+        std::uint32_t& first = places_->first[prefix ^ kMix[0][byte]];
+        if (first == 0) [[likely]] {
+            first = entry;
+            return;
+        }
+        std::uint32_t& second = places_->second[prefix ^ kMix[1][byte]];
+        if (second == 0) {
+            second = entry;
+            return;
+        }
+        displace(prefix, byte, code);
+    }
+
+    // The decoder's entry for a string the table holds already: a code that
+    // stays unused.
+    void addDuplicate() {
+        if (!full()) keys_[nextCode_++] = kNoString;
     }
 
     // The entry the decoder makes for string `prefix` `byte`: a new code, or,
     // for a string the table holds already, a code that stays unused.
     // Returns the code the string has in the table (0 when full and absent).
     std::uint32_t add(std::uint32_t prefix, std::uint32_t byte) {
-        Probe found = probe(prefix, byte);
-        if (found.code != 0) {
-            if (!full()) ++nextCode_;
-            return found.code;
+        if (std::uint32_t code = find(prefix, byte)) {
+            addDuplicate();
+            return code;
         }
-        std::uint32_t code = full() ? 0 : nextCode_;
-        addAt(found, prefix, byte);
-        return code;
+        if (full()) return 0;
+        addNew(prefix, byte);
+        return nextCode_ - 1;
     }
 
 private:
-    // Twice as many slots as strings keeps probe chains short.
-    static constexpr unsigned kHashBits = 15;
-    static constexpr std::uint32_t kSlots = 1u << kHashBits;
-    static constexpr std::uint32_t kSlotMask = kSlots - 1;
-    static constexpr std::uint32_t kInHashTable = 0x80000000u;   // a place in slots_, not in pairs_
-    static constexpr std::uint32_t kClearAllAbove = 4096;
+    static constexpr unsigned kPlaceBits = 15;
+    static constexpr std::uint32_t kPlaces = 1u << kPlaceBits;
+    static constexpr unsigned kCodeBits = 14;
+    static constexpr std::uint32_t kCodeMask = (1u << kCodeBits) - 1;
 
-    static std::uint32_t hashOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kHashBits); }
+    struct Places {
+        std::uint32_t first[kPlaces];     // tag << 14 | code, 0 = empty
+        std::uint32_t second[kPlaces];
+        std::uint16_t pairs[1 << 16];     // [first byte << 8 | second byte] = code, 0 = none
+    };
 
-    std::unique_ptr<std::uint16_t[]> pairs_;     // [first << 8 | second] = code, 0 = none
-    std::unique_ptr<std::uint64_t[]> slots_;     // ((prefix << 8 | byte) + 1) << 16 | code, 0 = empty
-    std::unique_ptr<std::uint32_t[]> placeOf_;   // where each distinct string went, for reset()
-    std::uint32_t strings_ = lzw::kFirstFreeCode;    // 256 + distinct strings made
-    std::uint32_t nextCode_ = lzw::kFirstFreeCode;   // 256 + entries the decoder has made
+    // The byte beside a code, with a bit that no empty place has.
+    static std::uint32_t tagOf(std::uint32_t byte) { return byte | 0x100; }
+
+    using Mix = std::array<std::array<std::uint32_t, 256>, 2>;
+    static const Mix kMix;
+
+    std::uint32_t findOverflow(std::uint32_t key) const;
+    void displace(std::uint32_t prefix, std::uint32_t byte, std::uint32_t code);
+    void addOverflow(std::uint32_t key, std::uint32_t code);
+
+    std::unique_ptr<Places> places_;
+    std::unique_ptr<std::uint32_t[]> keys_;       // prefix << 8 | byte of each code, for reset()
+    std::unique_ptr<std::uint64_t[]> overflow_;   // ((key + 1) << 16) | code, 0 = empty; made when first needed
+    std::uint32_t overflowCount_ = 0;
+    std::uint32_t nextCode_ = lzw::kFirstFreeCode;
 };
 
 }  // namespace archive::dwc

@@ -10,7 +10,9 @@
 #include <system_error>
 
 #include "dos/dos_error.h"
+#include "dos/fat/fat_volume.h"
 #include "host_held_directory.h"
+#include "image_file.h"
 
 namespace dos::detail {
 
@@ -57,6 +59,49 @@ bool sameBytes(const fs::path& a, const fs::path& b) {
     return same;
 }
 
+// Removes the hidden temporaries of staged files in every directory of the
+// volume: at the run's end no program of it is left to finish one, so each
+// is a program's that was killed while it wrote.
+DosError removeLeftoverTemporaries(fat::FatVolume& volume) {
+    std::vector<fat::FatPath> pending{{}};
+    while (!pending.empty()) {
+        const fat::FatPath directory = std::move(pending.back());
+        pending.pop_back();
+        auto entries = volume.list(directory);
+        if (!entries) return entries.error;
+        for (const fat::FatEntry& entry : entries.value) {
+            if (entry.name == "." || entry.name == "..") continue;
+            fat::FatPath path = directory;
+            path.push_back(entry.name);
+            if (entry.isDirectory()) {
+                pending.push_back(std::move(path));
+            } else if (isTemporaryEntry(entry)) {
+                if (const DosError error = volume.remove(path); error != DosError::none) return error;
+            }
+        }
+    }
+    return DosError::none;
+}
+
+// Cleans the copy of what a program of the run killed while it wrote a file
+// in the image left: the file's clusters, in the FAT and in no entry; FAT
+// copies that differ; the hidden temporary entry. A copy whose directories or
+// chains are damaged (dataError) is kept as it is: what cannot be followed is
+// not mended (and its tree, which may loop, is not walked).
+void cleanUpAfterKilledPrograms(const fs::path& copy, const fs::path& image) {
+    auto store = fat::FileBlockStore::open(copy, true);
+    DosError error = store.error;
+    if (store) {
+        fat::FatVolume::Opening opening = fat::FatVolume::open(*store.value);
+        error = opening.ok() ? opening.volume->freeLostClusters().error : opening.error;
+        if (error == DosError::none) error = removeLeftoverTemporaries(*opening.volume);
+    }
+    if (error != DosError::none && error != DosError::dataError) {
+        throw std::runtime_error("cannot put the converted image in place of " + image.string() +
+                                 ": it cannot be cleaned of a killed program's leftovers: " + describe(error));
+    }
+}
+
 }  // namespace
 
 PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
@@ -95,6 +140,7 @@ PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
 
 void PrivateImage::keep() {
     if (sameBytes(copy_->temporaryPath(), image_)) return;  // the copy goes with the object
+    cleanUpAfterKilledPrograms(copy_->temporaryPath(), image_);
     try {
         copy_->place({.modified = std::nullopt, .durable = true, .mayReplace = true});
     } catch (const std::system_error& error) {

@@ -26,7 +26,9 @@ public:
     // Where the copy is: the drive's root for this run.
     std::filesystem::path copy() const { return copy_->temporaryPath(); }
     // Renames the copy over the image, durably, when the run changed it (an
-    // image the run only read keeps its file and its times). Throws
+    // image the run only read keeps its file and its times), once what a
+    // program killed mid-file left in it is cleaned up: lost clusters, FAT
+    // copies that differ, its hidden temporary entry. Throws
     // std::runtime_error.
     void keep();
 

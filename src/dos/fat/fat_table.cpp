@@ -26,6 +26,7 @@ Result<FatTable> FatTable::load(BlockStore& store, const VolumeGeometry& geometr
     table.lastCluster_ = geometry.lastCluster();
     table.endMark_ = isFat12(geometry) ? 0xFFF : 0xFFFF;
     table.firstEndValue_ = isFat12(geometry) ? 0xFF8 : 0xFFF8;
+    table.badMark_ = isFat12(geometry) ? 0xFF7 : 0xFFF7;
     // The bytes of every entry up to the last cluster's (whose second byte is
     // the last one needed), in whole sectors.
     const std::size_t needed = entryOffset(geometry, table.lastCluster_) + 2;
@@ -114,6 +115,19 @@ std::uint32_t FatTable::freeCount() const {
     for (std::uint32_t cluster = 2; cluster <= lastCluster_; ++cluster) count += entry(cluster) == kFree;
     return count;
 }
+
+std::uint32_t FatTable::freeUnreached(const std::vector<bool>& reached) {
+    std::uint32_t freed = 0;
+    for (std::uint32_t cluster = 2; cluster <= lastCluster_; ++cluster) {
+        const std::uint32_t value = entry(cluster);
+        if (value == kFree || value == badMark_ || (cluster < reached.size() && reached[cluster])) continue;
+        setEntry(cluster, kFree);
+        ++freed;
+    }
+    return freed;
+}
+
+void FatTable::markAllChanged() { changedSectors_.assign(changedSectors_.size(), true); }
 
 bool FatTable::hasChanges() const {
     return std::find(changedSectors_.begin(), changedSectors_.end(), true) != changedSectors_.end();

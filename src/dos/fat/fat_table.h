@@ -51,6 +51,15 @@ public:
 
     std::uint32_t freeCount() const;
 
+    // Frees every cluster in use that `reached` (indexed by cluster) does not
+    // mark: the lost clusters, in chains no directory entry reaches. Bad
+    // clusters stay marked bad. Returns how many were freed.
+    std::uint32_t freeUnreached(const std::vector<bool>& reached);
+
+    // Takes every sector as changed, so that the next commit writes the whole
+    // table to every copy.
+    void markAllChanged();
+
     bool hasChanges() const;
     [[nodiscard]] DosError commit(BlockStore& store);
     [[nodiscard]] DosError rollback(BlockStore& store);
@@ -65,6 +74,7 @@ private:
     std::uint32_t lastCluster_ = 0;
     std::uint32_t endMark_ = 0;         // written at the end of a chain
     std::uint32_t firstEndValue_ = 0;   // values from here up end a chain
+    std::uint32_t badMark_ = 0;         // a cluster the disk cannot hold data in
     std::uint32_t nextFree_ = 2;        // where the search for a free cluster begins
 };
 

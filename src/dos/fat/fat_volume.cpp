@@ -322,6 +322,52 @@ DosError FatVolume::setTimestamp(const FatPath& path, DosTimestamp stamp) {
     });
 }
 
+Result<std::uint32_t> FatVolume::freeLostClusters() {
+    std::uint32_t freed = 0;
+    const DosError error = change([&]() -> DosError {
+        std::vector<bool> reached(std::size_t{geometry_.lastCluster()} + 1, false);
+        if (const DosError marked = markReachedClusters(reached); marked != DosError::none) return marked;
+        freed = fat_.freeUnreached(reached);
+        fat_.markAllChanged();
+        return DosError::none;
+    });
+    if (error != DosError::none) return error;
+    return freed;
+}
+
+DosError FatVolume::markReachedClusters(std::vector<bool>& reached) const {
+    // Marks a chain; a cluster marked before is shared by two chains (or
+    // the same directory met twice): damage, which the walk does not mend.
+    auto mark = [&](std::uint32_t first) -> DosError {
+        const auto walked = fat_.walk(first, geometry_.lastCluster(), [&](std::uint32_t cluster) {
+            if (reached[cluster]) return DosError::dataError;
+            reached[cluster] = true;
+            return DosError::none;
+        });
+        return walked ? DosError::none : walked.error;
+    };
+    // The directories still to read, by first cluster (0: the root); a list,
+    // not recursion, so that a deep tree cannot exhaust the stack.
+    std::vector<std::uint32_t> pending{0};
+    while (!pending.empty()) {
+        const std::uint32_t first = pending.back();
+        pending.pop_back();
+        auto directory = loadDirectory(first);
+        if (!directory) return directory.error;
+        for (const Directory::Found& found : directory.value.entries()) {
+            const FatEntry& entry = found.entry;
+            if (entry.name == "." || entry.name == "..") continue;
+            if (entry.firstCluster == 0) {
+                if (entry.isDirectory()) return DosError::dataError;
+                continue;  // an empty file
+            }
+            if (const DosError error = mark(entry.firstCluster); error != DosError::none) return error;
+            if (entry.isDirectory()) pending.push_back(entry.firstCluster);
+        }
+    }
+    return DosError::none;
+}
+
 DosError FatVolume::flush() { return store_.writable() ? store_.flush() : DosError::none; }
 
 }  // namespace dos::fat

@@ -132,6 +132,15 @@ public:
     [[nodiscard]] DosError setAttributes(const FatPath& path, std::uint8_t attributes);
     [[nodiscard]] DosError setTimestamp(const FatPath& path, DosTimestamp stamp);
 
+    // Frees the lost clusters: clusters in use that no chain of a file or
+    // directory reaches, as a writer killed in the middle of a file leaves
+    // them (its entry has no cluster yet, its chain is in the FAT); and
+    // writes the first FAT to every copy, which a writer killed between
+    // copies left different. Returns how many clusters were freed;
+    // dataError, with nothing changed, when a directory or chain is damaged
+    // or two of them share a cluster.
+    [[nodiscard]] Result<std::uint32_t> freeLostClusters();
+
     // Makes every change so far durable in the store.
     [[nodiscard]] DosError flush();
 
@@ -150,6 +159,8 @@ private:
     // when it fails.
     [[nodiscard]] DosError change(const std::function<DosError()>& operation);
     [[nodiscard]] DosError renameEntry(Place& source, const FatPath& to, ExistingTarget existing);
+    // Marks in `reached` every cluster of every file and directory chain.
+    [[nodiscard]] DosError markReachedClusters(std::vector<bool>& reached) const;
 
     // Open readers and writers, by the image offset of their directory slot.
     bool isOpen(std::uint64_t slotOffset) const { return openSlots_.contains(slotOffset); }

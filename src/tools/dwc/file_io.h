@@ -5,8 +5,10 @@
 // plain ones).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "archive/dwc/archive_sink.h"
 #include "archive/dwc/member_input.h"
@@ -30,6 +32,34 @@ private:
     dos::File& file_;
     std::string label_;
     archive::DosFileSink sink_;
+    std::uint64_t position_ = 0;
+};
+
+// Where a worker of the parallel packer packs one member: in memory up to
+// kInMemory bytes (so a DOS-era file never costs a file of its own), beyond
+// that in a scratch file that `makeScratch` makes when first needed. Errors
+// name `label`.
+class SpillSink : public archive::dwc::ArchiveSink {
+public:
+    static constexpr std::size_t kInMemory = 256 * 1024;
+
+    SpillSink(std::function<dos::File()> makeScratch, std::string label);
+    void write(std::span<const std::uint8_t> bytes) override;
+    std::uint64_t position() const override { return position_; }
+    void truncate(std::uint64_t position) override;
+
+    // What was written, once writing is over: the bytes in memory, or, when
+    // it spilled, the scratch file, flushed and read from its start.
+    std::vector<std::uint8_t>& bytes() { return bytes_; }
+    std::optional<dos::File> takeFile();
+
+private:
+    void spill();
+    std::function<dos::File()> makeScratch_;
+    std::string label_;
+    std::vector<std::uint8_t> bytes_;
+    std::optional<dos::File> file_;
+    std::optional<FileArchiveSink> fileSink_;
     std::uint64_t position_ = 0;
 };
 

@@ -42,7 +42,7 @@ void Locations::addDosMatches(const std::string& pattern, std::vector<SourceFile
     if (!directory) throw ToolError(pattern + ": " + reason(directory.error));
     for (const dos::DirectoryEntry& entry : entries.value) {
         found.push_back({memberNameOf(entry.dosName, entry.longName), dos::joinPath(directory.value.dosPath, entry.dosName),
-                         directory.value.dosPath, entry.modified, entry.size});
+                         directory.value.dosPath, entry.dosName, entry.modified, entry.readOnly, entry.size});
     }
 }
 
@@ -54,8 +54,8 @@ void Locations::addHostFile(const std::string& hostPath, std::vector<SourceFile>
     if (!attributes) throw ToolError(hostPath + ": " + reason(attributes.error));
     if (attributes.value.isDirectory) throw ToolError(hostPath + ": not an ordinary file");
     const std::string dosName = dos::splitLastElement(place.value.dosPath).last;
-    found.push_back({memberNameOf(dosName, place.value.longName), place.value.dosPath, place.value.directory,
-                     attributes.value.modified, attributes.value.size});
+    found.push_back({memberNameOf(dosName, place.value.longName), place.value.dosPath, place.value.directory, dosName,
+                     attributes.value.modified, attributes.value.readOnly, attributes.value.size});
 }
 
 std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patterns, const ArchivePath& archive) const {
@@ -72,7 +72,7 @@ std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patte
     std::set<dos::FileIdentity> seen;
     if (auto identity = archive.exists ? session_.identityOf(archive.dosPath) : std::nullopt) seen.insert(*identity);   // never into itself
     for (SourceFile& source : matched) {
-        auto identity = session_.identityOf(source.dosPath);
+        auto identity = session_.identityOf(directoryOf(source), source.dosName);
         if (identity && !seen.insert(*identity).second) continue;
         if (!names.insert(source.memberName).second) throw ToolError("two files would both be stored as " + dos::printableName(source.memberName));
         sources.push_back(std::move(source));
@@ -80,9 +80,17 @@ std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patte
     return sources;
 }
 
+const dos::Directory& Locations::directoryOf(const SourceFile& source) const {
+    auto found = directories_.find(source.directory);
+    if (found != directories_.end()) return found->second;
+    auto directory = session_.openDirectory(source.directory);
+    if (!directory) throw ToolError(source.directory + ": " + reason(directory.error));
+    return directories_.emplace(source.directory, std::move(directory.value)).first->second;
+}
+
 dos::File Locations::openSource(const SourceFile& source) const {
     std::lock_guard lock(mutex_);
-    auto file = session_.open(source.dosPath, dos::OpenMode::read);
+    auto file = session_.open(directoryOf(source), source.dosName, dos::OpenMode::read);
     if (!file) throw ToolError(dos::printableName(source.memberName) + ": " + reason(file.error));
     return std::move(file.value);
 }
@@ -101,14 +109,20 @@ bool Locations::isReadOnly(const std::string& dosPath) const {
 }
 
 std::string Locations::whyNotDeletable(const SourceFile& source) const {
-    if (isReadOnly(source.dosPath)) return "is read-only";
-    if (isReadOnly(source.directory)) return "lies in a directory that does not allow changes";
+    if (source.readOnly) return "is read-only";
+    std::lock_guard lock(mutex_);
+    auto known = directoryTakesNoChanges_.find(source.directory);
+    if (known == directoryTakesNoChanges_.end()) {
+        auto attributes = session_.attributes(source.directory);
+        known = directoryTakesNoChanges_.emplace(source.directory, attributes && attributes.value.readOnly).first;
+    }
+    if (known->second) return "lies in a directory that does not allow changes";
     return "";
 }
 
 std::string Locations::deleteSource(const SourceFile& source) const {
     std::lock_guard lock(mutex_);
-    dos::DosError error = session_.deleteFile(source.dosPath);
+    dos::DosError error = session_.deleteFile(directoryOf(source), source.dosName);
     return error == dos::DosError::none ? "" : reason(error);
 }
 

@@ -5,11 +5,13 @@
 // or naming an existing host file, is a host path instead (tools::isHostPath),
 // which the layer turns into its DOS place once, here.
 //
-// Every file is then reached through the DOS layer by its DOS path. The
-// session is shared by the packer's threads, so every call on it goes
-// through this class, one at a time.
+// Every file is then reached through the DOS layer by its DOS name in its
+// directory, which the layer finds once (dos::Directory) for all the files
+// in it. The session is shared by the packer's threads, so every call on it
+// goes through this class, one at a time.
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,7 +28,9 @@ struct SourceFile {
                              // long name (dos/member_name_rule.h), else its DOS name
     std::string dosPath;     // where it is, its alias included
     std::string directory;   // the DOS path of its directory
+    std::string dosName;     // its DOS name there
     std::int64_t modified = 0;
+    bool readOnly = false;   // as DOS saw it when it was found
     std::uint64_t size = 0;  // when it was found: how much packing there is to share out
 };
 
@@ -51,7 +55,7 @@ public:
     dos::File scratchFile(const std::string& directory) const;
 
     // Whether DOS lets the file be changed or deleted: empty, or why not
-    // ("is read-only", ...).
+    // ("is read-only", ...). Each directory is asked once.
     std::string whyNotDeletable(const SourceFile& source) const;
     // Deletes a packed source, honouring DOS's read-only attribute; returns
     // an empty string or the reason it could not.
@@ -63,9 +67,13 @@ public:
 private:
     void addDosMatches(const std::string& pattern, std::vector<SourceFile>& found) const;
     void addHostFile(const std::string& hostPath, std::vector<SourceFile>& found) const;
+    // The directory of a source, found on first use; the mutex is held.
+    const dos::Directory& directoryOf(const SourceFile& source) const;
 
     dos::Session& session_;
     mutable std::mutex mutex_;  // one call on the session at a time
+    mutable std::map<std::string, dos::Directory> directories_;       // by DOS path
+    mutable std::map<std::string, bool> directoryTakesNoChanges_;     // by DOS path
 };
 
 }  // namespace tools::dwc

@@ -6,6 +6,7 @@
 // temporary file is removed, the old archive (if any) is left as it was, and
 // no source is touched.
 
+#include <algorithm>
 #include <ctime>
 #include <set>
 
@@ -55,6 +56,31 @@ void printPacked(Output& out, const archive::dwc::MemberHeader& member) {
                   member.compressedSize, methodName(member).c_str(), savedPercent(member.originalSize, member.compressedSize));
 }
 
+// With one processor, or one file, the files are packed one after another
+// straight into the archive: no worker, and no copy of any member.
+void packInOrder(const Locations& locations, const std::vector<SourceFile>& sources, archive::dwc::DwcWriter& writer, Output& out) {
+    for (const SourceFile& source : sources) {
+        dos::File file = locations.openSource(source);
+        FileMemberInput input(file, dos::printableName(source.memberName));
+        printPacked(out, writer.add(source.memberName, source.modified, input));
+    }
+}
+
+void packInParallel(const Locations& locations, const std::vector<SourceFile>& sources, const ArchivePath& archive, unsigned threads,
+                    archive::dwc::Effort effort, archive::dwc::DwcWriter& writer, Output& out) {
+    ParallelPacker packer(locations, sources, archive.name, archive.directory, threads, effort);
+    for (const SourceFile& source : sources) {
+        PackedSource packed = packer.next();
+        if (packed.spilled) {
+            archive::DosFileSource data(*packed.spilled);
+            printPacked(out, writer.addPacked(source.memberName, packed.modified, packed.packed, data));
+        } else {
+            archive::MemorySource data(packed.bytes);
+            printPacked(out, writer.addPacked(source.memberName, packed.modified, packed.packed, data));
+        }
+    }
+}
+
 }  // namespace
 
 int runPack(const CommandLine& line, Program& program) {
@@ -72,18 +98,14 @@ int runPack(const CommandLine& line, Program& program) {
 
     std::unique_ptr<dos::StagedFile> output = stageArchive(session, archive);
     FileArchiveSink sink(output->file(), archive.name);
-    archive::dwc::DwcWriter writer(sink);
+    const archive::dwc::Effort effort = line.best ? archive::dwc::Effort::best : archive::dwc::Effort::standard;
+    archive::dwc::DwcWriter writer(sink, effort);
     if (archive.exists) carryOver(session, archive, sources, writer);
-    {
-        const archive::dwc::Effort effort = line.best ? archive::dwc::Effort::best : archive::dwc::Effort::standard;
-        ParallelPacker packer(locations, sources, archive.name, archive.directory, ParallelPacker::defaultThreads(), effort);
-        for (const SourceFile& source : sources) {
-            PackedSource packed = packer.next();
-            checkFileCall(packed.data.seek(0), packed.data, archive.name + " (packing " + dos::printableName(source.memberName) + "): seek");
-            archive::DosFileSource data(packed.data);
-            printPacked(out, writer.addPacked(source.memberName, packed.modified, packed.packed, data));
-        }
-    }
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(ParallelPacker::defaultThreads(), sources.size()));
+    if (threads <= 1)
+        packInOrder(locations, sources, writer, out);
+    else
+        packInParallel(locations, sources, archive, threads, effort, writer, out);
     writer.finish(static_cast<std::int64_t>(std::time(nullptr)));
     sink.flush();
     output->commit({.modified = std::nullopt, .durable = true, .mayReplace = true});

@@ -78,11 +78,12 @@ PackedSource ParallelPacker::pack(archive::dwc::MemberPacker& packer, const Sour
     dos::File file = locations_.openSource(source);
     PackedSource result;
     result.modified = source.modified;
-    result.data = locations_.scratchFile(spillDirectory_);
     FileMemberInput input(file, dos::printableName(source.memberName));
-    FileArchiveSink sink(result.data, archiveName_ + " (packing " + dos::printableName(source.memberName) + ")");
+    SpillSink sink([this] { return locations_.scratchFile(spillDirectory_); },
+                   archiveName_ + " (packing " + dos::printableName(source.memberName) + ")");
     result.packed = packer.pack(sink, input, source.memberName);
-    sink.flush();
+    result.bytes = std::move(sink.bytes());
+    result.spilled = sink.takeFile();
     return result;
 }
 

@@ -1,19 +1,23 @@
 #pragma once
 // Packs the files of one archive on several threads. Members are
-// independent, so each worker packs whole members, one at a time, each into
-// an unlinked temporary file of its own; the archive writer takes them back
-// in the order of the sources and copies each into the archive. Workers run
-// at most a small window ahead of the writer, so the temporary files in
-// being, and memory (one LZW table per worker), stay bounded whatever the
-// number and size of the files. A worker is worth its start (a thread, a
-// table) only for a share of the bytes: files as small as the members of a
-// DOS-era archive are packed by next() itself, on the calling thread.
+// independent, so each worker packs whole members, one at a time, each in
+// memory (a member whose packed data outgrows SpillSink::kInMemory goes on
+// in an unlinked temporary file of its own); the archive writer takes them
+// back in the order of the sources and copies each into the archive.
+// Workers run at most a small window ahead of the writer, so the memory and
+// temporary files in use (and one packer per worker) stay bounded whatever
+// the number and size of the files: with 8 workers, at most 16 members of
+// 256 KiB waiting.
+// A worker is worth its start (a thread, a packer) only for a share of the
+// bytes: files as small as the members of a DOS-era archive are packed by
+// next() itself, on the calling thread.
 
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +32,8 @@ namespace tools::dwc {
 struct PackedSource {
     std::int64_t modified = 0;
     archive::dwc::PackedMember packed;
-    dos::File data;   // the packed bytes, a scratch file with no name
+    std::vector<std::uint8_t> bytes;   // the packed bytes, unless they went to
+    std::optional<dos::File> spilled;  // a scratch file with no name, read from its start
 };
 
 class ParallelPacker {

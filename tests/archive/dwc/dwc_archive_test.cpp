@@ -177,6 +177,11 @@ TEST(DwcReader, EveryMemberDecodesAsWithAReaderOfItsOwn) {
     EXPECT_EQ(last.bytes(), large);
 }
 
+Bytes concatenated(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 struct MethodCase {
     const char* name;
     Bytes data;
@@ -185,28 +190,38 @@ struct MethodCase {
 
 class DwcMethodChoice : public testing::TestWithParam<MethodCase> {};
 
+// -B stores what the default stores (both of its ways outgrow the
+// original then) and is never larger.
 TEST_P(DwcMethodChoice, TakesTheSmallerWayWhetherOrNotTheSizeIsKnown) {
     const MethodCase& c = GetParam();
-    Bytes archives[2];
-    for (bool sizeKnown : {true, false}) {
-        MemoryArchiveSink sink;
-        DwcWriter writer(sink);
-        MemoryMemberInput input(c.data, sizeKnown);
-        const MemberHeader& header = writer.add("M", 0, input);
-        EXPECT_EQ(header.method(), static_cast<std::uint8_t>(c.method));
-        EXPECT_LE(header.compressedSize, std::max<std::size_t>(c.data.size(), 4));
-        writer.finish(0);
-        archives[sizeKnown] = sink.bytes();
+    std::uint32_t defaultSize = 0;
+    for (Effort effort : {Effort::standard, Effort::best}) {
+        SCOPED_TRACE(effort == Effort::best ? "-B" : "default");
+        Bytes archives[2];
+        for (bool sizeKnown : {true, false}) {
+            MemoryArchiveSink sink;
+            DwcWriter writer(sink, effort);
+            MemoryMemberInput input(c.data, sizeKnown);
+            const MemberHeader& header = writer.add("M", 0, input);
+            EXPECT_EQ(header.method(), static_cast<std::uint8_t>(c.method));
+            EXPECT_LE(header.compressedSize, std::max<std::size_t>(c.data.size(), 4));
+            if (effort == Effort::standard) defaultSize = header.compressedSize;
+            EXPECT_LE(header.compressedSize, defaultSize);
+            writer.finish(0);
+            archives[sizeKnown] = sink.bytes();
+        }
+        // Giving up LZW early (size known) ends in the same archive as finishing it.
+        EXPECT_EQ(archives[0], archives[1]);
     }
-    // Giving up LZW early (size known) ends in the same archive as finishing it.
-    EXPECT_EQ(archives[0], archives[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, DwcMethodChoice,
                          testing::Values(MethodCase{"empty", {}, Method::stored}, MethodCase{"text", dwc_test::textBytes(50000), Method::lzw},
                                          MethodCase{"tie_keeps_lzw", dwc_test::bytesOf("abab"), Method::lzw},
                                          MethodCase{"four_distinct_bytes", dwc_test::bytesOf("abcd"), Method::stored},
-                                         MethodCase{"random", dwc_test::randomBytes(500000), Method::stored}),
+                                         MethodCase{"random", dwc_test::randomBytes(500000), Method::stored},
+                                         MethodCase{"text_then_random", concatenated(dwc_test::textBytes(40000), dwc_test::randomBytes(100000)),
+                                                    Method::stored}),
                          dwc_test::CaseName());
 
 // Remembers the largest size the archive had at any moment.
@@ -248,27 +263,62 @@ TEST(DwcWriter, MembersPackedElsewhereMakeTheSameArchive) {
     EXPECT_EQ(sink.bytes(), writeArchive(members));
 }
 
-// An input whose second reading is shorter than its first (a file that
-// shrank while being packed).
+// An input whose every reading is one byte shorter than the one before (a
+// file that shrank while being packed), and that counts its readings.
 class ShrinkingInput : public MemberInput {
 public:
-    explicit ShrinkingInput(Bytes bytes) : bytes_(std::move(bytes)), source_(bytes_) {}
+    explicit ShrinkingInput(Bytes bytes, bool shrinks = true) : bytes_(std::move(bytes)), shrinks_(shrinks), source_(bytes_) {}
     archive::ByteSource& restart() override {
-        source_ = archive::MemorySource(std::span(bytes_).first(bytes_.size() - readings_++));
+        source_ = archive::MemorySource(std::span(bytes_).first(bytes_.size() - (shrinks_ ? readings_ : 0)));
+        ++readings_;
         return source_;
     }
+    std::size_t readings() const { return readings_; }
 
 private:
     Bytes bytes_;
+    bool shrinks_;
     std::size_t readings_ = 0;
     archive::MemorySource source_;
 };
 
+// Only a member too large to hold is read twice (to be stored after LZW
+// grew it), and a change between the readings is refused.
 TEST(DwcWriter, RefusesAnInputThatChangesBetweenItsReadings) {
-    MemoryArchiveSink sink;
-    DwcWriter writer(sink);
-    ShrinkingInput input(dwc_test::randomBytes(1000));
-    EXPECT_EQ(formatErrorOf([&] { writer.add("R.BIN", 0, input); }), "R.BIN: changed while being packed");
+    for (Effort effort : {Effort::standard, Effort::best}) {
+        SCOPED_TRACE(effort == Effort::best ? "-B" : "default");
+        MemoryArchiveSink sink;
+        DwcWriter writer(sink, effort);
+        ShrinkingInput input(dwc_test::randomBytes(MemberPacker::kHeldLimit + 1000));
+        EXPECT_EQ(formatErrorOf([&] { writer.add("R.BIN", 0, input); }), "R.BIN: changed while being packed");
+    }
+}
+
+// What fits in the packer's buffer is read once, whichever way it is packed.
+TEST(DwcMemberPacker, ReadsAHeldMemberOnce) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        Effort effort;
+        std::size_t readings;
+    };
+    const Case cases[] = {
+        {"text", dwc_test::textBytes(100000), Effort::standard, 1},
+        {"random, stored", dwc_test::randomBytes(100000), Effort::standard, 1},
+        {"text, -B", dwc_test::textBytes(100000), Effort::best, 1},
+        {"random, stored, -B", dwc_test::randomBytes(100000), Effort::best, 1},
+        {"exactly the buffer, stored", dwc_test::randomBytes(MemberPacker::kHeldLimit), Effort::standard, 1},
+        {"one byte more, stored", dwc_test::randomBytes(MemberPacker::kHeldLimit + 1), Effort::standard, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemberPacker packer(c.effort);
+        MemoryArchiveSink sink;
+        ShrinkingInput input(c.data, false);
+        PackedMember packed = packer.pack(sink, input, "M");
+        EXPECT_EQ(input.readings(), c.readings);
+        EXPECT_EQ(packed.originalSize, c.data.size());
+    }
 }
 
 TEST(DwcWriter, CopiesMembersOfAnotherArchiveUnchanged) {

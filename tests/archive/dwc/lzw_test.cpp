@@ -6,9 +6,9 @@
 
 #include "archive/common/byte_stream.h"
 #include "archive/common/crc16.h"
-#include "archive/dwc/lzw_best_encoder.h"
 #include "archive/dwc/lzw_decoder.h"
 #include "archive/dwc/lzw_encoder.h"
+#include "archive/dwc/lzw_lookahead_encoder.h"
 #include "dwc_test_data.h"
 
 namespace {
@@ -151,10 +151,16 @@ TEST(LzwEncoder, ForgetsTheLastStreamWhenBegunAgain) {
     }
 }
 
-using Growth = archive::dwc::BestLzwEncoder::Growth;
+// The two ways of -B: greedy while the table grows (then the fewest codes),
+// and the lookahead while it grows (then the fewest codes).
+enum class Growth { greedy, lookahead };
 
 Bytes encodeBest(const Bytes& input, Growth growth, std::size_t piece = 0) {
-    archive::dwc::BestLzwEncoder encoder(growth);
+    if (growth == Growth::greedy) {
+        archive::dwc::LzwEncoder encoder(archive::dwc::LzwEncoder::WhenFull::fewestCodes);
+        return encodeWith(encoder, input, piece);
+    }
+    archive::dwc::LookaheadLzwEncoder encoder;
     return encodeWith(encoder, input, piece);
 }
 
@@ -208,15 +214,27 @@ TEST(BestLzw, WritesFewerCodesOnceTheTableIsFull) {
 
 TEST(BestLzw, ForgetsTheLastStreamWhenBegunAgain) {
     Bytes text = dwc_test::textBytes(200000);
-    archive::dwc::BestLzwEncoder encoder(Growth::lookahead);
-    MemorySink first, second;
-    encoder.begin(first);
-    encoder.write(dwc_test::randomBytes(100000));
-    encoder.finish();
-    encoder.begin(second);
-    encoder.write(text);
-    encoder.finish();
-    EXPECT_TRUE(second.bytes() == encodeBest(text, Growth::lookahead));
+    archive::dwc::LookaheadLzwEncoder lookahead;
+    archive::dwc::LzwEncoder fewest(archive::dwc::LzwEncoder::WhenFull::fewestCodes);
+    for (Growth growth : {Growth::greedy, Growth::lookahead}) {
+        SCOPED_TRACE(growth == Growth::greedy ? "greedy while growing" : "lookahead while growing");
+        for (const Bytes& before : {dwc_test::randomBytes(100000), dwc_test::textBytes(300000)}) {
+            MemorySink first, second;
+            auto twice = [&](auto& encoder) {
+                encoder.begin(first);
+                encoder.write(before);
+                encoder.finish();
+                encoder.begin(second);
+                encoder.write(text);
+                encoder.finish();
+            };
+            if (growth == Growth::greedy)
+                twice(fewest);
+            else
+                twice(lookahead);
+            EXPECT_TRUE(second.bytes() == encodeBest(text, growth));
+        }
+    }
 }
 
 TEST(LzwCompression, ShrinksTextAndRunsAndGrowsRandomData) {

@@ -12,7 +12,7 @@
 #include "archive/arc/support/sha256.h"
 #include "archive/dwc/dwc_reader.h"
 #include "archive/dwc/dwc_writer.h"
-#include "archive/dwc/lzw_best_encoder.h"
+#include "archive/dwc/lzw_lookahead_encoder.h"
 #include "archive/dwc/lzw_schedule.h"
 #include "dwc_test_data.h"
 
@@ -105,7 +105,9 @@ TEST(DwcVectors, TheLookaheadMakesReparsedDwcWhileTheTableGrowsAndAsFewCodesAfte
     Bytes words = decodeAll(dwc_test::readFixture("GREEDY.DWC"))["WORDS.TXT"];
     ASSERT_EQ(words.size(), 300000u);
     Bytes reparsed = memberData(dwc_test::readFixture("REPARSED.DWC"), "WORDS.TXT");
-    BestLzwEncoder encoder(BestLzwEncoder::Growth::lookahead);
+    // REPARSED.DWC was made with the lookahead's first thresholds; -B now
+    // takes a shorter string for a gain of 3 bytes, on the same machinery.
+    LookaheadLzwEncoder encoder(LookaheadLzwEncoder::Lookahead{.gain = 2, .candidates = 16});
     archive::MemorySink stream;
     encoder.begin(stream);
     encoder.write(words);

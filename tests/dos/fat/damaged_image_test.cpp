@@ -67,7 +67,7 @@ struct Image {
     }
 };
 
-enum class Probe { read, list, stat, remove, moveSubIntoDeep };
+enum class Probe { read, list, stat, remove, moveSubIntoDeep, freeLostClusters };
 
 struct Damage {
     std::string name;
@@ -84,6 +84,7 @@ DosError probe(FatVolume& volume, Probe probe, const std::string& path) {
     case Probe::stat: return volume.stat(pathOf(path)).error;
     case Probe::remove: return volume.remove(pathOf(path));
     case Probe::moveSubIntoDeep: return volume.rename(pathOf("SUB"), pathOf("SUB/DEEP/MOVED"));
+    case Probe::freeLostClusters: return volume.freeLostClusters().error;
     }
     return DosError::none;
 }
@@ -134,6 +135,19 @@ TEST(DamagedImages, DamageIsADataErrorThatChangesNothing) {
         {"directory holding its parent, moved into it",
          [](Image& i) { i.setFirstCluster(i.subSlot("DEEP       "), i.firstCluster(i.rootSlot("SUB        "))); },
          Probe::moveSubIntoDeep, "", DosError::accessDenied},
+        // Lost clusters are freed only where every chain can be followed.
+        {"loop in a file's chain, lost clusters freed",
+         [](Image& i) { i.setFatEntry(i.dataCluster(5), i.dataCluster(1)); }, Probe::freeLostClusters, "",
+         DosError::dataError},
+        {"two files sharing a chain, lost clusters freed",
+         [](Image& i) { i.setFirstCluster(i.subSlot("INNER   TXT"), i.dataCluster(10)); }, Probe::freeLostClusters, "",
+         DosError::dataError},
+        {"directory holding its parent, lost clusters freed",
+         [](Image& i) { i.setFirstCluster(i.subSlot("DEEP       "), i.firstCluster(i.rootSlot("SUB        "))); },
+         Probe::freeLostClusters, "", DosError::dataError},
+        {"directory without a cluster, lost clusters freed",
+         [](Image& i) { i.setFirstCluster(i.rootSlot("SUB        "), 0); }, Probe::freeLostClusters, "",
+         DosError::dataError},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);

@@ -37,6 +37,23 @@ protected:
     MemoryBlockStore store_{std::vector<std::uint8_t>(geometry_.volumeSize(), 0)};
     FatTable fat_ = FatTable::load(store_, geometry_).value;
     std::uint32_t endMark() const { return GetParam() == FatType::fat12 ? 0xFFF : 0xFFFF; }
+    std::uint32_t badMark() const { return GetParam() == FatType::fat12 ? 0xFF7 : 0xFFF7; }
+    // Sets an entry in both FAT copies of an image's bytes, by hand.
+    void setEntryIn(std::vector<std::uint8_t>& bytes, std::uint32_t cluster, std::uint32_t value) const {
+        for (std::uint32_t copy = 0; copy < 2; ++copy) {
+            const std::size_t start = geometry_.fatOffset(copy);
+            if (GetParam() == FatType::fat16) {
+                bytes[start + 2 * cluster] = static_cast<std::uint8_t>(value);
+                bytes[start + 2 * cluster + 1] = static_cast<std::uint8_t>(value >> 8);
+                continue;
+            }
+            const std::size_t at = start + cluster * 3 / 2;
+            std::uint32_t pair = bytes[at] | bytes[at + 1] << 8;
+            pair = cluster % 2 ? (pair & 0x000F) | value << 4 : (pair & 0xF000) | (value & 0xFFF);
+            bytes[at] = static_cast<std::uint8_t>(pair);
+            bytes[at + 1] = static_cast<std::uint8_t>(pair >> 8);
+        }
+    }
 };
 
 TEST_P(FatTableTest, ChainsAreWrittenToEveryCopyAlike) {
@@ -122,7 +139,7 @@ TEST_P(FatTableTest, WalkReportsEveryKindOfDamage) {
         DosError error;
         std::uint32_t visited;     // when no error
     };
-    const std::uint32_t bad = GetParam() == FatType::fat12 ? 0xFF7 : 0xFFF7;
+    const std::uint32_t bad = badMark();
     const Case cases[] = {
         {"intact", 13, 100, DosError::none, 4},
         {"limit before the damage", 0, 3, DosError::none, 3},
@@ -141,23 +158,8 @@ TEST_P(FatTableTest, WalkReportsEveryKindOfDamage) {
         ASSERT_EQ(fat.commit(store_), DosError::none);
         // Rebuild the links by hand: 10 -> 11 -> 12 -> link, 13 ends.
         std::vector<std::uint8_t> bytes = store_.bytes();
-        auto setEntry = [&](std::uint32_t cluster, std::uint32_t value) {
-            for (std::uint32_t copy = 0; copy < 2; ++copy) {
-                const std::size_t start = geometry_.fatOffset(copy);
-                if (GetParam() == FatType::fat16) {
-                    bytes[start + 2 * cluster] = static_cast<std::uint8_t>(value);
-                    bytes[start + 2 * cluster + 1] = static_cast<std::uint8_t>(value >> 8);
-                    continue;
-                }
-                const std::size_t at = start + cluster * 3 / 2;
-                std::uint32_t pair = bytes[at] | bytes[at + 1] << 8;
-                pair = cluster % 2 ? (pair & 0x000F) | value << 4 : (pair & 0xF000) | (value & 0xFFF);
-                bytes[at] = static_cast<std::uint8_t>(pair);
-                bytes[at + 1] = static_cast<std::uint8_t>(pair >> 8);
-            }
-        };
-        setEntry(12, c.link);
-        setEntry(13, 0xFFFF);
+        setEntryIn(bytes, 12, c.link);
+        setEntryIn(bytes, 13, 0xFFFF);
         MemoryBlockStore damaged(bytes);
         FatTable table = FatTable::load(damaged, geometry_).value;
         const auto walked = table.walk(10, c.limit);
@@ -174,6 +176,30 @@ TEST_P(FatTableTest, WalkReportsEveryKindOfDamage) {
     EXPECT_EQ(fat_.walk(1, 10).error, DosError::dataError);
     EXPECT_EQ(fat_.walk(602, 10).error, DosError::dataError);
     EXPECT_EQ(fat_.walk(0, 10).value, 0u);
+}
+
+// Freeing what no chain reaches: the clusters in use that are not marked go,
+// the marked ones and the bad ones stay.
+TEST_P(FatTableTest, FreeingUnreachedClustersKeepsReachedAndBadOnes) {
+    std::uint32_t previous = 0;
+    for (int i = 0; i < 5; ++i) previous = *fat_.allocate(previous);  // reached: 2 .. 6
+    previous = 0;
+    for (int i = 0; i < 3; ++i) previous = *fat_.allocate(previous);  // lost: 7 .. 9
+    ASSERT_EQ(fat_.commit(store_), DosError::none);
+    std::vector<std::uint8_t> bytes = store_.bytes();
+    setEntryIn(bytes, 20, badMark());
+    MemoryBlockStore store(bytes);
+    FatTable table = FatTable::load(store, geometry_).value;
+    std::vector<bool> reached(geometry_.lastCluster() + 1, false);
+    for (std::uint32_t cluster = 2; cluster <= 6; ++cluster) reached[cluster] = true;
+    const std::uint32_t freeBefore = table.freeCount();
+    EXPECT_EQ(table.freeUnreached(reached), 3u);
+    EXPECT_EQ(table.freeCount(), freeBefore + 3);
+    EXPECT_EQ(table.walk(2, 100).value, 5u);
+    for (std::uint32_t cluster = 7; cluster <= 9; ++cluster) EXPECT_EQ(table.entry(cluster), 0u) << cluster;
+    EXPECT_EQ(table.entry(20), badMark());
+    ASSERT_EQ(table.commit(store), DosError::none);
+    EXPECT_EQ(table.freeUnreached(reached), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, FatTableTest, testing::Values(FatType::fat12, FatType::fat16),

@@ -49,6 +49,25 @@ std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void setFatEntry(const std::filesystem::path& image, std::uint32_t cluster, std::uint32_t value,
+                 std::optional<std::uint32_t> copy) {
+    std::vector<std::uint8_t> bytes = fileBytes(image);
+    const auto geometry = readGeometry(bytes, bytes.size()).geometry;
+    ASSERT_TRUE(geometry);
+    const bool fat12 = geometry->type == FatType::fat12;
+    for (std::uint32_t each = 0; each < geometry->fatCount; ++each) {
+        if (copy && *copy != each) continue;
+        const std::size_t at = geometry->fatOffset(each) + (fat12 ? cluster + cluster / 2 : std::size_t{cluster} * 2);
+        std::uint32_t pair = fat12 ? (bytes[at] | bytes[at + 1] << 8) : 0;
+        if (fat12) pair = (cluster & 1) ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | (value & 0xFFF);
+        else pair = value;
+        bytes[at] = static_cast<std::uint8_t>(pair);
+        bytes[at + 1] = static_cast<std::uint8_t>(pair >> 8);
+    }
+    std::ofstream(image, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                    static_cast<std::streamsize>(bytes.size()));
+}
+
 std::vector<std::uint8_t> fixtureImage(const std::string& name) {
     return fileBytes(std::filesystem::path(KAVREN_FIXTURES_DIR) / "fat" / name);
 }

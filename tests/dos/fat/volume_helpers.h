@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ struct MemoryVolume {
 };
 MemoryVolume openBytes(std::vector<std::uint8_t> bytes, bool writable = true);
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path);
+
+// Sets the FAT entry of `cluster` in an image file by hand (FAT12 or FAT16),
+// in every FAT copy or, with `copy`, in that one alone: damage, or what a
+// program killed between two copies leaves.
+void setFatEntry(const std::filesystem::path& image, std::uint32_t cluster, std::uint32_t value,
+                 std::optional<std::uint32_t> copy = std::nullopt);
 
 // The bytes of an image of tests/fixtures/fat ("fat12-basic.img").
 std::vector<std::uint8_t> fixtureImage(const std::string& name);

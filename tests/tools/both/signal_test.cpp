@@ -95,6 +95,9 @@ TEST_F(ArchiverSignal, ADirectoryThatVanishesMidExtractionFailsTheMember) {
         EXPECT_EQ(program.wait(), 1) << program.output();
         EXPECT_FALSE(fs::exists(out)) << program.output();
         EXPECT_FALSE(fs::exists(gone / "BIG.BIN")) << program.output();
+        // The line names the member by its DOS path, never by a host one.
+        EXPECT_NE(program.output().find("\\OUT\\BIG.BIN"), std::string::npos) << program.output();
+        EXPECT_EQ(program.output().find(d().string()), std::string::npos) << program.output();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +196,71 @@ TEST_F(DwcTool, BestCompressionPacksTheSameMembersSmaller) {
     fs::create_directory(path("OUT"));
     ASSERT_EQ(dwc({"x", "..\\BEST"}, path("OUT")).status, 0);
     for (const auto& [name, data] : files) EXPECT_EQ(testing_support::readFile(path("OUT") / name), data) << name;
+}
+
+// Limits this process, and so the archiver it starts, to one processor for
+// as long as it lives.
+class OneProcessor {
+public:
+    OneProcessor() {
+        sched_getaffinity(0, sizeof all_, &all_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &all_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneProcessor() { sched_setaffinity(0, sizeof all_, &all_); }
+
+private:
+    cpu_set_t all_{};
+};
+
+// One processor packs straight into the archive, several pack in workers
+// that keep a member in memory or, once its packed bytes outgrow the bound,
+// in a scratch file: every way writes the same archive. RANDOM.BIN spills
+// and is stored, the others pack in memory; ONE.TXT alone is one file.
+TEST_F(DwcTool, OneProcessorOrManyWriteTheSameArchive) {
+    const std::map<std::string, std::string> files = {{"RANDOM.BIN", randomOf(600000)}, {"LONG.TXT", wordsOf(700000)},
+                                                      {"SHORT.TXT", wordsOf(5000)}, {"EMPTY.DAT", ""}};
+    fs::create_directory(path("SRC"));
+    for (const auto& [name, data] : files) write("SRC/" + name, data);
+    write("ONE.TXT", wordsOf(300000));
+    for (const std::string option : {"", "-B"}) {
+        SCOPED_TRACE("option " + option);
+        std::vector<std::string> archives;
+        for (const bool one : {true, false}) {
+            const std::string name = one ? "ONECPU" : "ALLCPU";
+            std::vector<std::string> arguments = {"a", "..\\" + name, "*.*"};
+            if (!option.empty()) arguments.insert(arguments.begin() + 1, option);
+            std::optional<OneProcessor> limited;
+            if (one) limited.emplace();
+            ProcessResult packed = dwc(arguments, path("SRC"));
+            ASSERT_EQ(packed.status, 0) << packed.err;
+            limited.reset();
+            std::string bytes = testing_support::readFile(path(name + ".DWC"));
+            bytes.replace(bytes.size() - 11, 4, 4, '\0');   // the archive's own time
+            archives.push_back(bytes);
+            fs::remove_all(path("OUT"));
+            fs::create_directory(path("OUT"));
+            ASSERT_EQ(dwc({"x", "..\\" + name}, path("OUT")).status, 0);
+            for (const auto& [member, data] : files) EXPECT_TRUE(testing_support::readFile(path("OUT") / member) == data) << member;
+        }
+        EXPECT_TRUE(archives[0] == archives[1]);
+
+        std::vector<std::string> single = {"a", "ONE", "ONE.TXT"};
+        if (!option.empty()) single.insert(single.begin() + 1, option);
+        fs::remove(path("ONE.DWC"));
+        ASSERT_EQ(dwc(single).status, 0);
+        fs::remove_all(path("OUT"));
+        fs::create_directory(path("OUT"));
+        ASSERT_EQ(dwc({"x", "..\\ONE"}, path("OUT")).status, 0);
+        EXPECT_TRUE(testing_support::readFile(path("OUT") / "ONE.TXT") == wordsOf(300000));
+    }
 }
 
 TEST_F(DwcTool, RefusesAnUnknownDefaultOptionBeforeDoingAnything) {

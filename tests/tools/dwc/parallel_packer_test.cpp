@@ -11,7 +11,10 @@ namespace {
 
 std::vector<SourceFile> filesOf(std::initializer_list<std::uint64_t> sizes) {
     std::vector<SourceFile> files;
-    for (std::uint64_t size : sizes) files.push_back({.memberName = "F", .dosPath = "F", .directory = ".", .modified = 0, .size = size});
+    for (std::uint64_t size : sizes) {
+        files.push_back(
+            {.memberName = "F", .dosPath = "F", .directory = ".", .dosName = "F", .modified = 0, .readOnly = false, .size = size});
+    }
     return files;
 }
 

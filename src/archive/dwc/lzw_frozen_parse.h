@@ -1,0 +1,85 @@
+#pragma once
+// The rest of a DWC LZW stream once its table is full (DWC -B). The table
+// never changes again and holds every prefix of its strings, so each string
+// can be chosen for the fewest codes there are for the rest of the member:
+// the string written ends where the string after it can reach furthest
+// (greedy by the next string's reach, which is optimal for such a table).
+// Every code is then 14 bits, so the fewest codes are the fewest bits.
+//
+// One pass over the input finds, at each position, the longest string of
+// the table that ends there (an Aho-Corasick scan over the table's strings,
+// with each string's longest proper suffix in the table as its failure link).
+//
+// It takes over a stream from an encoder whose table has just filled, and
+// reads ahead of the string it writes by at most about three times the
+// longest string in the table (under 49 KiB), so memory is bounded whatever
+// the member's size: about 200 KiB of string facts besides that window.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "archive/dwc/lzw_code_writer.h"
+#include "archive/dwc/lzw_encoder_table.h"
+
+namespace archive::dwc {
+
+class FrozenParse {
+public:
+    FrozenParse();
+    FrozenParse(const FrozenParse&) = delete;
+    FrozenParse& operator=(const FrozenParse&) = delete;
+
+    // Takes over a stream whose table has just filled; the next byte written
+    // begins a new string. Both must outlive the parse.
+    void start(const EncoderTable& table, CodeWriter& codes);
+    void write(std::span<const std::uint8_t> bytes);
+    // Writes the codes of what is left; finishing the writer is the caller's.
+    void finish();
+
+private:
+    struct Match {
+        std::uint32_t node = 0;    // the code of the string found
+        std::uint32_t length = 0;  // its length
+    };
+
+    void learnStrings();
+    void encode(bool final);
+    void scanStep();
+    Match longestMatch(std::size_t at) const;
+    std::uint32_t prefixOf(Match match, std::uint32_t length) const;
+    bool mayExtend(std::uint32_t node, std::uint32_t byte) const { return (extensions_[node] >> (byte & 63)) & 1; }
+
+    const EncoderTable* table_ = nullptr;
+    CodeWriter* codes_ = nullptr;
+
+    // For each string of the table: its prefix, its length, its longest
+    // proper suffix in the table (kRoot for none), and which last bytes
+    // (modulo 64) its extensions have, so that most failed look-ups cost no
+    // look-up at all.
+    std::unique_ptr<std::uint16_t[]> parent_;
+    std::unique_ptr<std::uint16_t[]> length_;
+    std::unique_ptr<std::uint16_t[]> suffix_;
+    std::unique_ptr<std::uint64_t[]> extensions_;
+    std::vector<std::uint32_t> byLength_;   // the table's strings, shorter ones first
+    std::vector<std::uint32_t> lengthCounts_;
+    std::uint32_t longestString_ = 1;
+
+    // The input not yet encoded, window_[start_] to window_[end_], and what
+    // was made of it: scan_[e] is the longest string in the table that ends
+    // at e (and starts at or after the first position scanned).
+    std::vector<std::uint8_t> window_;
+    std::vector<std::uint16_t> scan_;
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+
+    // longest_ is the longest string at start_, which ends at levelHigh_ (0
+    // until it is known). scanned_ is how far scan_ is filled.
+    std::size_t levelHigh_ = 0;
+    Match longest_;
+    std::size_t scanned_ = 0;
+    std::uint32_t scanState_ = 0;
+};
+
+}  // namespace archive::dwc

@@ -23,8 +23,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KAVREN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The Depends line from the libraries the programs link (libc, libstdc++,
-# libedit), when dpkg-shlibdeps (dpkg-dev) is there to work it out.
+# The Depends line from the shared libraries the programs link, when
+# dpkg-shlibdeps (dpkg-dev) is there to work it out: none when they are
+# linked statically (a kavren-command with only a shared libedit needs some).
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

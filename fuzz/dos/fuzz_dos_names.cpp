@@ -4,6 +4,7 @@
 // names of one directory must all differ, and each must lead back to its host
 // name through the directory cache, and the host name to it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -24,13 +25,19 @@ namespace {
 using namespace dos;
 using detail::StoredPath;
 
-// A directory that holds the given names and nothing else.
+// A directory that holds the given names and nothing else, each found
+// under exactly its name.
 class NamesOnly : public detail::DriveStorage {
 public:
     explicit NamesOnly(std::vector<std::string> names) : names_(std::move(names)) {}
     Result<std::vector<std::string>> names(const StoredPath&) const override { return names_; }
     Result<detail::DirectoryVersion> version(const StoredPath&) const override { return detail::DirectoryVersion{}; }
-    Result<detail::StoredEntry> stat(const StoredPath&) const override { return DosError::fileNotFound; }
+    Result<detail::StoredEntry> stat(const StoredPath& path) const override {
+        if (path.size() != 1 || std::find(names_.begin(), names_.end(), path.back()) == names_.end()) {
+            return DosError::fileNotFound;
+        }
+        return detail::StoredEntry{path.back(), detail::EntryKind::file};
+    }
     Result<std::vector<detail::StoredEntry>> list(const StoredPath&) const override { return DosError::pathNotFound; }
     bool takesNewEntries(const StoredPath&) const override { return false; }
     Result<File> open(const StoredPath&, OpenMode, bool) override { return DosError::accessDenied; }

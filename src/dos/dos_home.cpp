@@ -1,10 +1,10 @@
 #include "dos/dos_home.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -33,10 +33,14 @@ std::string environmentValue(const char* name) {
     return value == nullptr ? std::string() : std::string(value);
 }
 
+// $HOME, else the user's line of /etc/passwd: the programs are linked
+// statically, and a static C library could look a user up by getpwuid only
+// through name-service modules of its own exact version.
 fs::path userHome() {
     std::string home = environmentValue("HOME");
     if (home.empty()) {
-        if (const passwd* entry = getpwuid(getuid())) home = entry->pw_dir;
+        std::ifstream passwd("/etc/passwd");
+        home = homeInPasswd(passwd, getuid());
     }
     if (home.empty()) throw std::runtime_error("cannot find the DOS home: neither KAVREN_HOME nor HOME is set");
     return home;
@@ -90,6 +94,24 @@ bool isDriveLinkName(const std::string& name) {
 }
 
 }  // namespace
+
+std::string homeInPasswd(std::istream& passwd, unsigned userId) {
+    // name:password:uid:gid:gecos:home:shell
+    constexpr std::size_t kUidField = 2, kHomeField = 5;
+    std::string line;
+    while (std::getline(passwd, line)) {
+        std::vector<std::string_view> fields;
+        for (std::size_t start = 0;;) {
+            const std::size_t colon = line.find(':', start);
+            fields.push_back(std::string_view(line).substr(start, colon - start));
+            if (colon == std::string::npos) break;
+            start = colon + 1;
+        }
+        if (fields.size() <= kHomeField || fields[kUidField] != std::to_string(userId)) continue;
+        return std::string(fields[kHomeField]);
+    }
+    return {};
+}
 
 fs::path DosHome::defaultLocation() {
     if (std::string home = environmentValue("KAVREN_HOME"); !home.empty()) return home;

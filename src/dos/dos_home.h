@@ -5,6 +5,8 @@
 // to the built programs.
 
 #include <filesystem>
+#include <istream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +65,10 @@ std::filesystem::path absoluteHostPath(std::string_view hostPath);
 // line named (kavren --drive A:=DIR), made absolute as above; the run checks
 // what it is.
 DriveMapping driveMappingOf(char letter, std::string_view hostPath);
+
+// The home directory of user `userId` in a passwd file's text, or "" when
+// no well-formed line has that user id.
+std::string homeInPasswd(std::istream& passwd, unsigned userId);
 
 // $KAVREN_PROGRAM_DIR when set (tests run from elsewhere), else the directory
 // of the running executable (where its sibling programs are).

@@ -27,7 +27,7 @@ public:
     ~HomeLock();  // releases the lock
 
     // Removes the shared-state records (session.h) that killed runs of this
-    // home left behind. Only the lock's holder may, since a run that holds it
+    // home, or of homes that are gone, left behind. Only the lock's holder may, since a run that holds it
     // is the only conversion of the home; records of live programs stay.
     void removeRecordsOfKilledRuns() const;
 

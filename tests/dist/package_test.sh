@@ -66,8 +66,10 @@ depends_satisfied_here() {
     done
 }
 if command -v dpkg-shlibdeps >/dev/null; then
-    check "Depends names the C library" field_has Depends "libc6"
-    check "Depends needs no C++ library (the runtime is linked in)" field_lacks Depends "libstdc++"
+    # The programs are linked statically: no shared library to depend on.
+    check "Depends needs no C library" field_lacks Depends "libc6"
+    check "Depends needs no C++ library" field_lacks Depends "libstdc++"
+    check "Depends needs no line-editing library" field_lacks Depends "libedit"
     check "Depends can be met" depends_satisfied_here
 fi
 
@@ -87,7 +89,7 @@ admin=$root/var/lib/dpkg
 mkdir -p "$admin/info" "$admin/updates"
 touch "$admin/status" "$admin/available"
 in_root() { dpkg --root="$root" --force-not-root --log=/dev/null "$@"; }
-# The scratch root's dpkg knows no libc6, which Depends names.
+# The scratch root's dpkg knows no package, should Depends name one.
 check "the package installs with dpkg -i" in_root --force-depends -i "$deb"
 check "dpkg has it installed" bash -c '[[ $(dpkg-query --admindir="$1" -W -f="\${Status}" kavren) == "install ok installed" ]]' _ "$admin"
 for program in "${programs[@]}"; do

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "dos/ascii_case.h"
 #include "dos/detail/host_directory_storage.h"
 #include "dos/session.h"
 #include "dos/staged_file.h"
@@ -38,28 +39,36 @@ protected:
     }
 };
 
+// Names of many letters are looked up in the names read; names of few, by
+// a look at each case variant, until the looks would cost more than a read.
 TEST_F(DirectoryCacheTest, ReadsADirectoryOnceForManyNames) {
     detail::HostDirectoryStorage storage(d());
     detail::DirectoryCache cache;
     ageDirectory(d());
-    for (int i = 0; i < 50; ++i) {
-        const std::string name = "NEW" + std::to_string(i) + ".TXT";
-        auto found = cache.storedNameOf(storage, 'D', {}, name);
-        ASSERT_TRUE(found);
-        EXPECT_FALSE(found.value);
-        // What the layer itself creates it tells the cache, which then reads
-        // the directory's new time instead of its names.
-        writeFile(d() / name);
-        cache.added(storage, 'D', {}, name);
+    for (const char* prefix : {"NEW", "N"}) {
+        SCOPED_TRACE(prefix);
+        cache.clear();
+        const std::size_t readsBefore = cache.reads();
+        for (int i = 0; i < 50; ++i) {
+            const std::string name = prefix + std::to_string(i) + ".TXT";
+            auto found = cache.storedNameOf(storage, 'D', {}, name);
+            ASSERT_TRUE(found);
+            EXPECT_FALSE(found.value);
+            // What the layer itself creates it tells the cache, which then reads
+            // the directory's new time instead of its names.
+            writeFile(d() / name);
+            cache.added(storage, 'D', {}, name);
+        }
+        EXPECT_EQ(cache.reads() - readsBefore, 1u);
     }
-    EXPECT_EQ(cache.reads(), 1u);
+    const std::size_t reads = cache.reads();
     auto alias = cache.storedNameOf(storage, 'D', {}, "LONG~LMQ.TXT");
     ASSERT_TRUE(alias && alias.value);
     EXPECT_EQ(*alias.value, "longfilename.txt");
     auto last = cache.dosNameOf(storage, 'D', {}, "NEW49.TXT");
     ASSERT_TRUE(last && last.value);
     EXPECT_EQ(*last.value, "NEW49.TXT");
-    EXPECT_EQ(cache.reads(), 1u);
+    EXPECT_EQ(cache.reads(), reads);
 }
 
 TEST_F(DirectoryCacheTest, AliasesFollowTheNamesTheLayerAdds) {
@@ -172,6 +181,54 @@ TEST_F(DirectoryCacheTest, ADirectoryHandleServesManyNames) {
     fs::remove_all(d() / "out");
     EXPECT_EQ(session().stageFile(out.value, "LATE.TXT").error, DosError::pathNotFound);
     EXPECT_EQ(session().resolveIn(out.value, "M1.TXT").error, DosError::pathNotFound);
+}
+
+// A look at single entries answers for the directory's version; the
+// layer's own change may leave that version as it was (within one tick of
+// the file system's clock), and still the answer follows the change.
+TEST_F(DirectoryCacheTest, ALookedUpAbsenceFollowsTheLayersOwnChange) {
+    detail::HostDirectoryStorage storage(d());
+    for (const char* name : {"N1.TXT", "n2.txt"}) {
+        SCOPED_TRACE(name);
+        detail::DirectoryCache cache;
+        const std::string dosName = toUpperAscii(name);
+        ageDirectory(d());
+        auto before = cache.storedNameOf(storage, 'D', {}, dosName);
+        ASSERT_TRUE(before);
+        EXPECT_FALSE(before.value);
+        writeFile(d() / name);
+        ageDirectory(d());  // the same version as before the change
+        cache.added(storage, 'D', {}, name);
+        auto after = cache.storedNameOf(storage, 'D', {}, dosName);
+        ASSERT_TRUE(after && after.value);
+        EXPECT_EQ(*after.value, name);
+        fs::remove(d() / name);
+        ageDirectory(d());
+        cache.removed(storage, 'D', {}, name);
+        auto gone = cache.storedNameOf(storage, 'D', {}, dosName);
+        ASSERT_TRUE(gone);
+        EXPECT_FALSE(gone.value);
+        EXPECT_EQ(cache.reads(), 0u);
+    }
+}
+
+// A handle whose parent moved follows its own directory, also when another
+// directory is made under the old path with an entry stored exactly under
+// the DOS name looked for: the handle's directory answers, not the path.
+TEST_F(DirectoryCacheTest, AHandleWhoseParentMovedFindsItsOwnEntries) {
+    fs::create_directories(d() / "A" / "OUT");
+    writeFile(d() / "A" / "OUT" / "readme.txt", "held");
+    auto out = session().openDirectory("D:\\A\\OUT");
+    ASSERT_TRUE(out);
+    fs::rename(d() / "A", d() / "B");
+    fs::create_directories(d() / "A" / "OUT");
+    writeFile(d() / "A" / "OUT" / "README.TXT", "other");
+    auto found = session().resolveIn(out.value, "README.TXT");
+    ASSERT_TRUE(found) << describe(found.error);
+    EXPECT_TRUE(found.value.exists);
+    EXPECT_EQ(found.value.dosPath, "D:\\A\\OUT\\README.TXT");
+    fs::remove(d() / "B" / "OUT" / "readme.txt");
+    EXPECT_FALSE(session().resolveIn(out.value, "README.TXT").value.exists);
 }
 
 }  // namespace

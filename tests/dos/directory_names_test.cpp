@@ -197,7 +197,14 @@ TEST(DirectoryNamesTest, TheCachesLookAtOneEntryGivesTheFullRulesAnswer) {
         const std::vector<std::string> stored = generatedDirectory(random, 1 + static_cast<std::size_t>(round % 20));
         SCOPED_TRACE("round " + std::to_string(round) + ": " + described(stored));
         const NamesOnly storage(stored);
-        for (const auto& [dosName, name] : fullRule(stored)) {
+        const std::map<std::string, std::string> byDos = fullRule(stored);
+        for (const std::string& dosName : absentDosNames(byDos)) {
+            detail::DirectoryCache cache;
+            auto found = cache.storedNameOf(storage, 'C', {}, dosName);
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found.value, std::nullopt) << "stored name of " << dosName;
+        }
+        for (const auto& [dosName, name] : byDos) {
             detail::DirectoryCache forward;
             auto found = forward.storedNameOf(storage, 'C', {}, dosName);
             ASSERT_TRUE(found);
@@ -222,9 +229,20 @@ TEST(DirectoryNamesTest, AnUpperCaseNameOfABigDirectoryIsFoundWithoutReadingIt) 
     auto shown = cache.dosNameOf(storage, 'B', {}, "A77.ARC");
     ASSERT_TRUE(shown && shown.value);
     EXPECT_EQ(*shown.value, "A77.ARC");
-    EXPECT_EQ(storage.listings, 0);
-    // A name stored otherwise, or one not there (a new file must not take a
-    // case variant's place), needs the directory's names.
+    // A name of few letters is looked for among its case variants, stored
+    // so or not there.
+    stored.push_back("a12.dwc");
+    stored.push_back("A12.dWC");
+    const NamesOnly variants(stored);
+    auto variant = cache.storedNameOf(variants, 'C', {}, "A12.DWC");
+    ASSERT_TRUE(variant && variant.value);
+    EXPECT_EQ(*variant.value, "A12.dWC");  // the byte-wise first
+    auto none = cache.storedNameOf(variants, 'C', {}, "A500.DWC");
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none.value);
+    EXPECT_EQ(storage.listings + variants.listings, 0);
+    // A name of many letters stored otherwise, or one not there (a new file
+    // must not take a case variant's place), needs the directory's names.
     auto lower = cache.storedNameOf(storage, 'B', {}, "LOWER.ARC");
     ASSERT_TRUE(lower && lower.value);
     EXPECT_EQ(*lower.value, "lower.arc");

@@ -4,6 +4,11 @@
 #include "dos/dos_home.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "dos_test_support.h"
 
@@ -166,6 +171,41 @@ TEST(DosHomeLocation, KavrenHomeThenXdgThenHome) {
         ScopedVariable home("HOME", c.home);
         EXPECT_EQ(DosHome::defaultLocation(), fs::path(c.expected));
     }
+}
+
+// The home of a user comes from the passwd file's line with the user's id.
+TEST(DosHomeLocation, HomeFromThePasswdText) {
+    const struct {
+        const char* name;
+        std::string passwd;
+        unsigned user;
+        std::string expected;
+    } cases[] = {
+        {"the user's line", "root:x:0:0:root:/root:/bin/bash\nann:x:1000:1000:Ann,,,:/home/ann:/bin/sh\n", 1000, "/home/ann"},
+        {"the first of two lines of one id", "a:x:7:7::/a:/bin/sh\nb:x:7:7::/b:/bin/sh\n", 7, "/a"},
+        {"an id that only begins like the user's", "ten:x:10:10::/ten:/bin/sh\n", 1, ""},
+        {"a line cut short", "short:x:5:5:gecos\nok:x:5:5::/ok:\n", 5, "/ok"},
+        {"no shell field", "noshell:x:3:3::/n\n", 3, "/n"},
+        {"no such user", "root:x:0:0:root:/root:/bin/bash\n", 42, ""},
+        {"an empty file", "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream passwd(c.passwd);
+        EXPECT_EQ(homeInPasswd(passwd, c.user), c.expected);
+    }
+}
+
+// Without HOME the home is the one the system's user database gives.
+TEST(DosHomeLocation, WithoutHomeTheUsersEntry) {
+    const passwd* entry = getpwuid(getuid());
+    if (entry == nullptr || std::string(entry->pw_dir).empty()) GTEST_SKIP() << "the user has no passwd entry";
+    std::ifstream file("/etc/passwd");
+    if (homeInPasswd(file, getuid()).empty()) GTEST_SKIP() << "the user is not in /etc/passwd";
+    ScopedVariable kavrenHome("KAVREN_HOME", std::nullopt);
+    ScopedVariable xdg("XDG_DATA_HOME", std::nullopt);
+    ScopedVariable home("HOME", std::nullopt);
+    EXPECT_EQ(DosHome::defaultLocation(), fs::path(entry->pw_dir) / ".local" / "share" / "kavren");
 }
 
 TEST(ProgramDirectory, VariableFirstElseTheExecutablesDirectory) {

@@ -129,10 +129,15 @@ TEST_F(HomeLockTest, AHomeThatCannotHoldTheLockFileIsAnError) {
     EXPECT_THROW(HomeLock::tryTake(root() / "no" / "such" / "home"), std::runtime_error);
 }
 
-// Records in $TMPDIR: those of killed runs of this home go, with their
-// temporaries; everything else stays.
+// Records in $TMPDIR: those of killed runs of this home, or of a home that
+// is gone, go, with their temporaries; everything else stays.
 TEST_F(HomeLockTest, RemovesOnlyTheRecordsOfKilledRunsOfItsHome) {
     fs::create_directories(root() / "other");
+    fs::create_directories(root() / "gone");
+    const auto [goneKilled, gonePath] =
+        beginRunAndVanish(root() / "note3", [&] { setenv("KAVREN_HOME", (root() / "gone").c_str(), 1); });
+    ASSERT_TRUE(fs::exists(gonePath));
+    fs::remove_all(root() / "gone");
     // A run of this home and one of another home, each killed before it could
     // remove its record.
     const auto [killed, killedPath] = beginRunAndVanish(root() / "note1", [] {});

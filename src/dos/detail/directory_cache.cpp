@@ -4,6 +4,8 @@
 #include "dos/dos_name.h"
 #include "dos/session.h"
 
+#include <vector>
+
 namespace dos::detail {
 
 namespace {
@@ -13,19 +15,60 @@ namespace {
 constexpr std::size_t kMostDirectories = 256;
 
 // A DOS name that no alias and no numeric tail can be (both hold '~') and
-// that an entry shows under when stored under exactly these bytes: when the
-// storage has that entry, it is the one (the byte-wise first of its case
-// variants), without a look at the others.
+// that only existing entries' own names can take: its case variants that
+// exist, of which the byte-wise first shows under it.
 bool isOwnNameAsStored(std::string_view name) {
     return name.find('~') == std::string_view::npos && keepsOwnName(name) && toUpperAscii(name) == name;
 }
 
-// True when the storage has an entry stored under exactly `name`.
-bool storesExactly(const DriveStorage& storage, const StoredPath& directory, std::string_view name) {
-    StoredPath path = directory;
-    path.emplace_back(name);
-    auto entry = storage.stat(path);
-    return entry && entry.value.name == name;  // a FAT image finds names without regard to case
+// Past this many letters a name has too many case variants to ask the
+// storage for each (2^5 = 32 looks); its directory is read instead.
+constexpr std::size_t kMostProbedLetters = 5;
+// After this many looks at single entries, a directory's names are read
+// once: a program that makes many files in one directory reads it once.
+constexpr std::size_t kMostLooks = 64;
+
+// The case variants of an upper-case name in byte-wise order (an upper-case
+// letter sorts before its lower case, so the first letter counts most);
+// nothing when it has too many.
+std::optional<std::vector<std::string>> caseVariantsInOrder(std::string_view upper) {
+    std::vector<std::size_t> letters;
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        if (upper[i] >= 'A' && upper[i] <= 'Z') letters.push_back(i);
+    }
+    if (letters.size() > kMostProbedLetters) return std::nullopt;
+    std::vector<std::string> variants;
+    for (std::size_t mask = 0; mask < (std::size_t{1} << letters.size()); ++mask) {
+        std::string variant(upper);
+        for (std::size_t k = 0; k < letters.size(); ++k) {
+            if (mask & (std::size_t{1} << (letters.size() - 1 - k))) variant[letters[k]] = toLowerAscii(variant[letters[k]]);
+        }
+        variants.push_back(std::move(variant));
+    }
+    return variants;
+}
+
+// The first of `candidates` that the directory stores under exactly that
+// name, or none of them; unknown (an outer nothing) when the storage cannot
+// tell (an error other than a missing entry). A held directory is asked
+// itself (its path may now lead to another directory).
+std::optional<std::optional<std::string>> firstStored(const DriveStorage& storage, const StoredPath& directory,
+                                                      const HeldDirectory* held,
+                                                      const std::vector<std::string>& candidates) {
+    for (const std::string& name : candidates) {
+        Result<StoredEntry> entry = DosError::fileNotFound;
+        if (held != nullptr) {
+            entry = held->stat(name);
+        } else {
+            StoredPath path = directory;
+            path.push_back(name);
+            entry = storage.stat(path);
+        }
+        // A FAT image finds names without regard to case: only the exact one counts.
+        if (entry && entry.value.name == name) return std::optional<std::string>(name);
+        if (!entry && entry.error != DosError::fileNotFound) return std::nullopt;
+    }
+    return std::optional<std::string>();
 }
 
 }  // namespace
@@ -55,15 +98,33 @@ Result<DirectoryCache::Names*> DirectoryCache::read(const DriveStorage& storage,
     return &directories_.at(key);
 }
 
-// Null (with no error) when `name` is an entry's own name as stored and the
-// directory need not be read to know it.
-Result<DirectoryCache::Names*> DirectoryCache::current(const DriveStorage& storage, char drive,
-                                                       const StoredPath& directory, std::string_view name,
-                                                       const DirectoryVersion& version, const HeldDirectory* held) {
+Result<DirectoryCache::Names*> DirectoryCache::namesOf(const DriveStorage& storage, char drive,
+                                                       const StoredPath& directory, const DirectoryVersion& version,
+                                                       const HeldDirectory* held) {
     const std::string key = keyOf(drive, directory);
     if (Names* names = this->held(key, version)) return names;
-    if (isOwnNameAsStored(name) && storesExactly(storage, directory, name)) return static_cast<Names*>(nullptr);
     return read(storage, key, directory, version, held);
+}
+
+std::optional<std::optional<std::string>> DirectoryCache::probed(const DriveStorage& storage, char drive,
+                                                                 const StoredPath& directory,
+                                                                 const DirectoryVersion& version,
+                                                                 const HeldDirectory* held, const std::string& question,
+                                                                 const std::vector<std::string>& candidates) {
+    const std::string key = keyOf(drive, directory);
+    if (directories_.contains(key) && directories_.at(key).version == version) return std::nullopt;  // the names are there
+    if (probes_.size() >= kMostDirectories && !probes_.contains(key)) probes_.clear();
+    Probes& probes = probes_[key];
+    if (!(probes.version == version)) {
+        probes.version = version;
+        probes.answers.clear();
+    }
+    if (const auto known = probes.answers.find(question); known != probes.answers.end()) return known->second;
+    if (probes.looks + candidates.size() > kMostLooks) return std::nullopt;
+    probes.looks += candidates.size();
+    const auto answer = firstStored(storage, directory, held, candidates);
+    if (answer) probes.answers.emplace(question, *answer);
+    return answer;
 }
 
 Result<std::optional<std::string>> DirectoryCache::storedNameOf(const DriveStorage& storage, char drive,
@@ -72,9 +133,14 @@ Result<std::optional<std::string>> DirectoryCache::storedNameOf(const DriveStora
                                                                 const HeldDirectory* held) {
     Result<DirectoryVersion> version = known ? Result<DirectoryVersion>(*known) : storage.version(directory);
     if (!version) return version.error;
-    auto names = current(storage, drive, directory, dosName, version.value, held);
+    if (isOwnNameAsStored(dosName)) {
+        if (const auto variants = caseVariantsInOrder(dosName)) {
+            const std::string question = "S" + std::string(dosName);
+            if (auto answer = probed(storage, drive, directory, version.value, held, question, *variants)) return *answer;
+        }
+    }
+    auto names = namesOf(storage, drive, directory, version.value, held);
     if (!names) return names.error;
-    if (names.value == nullptr) return std::optional<std::string>(std::string(dosName));
     return names.value->names.storedNameOf(dosName);
 }
 
@@ -84,14 +150,28 @@ Result<std::optional<std::string>> DirectoryCache::dosNameOf(const DriveStorage&
                                                              const HeldDirectory* held) {
     Result<DirectoryVersion> version = known ? Result<DirectoryVersion>(*known) : storage.version(directory);
     if (!version) return version.error;
-    auto names = current(storage, drive, directory, storedName, version.value, held);
+    // An upper-case own name sorts first among its case variants: when it is
+    // there, it shows under itself.
+    if (isOwnNameAsStored(storedName)) {
+        const std::string question = "D" + std::string(storedName);
+        if (auto answer = probed(storage, drive, directory, version.value, held, question, {std::string(storedName)})) {
+            return *answer;
+        }
+    }
+    auto names = namesOf(storage, drive, directory, version.value, held);
     if (!names) return names.error;
-    if (names.value == nullptr) return std::optional<std::string>(std::string(storedName));
     return names.value->names.dosNameOf(storedName);
+}
+
+// The layer's own change may fall within the clock's tick of the version
+// the answers were taken at; the count of looks stays.
+void DirectoryCache::forgetProbes(char drive, const StoredPath& directory) {
+    if (const auto found = probes_.find(keyOf(drive, directory)); found != probes_.end()) found->second.answers.clear();
 }
 
 void DirectoryCache::added(const DriveStorage& storage, char drive, const StoredPath& directory,
                            const std::string& storedName, HeldDirectory* held) {
+    forgetProbes(drive, directory);
     const auto found = directories_.find(keyOf(drive, directory));
     if (found == directories_.end()) return;
     if (!storedName.empty() && !storedName.starts_with(kTemporaryFilePrefix)) found->second.names.add(storedName);
@@ -100,6 +180,7 @@ void DirectoryCache::added(const DriveStorage& storage, char drive, const Stored
 
 void DirectoryCache::removed(const DriveStorage& storage, char drive, const StoredPath& directory,
                              const std::string& storedName) {
+    forgetProbes(drive, directory);
     const auto found = directories_.find(keyOf(drive, directory));
     if (found == directories_.end()) return;
     found->second.names.remove(storedName);
@@ -109,6 +190,7 @@ void DirectoryCache::removed(const DriveStorage& storage, char drive, const Stor
 void DirectoryCache::touched(const DriveStorage& storage, char drive, const StoredPath& directory, HeldDirectory* held) {
     // A held directory takes the layer's own change as its new normal, cached or not.
     const std::optional<DirectoryVersion> settled = held != nullptr ? held->versionAfterOwnChange() : std::nullopt;
+    forgetProbes(drive, directory);
     const auto found = directories_.find(keyOf(drive, directory));
     if (found == directories_.end()) return;
     std::optional<DirectoryVersion> version = settled;

@@ -8,12 +8,17 @@
 // programs' temporary files left out) and, worked out as far as a question
 // needs, their DOS names under the naming rule of directory_listing.h
 // (directory_names.h). A directory it does not hold yet is not read for a
-// name that can only be an existing entry's own name and is stored just so
-// (a DOS name without '~' that keeps its own name, as "FOO.ARC"): asking the
-// storage for that one entry answers it, so a program that opens one file of
-// a big directory never reads the directory (on a host file system that
-// folds case itself, the entry may be stored as "foo.arc": the name works the
-// same there). It stays right because:
+// name that can only be existing entries' own name (a DOS name without '~'
+// that keeps its own name, as "FOO.ARC"): only its case variants can show
+// under it, the byte-wise first of those there, so when it has few letters
+// the storage is asked for each variant in that order ("FOO.ARC" first),
+// and when it is stored just so, for that one entry. A program that opens
+// one file of a big directory, or makes one there, never reads the
+// directory; past a few dozen such looks in one directory its names are read
+// instead (on a host file system that folds case itself, the entry may be
+// stored as "foo.arc": the name works the same there). The answers are kept
+// for the directory's version, and dropped at the layer's own changes. It
+// stays right because:
 //  - the layer's own creates, renames and deletes tell it what they changed
 //    (added(), removed()), and read the directory's version afterwards;
 //  - every use first compares the directory's version (a host directory's
@@ -32,6 +37,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "directory_names.h"
 #include "drive_storage.h"
@@ -63,7 +69,10 @@ public:
     // A change the layer made that added or removed only hidden names.
     void touched(const DriveStorage& storage, char drive, const StoredPath& directory, HeldDirectory* held = nullptr);
 
-    void clear() { directories_.clear(); }
+    void clear() {
+        directories_.clear();
+        probes_.clear();
+    }
 
     // How often a directory's names were read, for the tests of the cache.
     std::size_t reads() const { return reads_; }
@@ -79,11 +88,29 @@ private:
     Result<Names*> read(const DriveStorage& storage, const std::string& key, const StoredPath& directory,
                         const DirectoryVersion& version, const HeldDirectory* held);
     // The names of the directory of version `version`, read when not held.
-    Result<Names*> current(const DriveStorage& storage, char drive, const StoredPath& directory, std::string_view name,
+    Result<Names*> namesOf(const DriveStorage& storage, char drive, const StoredPath& directory,
                            const DirectoryVersion& version, const HeldDirectory* held);
+    // The answer to `question` from the storage's look at each of
+    // `candidates` (the first stored exactly so, or none), kept for the
+    // directory's version; unknown (an outer nothing) when the names are
+    // held, after a few questions (reading the names is cheaper then), or
+    // when the storage cannot tell.
+    std::optional<std::optional<std::string>> probed(const DriveStorage& storage, char drive,
+                                                     const StoredPath& directory, const DirectoryVersion& version,
+                                                     const HeldDirectory* held, const std::string& question,
+                                                     const std::vector<std::string>& candidates);
     static std::string keyOf(char drive, const StoredPath& directory);
 
+    void forgetProbes(char drive, const StoredPath& directory);
+
+    struct Probes {
+        DirectoryVersion version;
+        std::unordered_map<std::string, std::optional<std::string>> answers;  // of this version
+        std::size_t looks = 0;  // at single entries, of every version
+    };
+
     std::unordered_map<std::string, Names> directories_;
+    std::unordered_map<std::string, Probes> probes_;
     std::size_t reads_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -163,14 +164,21 @@ std::optional<pid_t> makerOf(std::string_view name) {
 // A process that exists, even one this user may not signal.
 bool isAlive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
 
-bool sameDirectory(const fs::path& a, const fs::path& b) {
-    std::error_code ignored;
-    return fs::weakly_canonical(a, ignored) == fs::weakly_canonical(b, ignored);
+// What a record's home is to this run's: the same directory (by device and
+// inode, however its path is spelt), gone, or another.
+enum class HomeMatch { same, gone, other };
+
+HomeMatch matchOf(const fs::path& recorded, const struct stat& ours) {
+    struct stat info {};
+    if (::stat(recorded.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? HomeMatch::gone : HomeMatch::other;
+    return info.st_dev == ours.st_dev && info.st_ino == ours.st_ino ? HomeMatch::same : HomeMatch::other;
 }
 
 }  // namespace
 
 void removeRecordsOfKilledRuns(const fs::path& home) {
+    struct stat ours {};
+    if (::stat(home.c_str(), &ours) != 0) return;
     std::vector<fs::path> temporaries;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(temporaryDirectory(), error)) {
@@ -182,7 +190,10 @@ void removeRecordsOfKilledRuns(const fs::path& home) {
             continue;
         }
         const std::optional<SharedState> state = StateFile(entry.path()).read();
-        if (state && sameDirectory(state->home, home)) unlink(entry.path().c_str());
+        // No run can use a record of a killed run whose home went (tests and
+        // packaging checks make homes that go): left, it would be read again
+        // at the start of every later run.
+        if (state && matchOf(state->home, ours) != HomeMatch::other) unlink(entry.path().c_str());
     }
     // A temporary outlives its record only when a killed process was writing it.
     for (const fs::path& temporary : temporaries) {

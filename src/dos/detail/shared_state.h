@@ -57,8 +57,9 @@ private:
 
 // Removes the records in $TMPDIR (or /tmp) that runs of the DOS home `home`
 // left behind when they were killed: those whose making process is gone, and
-// the temporaries of those and of records that are gone. A record of a live
-// process, of another home, or that cannot be read is left alone.
+// the temporaries of those and of records that are gone; killed runs' records
+// of homes that no longer exist go too. A record of a live process, of
+// another home that exists, or that cannot be read is left alone.
 void removeRecordsOfKilledRuns(const std::filesystem::path& home);
 
 }  // namespace dos::detail

@@ -42,7 +42,7 @@ void Locations::addDosMatches(const std::string& pattern, std::vector<SourceFile
     if (!directory) throw ToolError(pattern + ": " + reason(directory.error));
     for (const dos::DirectoryEntry& entry : entries.value) {
         found.push_back({memberNameOf(entry.dosName, entry.longName), dos::joinPath(directory.value.dosPath, entry.dosName),
-                         directory.value.dosPath, entry.dosName, entry.modified, entry.readOnly});
+                         directory.value.dosPath, entry.dosName, entry.modified, entry.readOnly, entry.size});
     }
 }
 
@@ -55,7 +55,7 @@ void Locations::addHostFile(const std::string& hostPath, std::vector<SourceFile>
     if (attributes.value.isDirectory) throw ToolError(hostPath + ": not an ordinary file");
     const std::string dosName = dos::splitLastElement(place.value.dosPath).last;
     found.push_back({memberNameOf(dosName, place.value.longName), place.value.dosPath, place.value.directory, dosName,
-                     attributes.value.modified, attributes.value.readOnly});
+                     attributes.value.modified, attributes.value.readOnly, attributes.value.size});
 }
 
 std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patterns, const ArchivePath& archive) const {

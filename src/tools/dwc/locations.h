@@ -31,6 +31,7 @@ struct SourceFile {
     std::string dosName;     // its DOS name there
     std::int64_t modified = 0;
     bool readOnly = false;   // as DOS saw it when it was found
+    std::uint64_t size = 0;  // when it was found: how much packing there is to share out
 };
 
 class Locations {

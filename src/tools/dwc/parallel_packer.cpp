@@ -16,9 +16,20 @@ ParallelPacker::ParallelPacker(const Locations& locations, const std::vector<Sou
       spillDirectory_(std::move(spillDirectory)),
       effort_(effort),
       slots_(sources.size()) {
-    std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(sources.size(), 1));
-    window_ = 2 * workers;
+    const std::size_t workers = workersFor(sources, threads);
+    window_ = 2 * std::max<std::size_t>(workers, 1);
+    if (workers == 0) ownPacker_ = std::make_unique<archive::dwc::MemberPacker>(effort_);
     for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+}
+
+std::size_t ParallelPacker::workersFor(const std::vector<SourceFile>& sources, unsigned threads) {
+    // Below this many bytes a worker costs more to start than it saves.
+    constexpr std::uint64_t kBytesPerWorker = 256 * 1024;
+    std::uint64_t total = 0;
+    for (const SourceFile& source : sources) total += source.size;
+    if (threads <= 1 || sources.size() <= 1 || total < 2 * kBytesPerWorker) return 0;
+    const std::uint64_t worth = total / kBytesPerWorker;
+    return static_cast<std::size_t>(std::min<std::uint64_t>({threads, sources.size(), worth}));
 }
 
 ParallelPacker::~ParallelPacker() {
@@ -77,6 +88,7 @@ PackedSource ParallelPacker::pack(archive::dwc::MemberPacker& packer, const Sour
 }
 
 PackedSource ParallelPacker::next() {
+    if (ownPacker_) return pack(*ownPacker_, sources_[taken_++]);
     std::unique_lock lock(mutex_);
     std::size_t index = taken_;
     changed_.wait(lock, [&] { return slots_[index].ready; });

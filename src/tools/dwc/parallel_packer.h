@@ -8,10 +8,14 @@
 // temporary files in use (and one packer per worker) stay bounded whatever
 // the number and size of the files: with 8 workers, at most 16 members of
 // 256 KiB waiting.
+// A worker is worth its start (a thread, a packer) only for a share of the
+// bytes: files as small as the members of a DOS-era archive are packed by
+// next() itself, on the calling thread.
 
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,6 +52,9 @@ public:
 
     // Workers for this process: one per processor it may use, at most 8.
     static unsigned defaultThreads();
+    // How many workers the sources are worth (a share of their bytes each),
+    // at most `threads`; 0 when next() packs them itself.
+    static std::size_t workersFor(const std::vector<SourceFile>& sources, unsigned threads);
 
 private:
     struct Slot {
@@ -71,6 +78,7 @@ private:
     std::mutex mutex_;             // guards the counters and the slots
     std::condition_variable changed_;
     std::vector<std::thread> workers_;
+    std::unique_ptr<archive::dwc::MemberPacker> ownPacker_;  // when next() packs, with no workers
 };
 
 }  // namespace tools::dwc

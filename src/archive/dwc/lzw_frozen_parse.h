@@ -46,7 +46,7 @@ private:
 
     void learnStrings();
     void encode(bool final);
-    void scanStep();
+    std::uint32_t scanStep(std::uint32_t state, std::uint32_t byte) const;
     Match longestMatch(std::size_t at) const;
     std::uint32_t prefixOf(Match match, std::uint32_t length) const;
     bool mayExtend(std::uint32_t node, std::uint32_t byte) const { return (extensions_[node] >> (byte & 63)) & 1; }
@@ -66,16 +66,15 @@ private:
     std::vector<std::uint32_t> lengthCounts_;
     std::uint32_t longestString_ = 1;
 
-    // The input not yet encoded, window_[start_] to window_[end_], and what
-    // was made of it: scan_[e] is the longest string in the table that ends
-    // at e (and starts at or after the first position scanned).
+    // The input not yet encoded, window_[start_] to window_[end_].
     std::vector<std::uint8_t> window_;
-    std::vector<std::uint16_t> scan_;
     std::size_t start_ = 0;
     std::size_t end_ = 0;
 
     // longest_ is the longest string at start_, which ends at levelHigh_ (0
-    // until it is known). scanned_ is how far scan_ is filled.
+    // until it is known). The scan has read the bytes before scanned_;
+    // scanState_ is the longest string in the table that ends there (and
+    // starts at or after the first position scanned), kRoot for none.
     std::size_t levelHigh_ = 0;
     Match longest_;
     std::size_t scanned_ = 0;

@@ -15,8 +15,7 @@ constexpr std::uint16_t kRoot = 0xFFFF;
 FrozenParse::FrozenParse()
     : parent_(new std::uint16_t[lzw::kTableSize]),
       length_(new std::uint16_t[lzw::kTableSize]),
-      suffix_(new std::uint16_t[lzw::kTableSize]),
-      extensions_(new std::uint64_t[lzw::kTableSize]) {
+      suffix_(new std::uint16_t[lzw::kTableSize]) {
     for (std::uint32_t c = 0; c < lzw::kFirstFreeCode; ++c) {
         parent_[c] = kRoot;
         length_[c] = 1;
@@ -40,7 +39,6 @@ void FrozenParse::start(const EncoderTable& table, CodeWriter& codes) {
 // prefix as Aho-Corasick does.
 void FrozenParse::learnStrings() {
     const EncoderTable& table = *table_;
-    std::fill_n(extensions_.get(), lzw::kTableSize, 0);
     longestString_ = 1;
     std::vector<std::uint32_t>& count = lengthCounts_;
     count.assign(lzw::kTableSize + 2, 0);
@@ -53,7 +51,6 @@ void FrozenParse::learnStrings() {
         const std::uint32_t prefix = string >> 8;
         parent_[code] = static_cast<std::uint16_t>(prefix);
         length_[code] = static_cast<std::uint16_t>(length_[prefix] + 1);
-        extensions_[prefix] |= std::uint64_t{1} << (string & 63);
         longestString_ = std::max<std::uint32_t>(longestString_, length_[code]);
         ++count[length_[code] + 1];
     }
@@ -105,9 +102,7 @@ void FrozenParse::finish() { encode(true); }
 inline std::uint32_t FrozenParse::scanStep(std::uint32_t state, std::uint32_t byte) const {
     if (state == kRoot) return byte;
     for (;;) {
-        if (mayExtend(state, byte)) {
-            if (std::uint32_t longer = table_->find(state, byte)) return longer;
-        }
+        if (std::uint32_t longer = table_->find(state, byte)) return longer;
         if (state < lzw::kFirstFreeCode) return byte;
         state = suffix_[state];
     }
@@ -177,7 +172,7 @@ void FrozenParse::encode(bool final) {
 FrozenParse::Match FrozenParse::longestMatch(std::size_t at) const {
     std::uint32_t node = window_[at];
     std::uint32_t length = 1;
-    while (at + length < end_ && mayExtend(node, window_[at + length])) {
+    while (at + length < end_) {
         const std::uint32_t child = table_->find(node, window_[at + length]);
         if (child == 0) break;
         node = child;

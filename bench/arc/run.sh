@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Extraction benchmark: kavren-pkunpak against nomarch, arc and unar, side by
 # side in one run, on archives that Debian's arc makes on tmpfs for every
-# method it writes (stored, packed, squeezed, crunched, squashed) and every
+# method it writes (stored, packed, squeezed, crunched, squashed), and on
+# archives of ARC 4's old crunch (method 7, which no tool here writes) that
+# the project's test encoder makes (tests/arc_fixture_writer in the build), in every
 # member size class: many small members, as on DOS-era disks, up to one large
 # one. Prints the median throughput (MB/s of output over REPEAT runs, by
 # hyperfine), kavren's ratio to the fastest peer that extracted everything
@@ -16,6 +18,7 @@
 #
 #   bench/arc/run.sh [build-dir]
 #   CLASSES="10K:300 100K:100 1M:20 100M:1"   size:members per archive
+#   METHODS="stored ... oldcrunch"              the rows to run (default all)
 #   REPEAT=5                                    timed runs per tool
 #   BASELINE=other-build-dir                    adds that kavren-pkunpak as a column
 #
@@ -29,7 +32,9 @@ build=$(cd "${1:-$here/../../build}" && pwd)
 pkunpak=$build/bin/kavren-pkunpak
 classes=${CLASSES:-"10K:300 100K:100 1M:20 100M:1"}
 repeat=${REPEAT:-5}
+methods=${METHODS:-}
 baseline=${BASELINE:+$(cd "$BASELINE" && pwd)/bin/kavren-pkunpak}
+fixture_writer=$build/tests/arc_fixture_writer
 [ -x "$pkunpak" ] || { echo "no $pkunpak: build first" >&2; exit 1; }
 for tool in arc hyperfine; do
   command -v $tool >/dev/null || { echo "$tool is needed (apt-get install $tool)" >&2; exit 1; }
@@ -87,10 +92,15 @@ printf '%-9s %-6s %7s' method size members
 for tool in "${tools[@]}"; do printf ' %9s' "$tool"; done
 printf ' %11s %9s  %s\n' "kavren/best" "peak MiB" "methods arc chose"
 
-# method, input kind, arc command
-cases=("stored random as" "packed runs a" "squeezed skewed a" "crunched text a" "squashed text aq")
+# method, input kind, arc command (or test-encoder:METHOD)
+cases=("stored random as" "packed runs a" "squeezed skewed a" "crunched text a" "squashed text aq" "oldcrunch text test-encoder:7")
 for entry in "${cases[@]}"; do
   read -r method kind arc_command <<<"$entry"
+  [ -z "$methods" ] || [[ " $methods " == *" $method "* ]] || continue
+  if [[ $arc_command == test-encoder:* && ! -x $fixture_writer ]]; then
+    echo "$method: skipped, no $fixture_writer (the tests are not built)"
+    continue
+  fi
   for class in $classes; do
     size=${class%%:*} members=${class##*:}
     member_bytes=$(bytes_of "$size")
@@ -101,7 +111,10 @@ for entry in "${cases[@]}"; do
     done
     archive=$work/arcs/${method^^}.ARC
     rm -f "$archive"
-    (cd "$src" && arc "$arc_command" "$archive" ./* </dev/null >/dev/null)
+    case $arc_command in
+      test-encoder:*) (cd "$src" && "$fixture_writer" archive "${arc_command#test-encoder:}" "$archive" ./*) ;;
+      *) (cd "$src" && arc "$arc_command" "$archive" ./* </dev/null >/dev/null) ;;
+    esac
     chosen=$(arc v "$archive" </dev/null | awk 'NR > 2 && $1 !~ /^=+$/ && $1 != "Total" {print ($3 == "--" ? "Stored" : $3)}' | sort | uniq -c | awk '{printf "%s%s %d", sep, $2, $1; sep=", "}')
     total=$((member_bytes * members))
     printf '%-9s %-6s %7d' "$method" "$size" "$members"

@@ -39,4 +39,25 @@ TEST(Crc16, WholeSpansAgreeWithByteAtATimeInAnyPieces) {
     }
 }
 
+// Long spans take another path (16-byte blocks folded four at a time, then
+// one at a time, then the tables for the rest): every length around its
+// thresholds and every alignment of the start, continuing from a CRC that is
+// not 0, gives what the byte-at-a-time table gives.
+TEST(Crc16, LongSpansAgreeWithByteAtATimeAtEveryLengthAndAlignment) {
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> data(16 + 1200);
+    for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
+    for (std::size_t start = 0; start < 16; ++start) {
+        for (std::size_t length = 0; length <= 1200; ++length) {
+            auto span = std::span(data).subspan(start, length);
+            archive::Crc16 reference;
+            reference.update(static_cast<std::uint8_t>(0xA5));
+            archive::Crc16 crc = reference;
+            for (std::uint8_t byte : span) reference.update(byte);
+            crc.update(span);
+            ASSERT_EQ(crc.value(), reference.value()) << "start " << start << ", length " << length;
+        }
+    }
+}
+
 }  // namespace

@@ -15,32 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "support/time_zone.h"
+
 namespace {
 
 using archive::DosDateTime;
 
-// Sets TZ for one scope.
-class TimeZone {
-public:
-    explicit TimeZone(const std::string& zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", zone.c_str(), 1);
-        tzset();
-    }
-    ~TimeZone() {
-        if (old_) {
-            setenv("TZ", old_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    TimeZone(const TimeZone&) = delete;
-    TimeZone& operator=(const TimeZone&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
+using testing_support::TimeZone;
 
 DosDateTime stampOf(const std::tm& local) {
     return {static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday),

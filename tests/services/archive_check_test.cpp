@@ -17,34 +17,14 @@
 #include "archive/common/dos_time.h"
 #include "archive/dwc/dwc_writer.h"
 #include "services/console.h"
+#include "support/time_zone.h"
 
 namespace {
 
 using arc_test::Bytes;
 using arc_test::bytesOf;
 
-// Sets TZ for one scope, and puts the old value back.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone() {
-        if (old_) {
-            setenv("TZ", old_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    TimeZone(const TimeZone&) = delete;
-    TimeZone& operator=(const TimeZone&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
+using testing_support::TimeZone;
 
 // A member as an archive holds it: its name, bytes and DOS stamp.
 struct Member {

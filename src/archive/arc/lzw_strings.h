@@ -25,7 +25,7 @@ public:
     static constexpr std::uint32_t kPiece = 16;
     static constexpr std::uint32_t kOverrun = kPiece - 1;
 
-    struct Entry {
+    struct alignas(32) Entry {
         std::uint8_t piece[kPiece];  // the string's bytes from `offset` on
         std::uint16_t length;        // of the whole string
         std::uint16_t offset;        // where the piece starts: the length of string(base)

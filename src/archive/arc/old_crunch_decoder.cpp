@@ -6,6 +6,7 @@
 // linear probe from 101 slots on) and the same insertion order and limit.
 
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ constexpr std::uint32_t kProbeStep = 101;
 
 // Where the encoder put each string. The strings themselves are kept in an
 // LzwStrings indexed by slot.
+//
+// Which slots are taken is kept twice: in the slot itself, for the look-up
+// every code makes, and in a bitmap for the linear probe for a free slot,
+// long once the table is nearly full, which then looks at 64 slots per step.
 class HashedSlots {
 public:
     explicit HashedSlots(bool newHash) : newHash_(newHash) {}
@@ -32,6 +37,7 @@ public:
     // Empties the table down to the 256 literals, as a member starts it.
     void reset(LzwStrings strings) {
         slots_.fill(Slot{});
+        taken_.fill(0);
         for (unsigned c = 0; c < 256; ++c) strings.defineLiteral(place(kNoPrefix, static_cast<std::uint8_t>(c)), static_cast<std::uint8_t>(c));
         insertions_ = 0;
     }
@@ -44,12 +50,12 @@ public:
         std::uint32_t slot = hash(prefix, last);
         if (slots_[slot].used) {
             while (slots_[slot].next != 0) slot = slots_[slot].next;
-            std::uint32_t probe = (slot + kProbeStep) & (kSlots - 1);
-            while (slots_[probe].used) probe = (probe + 1) & (kSlots - 1);
+            std::uint32_t probe = firstFreeFrom((slot + kProbeStep) & (kSlots - 1));
             slots_[slot].next = static_cast<std::uint16_t>(probe);
             slot = probe;
         }
         slots_[slot] = {true, 0};
+        taken_[slot / kWordBits] |= std::uint64_t{1} << (slot % kWordBits);
         ++insertions_;
         return slot;
     }
@@ -59,6 +65,20 @@ private:
         bool used = false;
         std::uint16_t next = 0;  // collision chain, 0 = end
     };
+    static constexpr std::uint32_t kWordBits = 64;
+    static constexpr std::uint32_t kWords = kSlots / kWordBits;
+
+    // The first unused slot from `slot` on, wrapping round; one exists, as
+    // the literals and kMaxInsertions strings fill the table at most.
+    std::uint32_t firstFreeFrom(std::uint32_t slot) const {
+        std::uint32_t word = slot / kWordBits;
+        std::uint64_t free = ~taken_[word] & (~std::uint64_t{0} << (slot % kWordBits));
+        while (free == 0) {
+            word = (word + 1) % kWords;
+            free = ~taken_[word];
+        }
+        return word * kWordBits + static_cast<std::uint32_t>(std::countr_zero(free));
+    }
 
     std::uint32_t hash(std::uint16_t prefix, std::uint8_t last) const {
         std::uint32_t sum = std::uint32_t{prefix} + last;
@@ -69,30 +89,41 @@ private:
 
     bool newHash_;
     std::array<Slot, kSlots> slots_{};
+    std::array<std::uint64_t, kWords> taken_{};  // bit s of word s / 64: slots_[s].used
     unsigned insertions_ = 0;
 };
 
 // 12-bit codes, most significant bits first; a final fragment of fewer than
-// 12 bits (the padding nibble, or a lone byte) is no code.
+// 12 bits (the padding nibble, or a lone byte) is no code. Two codes are
+// three bytes, taken at once through the word-refilled bit reader.
 class TwelveBitReader {
 public:
-    TwelveBitReader(ByteSource& source, std::span<std::uint8_t> buffer) : input_(source, buffer) {}
-    bool read(std::uint32_t& code) {
-        while (count_ < 12) {
-            int byte = input_.get();
-            if (byte < 0) return false;
-            bits_ = (bits_ << 8) | static_cast<std::uint32_t>(byte);
-            count_ += 8;
+    TwelveBitReader(ByteSource& source, std::span<std::uint8_t> buffer) : bits_(source, buffer) {}
+    // Inlined into the decoder's loop, so the reader's state stays in registers.
+    [[gnu::always_inline]] bool read(std::uint32_t& code) {
+        if (pending_) {
+            pending_ = false;
+            code = second_;
+            return true;
         }
-        count_ -= 12;
-        code = (bits_ >> count_) & 0x0FFF;
+        unsigned buffered = bits_.fill(24);
+        if (buffered < 16) return false;
+        std::uint32_t bytes = bits_.peek(buffered < 24 ? 16 : 24);  // byte 0 in the low bits
+        code = ((bytes & 0xFF) << 4) | ((bytes >> 12) & 0x0F);
+        if (buffered < 24) {
+            bits_.consume(16);
+            return true;
+        }
+        bits_.consume(24);
+        second_ = (((bytes >> 8) & 0x0F) << 8) | (bytes >> 16);
+        pending_ = true;
         return true;
     }
 
 private:
-    ByteInput input_;
-    std::uint32_t bits_ = 0;
-    unsigned count_ = 0;
+    LsbBitReader bits_;
+    std::uint32_t second_ = 0;
+    bool pending_ = false;
 };
 
 class OldCrunchDecoder : public Decoder {

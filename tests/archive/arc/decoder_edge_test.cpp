@@ -75,6 +75,9 @@ TEST(DecoderEdges, EachMethodsErrorsAndLimits) {
     crushBad.write(1, 1), crushBad.write(1, 1);  // string code 257 before any string
     Bytes oldTwoCodes = arc_test::encodeOldCrunch(arc_test::bytesOf("AB"), false);
     oldTwoCodes.push_back(0x77);  // a lone byte holds no 12-bit code
+    // Codes come in pairs of three bytes; an odd one out is two bytes, the last nibble padding.
+    Bytes oldThreeCodes = arc_test::encodeOldCrunch(arc_test::bytesOf("ABC"), false);
+    ASSERT_EQ(oldThreeCodes.size(), 5u);
 
     const Case cases[] = {
         {"squeeze: a lone EOF leaf", 4, u16s({0}), {}, MemberStatus::ok, ""},
@@ -90,6 +93,7 @@ TEST(DecoderEdges, EachMethodsErrorsAndLimits) {
         {"crunched: code beyond the table", 8, lzwBadCode.bytes(), Bytes{'A'}, MemberStatus::badData, "invalid LZW code 400"},
         {"crunched: no data at all", 8, {}, {}, MemberStatus::ok, ""},
         {"old crunch: a trailing byte is no code", 5, oldTwoCodes, arc_test::bytesOf("AB"), MemberStatus::ok, ""},
+        {"old crunch: an odd code ends in a padding nibble", 5, oldThreeCodes, arc_test::bytesOf("ABC"), MemberStatus::ok, ""},
         {"crushed: string code not yet defined", 10, crushBad.bytes(), {}, MemberStatus::unsupported, "Crushed data cannot be decoded"},
         {"distilled: code too large", 11, u16s({0x275, 0}), {}, MemberStatus::unsupported, "Distilled data cannot be decoded"},
         {"stored: data beyond the original size", 2, arc_test::bytesOf("HELLOJUNK"), arc_test::bytesOf("HELLO"), MemberStatus::ok, ""},

@@ -5,6 +5,7 @@
 //   arc_fixture_writer encoded SAMPLES DIR     archives of the methods no tool here writes
 //   arc_fixture_writer damaged FIXTURES        damaged, hostile and unusual archives, from good ones
 //   arc_fixture_writer manifest SAMPLES ARC... "archive member method size sha256" lines
+//   arc_fixture_writer archive METHOD OUT FILE...  FILEs as members of METHOD (for the benchmarks)
 
 #include <cstdio>
 #include <filesystem>
@@ -76,6 +77,19 @@ int writeEncoded(const fs::path& samples, const fs::path& dir) {
     }
     encodeArchive(samples, dir / "crushed.arc", 10, {"TEXT.TXT", "EMPTY.TXT", "ONE.TXT", "RUNS.BIN", "ESCAPES.BIN", "PHASES.TXT"});
     encodeArchive(samples, dir / "distilled.arc", 11, {"TEXT.TXT", "EMPTY.TXT", "ONE.TXT", "RUNS.BIN", "ESCAPES.BIN"});
+    return 0;
+}
+
+// An archive of the named files, all of `method`, members named by their file names.
+int writeArchive(const std::string& method, const fs::path& out, int count, char** files) {
+    int number = std::stoi(method);
+    if (number < 1 || number > 11 || number == 4) throw std::runtime_error("no test encoder for method " + method);
+    arc_test::ArchiveBuilder builder;
+    for (int i = 0; i < count; ++i) {
+        fs::path file = files[i];
+        builder.add(file.filename().string(), static_cast<std::uint8_t>(number), readFile(file));
+    }
+    writeFile(out, builder.end().bytes());
     return 0;
 }
 
@@ -178,7 +192,9 @@ int main(int argc, char** argv) {
         if (command == "encoded" && argc == 4) return writeEncoded(argv[2], argv[3]);
         if (command == "damaged" && argc == 3) return writeDamaged(argv[2]) + writeVariants(argv[2]);
         if (command == "manifest" && argc >= 4) return writeManifest(argv[2], argc - 3, argv + 3);
-        std::cerr << "usage: arc_fixture_writer samples DIR | encoded SAMPLES DIR | damaged FIXTURES | manifest SAMPLES ARCHIVE...\n";
+        if (command == "archive" && argc >= 5) return writeArchive(argv[2], argv[3], argc - 4, argv + 4);
+        std::cerr << "usage: arc_fixture_writer samples DIR | encoded SAMPLES DIR | damaged FIXTURES | manifest SAMPLES ARCHIVE...\n"
+                     "       arc_fixture_writer archive METHOD OUT FILE...\n";
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "arc_fixture_writer: " << error.what() << '\n';

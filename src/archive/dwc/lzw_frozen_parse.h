@@ -13,7 +13,7 @@
 // It takes over a stream from an encoder whose table has just filled, and
 // reads ahead of the string it writes by at most about three times the
 // longest string in the table (under 49 KiB), so memory is bounded whatever
-// the member's size: about 100 KiB of string facts besides that window.
+// the member's size: about 230 KiB of string facts besides that window.
 
 #include <cstdint>
 #include <memory>

@@ -99,6 +99,7 @@ run_set() {
   row "kavren-dwc -M= -B, all cores" B.DWC "$input" "$dwc -M= -B $out/B.DWC '*.*'"
   if [ -n "$baseline" ]; then
     row "baseline -M=, one core" O.DWC "$input" "taskset -c 0 $baseline -M= $out/O.DWC '*.*'"
+    row "baseline -M= -B, one core" O.DWC "$input" "taskset -c 0 $baseline -M= -B $out/O.DWC '*.*'"
     row "baseline -M=, all cores" O.DWC "$input" "$baseline -M= $out/O.DWC '*.*'"
   fi
   local standard best

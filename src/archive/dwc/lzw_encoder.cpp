@@ -9,6 +9,8 @@ void LzwEncoder::begin(ByteSink& out) {
     codes_.begin(out);
     whenFull_ = defaultWhenFull_;
     frozen_ = false;
+    counting_ = false;
+    counted_ = 0;
     current_ = -1;
     fed_ = 0;
 }
@@ -21,7 +23,7 @@ void LzwEncoder::setWhenFull(WhenFull whenFull) {
 
 StreamProgress LzwEncoder::progress() const {
     const std::uint64_t pending = current_ < 0 ? 0 : table_.lengthOf(static_cast<std::uint32_t>(current_));
-    return {codes_.codes(), fed_ - pending};
+    return {codes(), fed_ - pending};
 }
 
 void LzwEncoder::write(std::span<const std::uint8_t> bytes) {
@@ -52,7 +54,7 @@ void LzwEncoder::write(std::span<const std::uint8_t> bytes) {
 // ends. A pair missing only because this very step adds it is merely found
 // one step later. While growing, it stops where the table fills (returning
 // the position of the byte that begins the next string), else at the end.
-template <bool kGrowing>
+template <bool kGrowing, bool kCounting>
 std::size_t LzwEncoder::encode(const std::uint8_t* data, std::size_t size, std::size_t i) {
     if (current_ < 0) {
         if (i == size) return i;
@@ -69,8 +71,12 @@ std::size_t LzwEncoder::encode(const std::uint8_t* data, std::size_t size, std::
             ++i;
             continue;
         }
-        run.put(current);
-        if (run.bufferFull()) codes_.flush(run);
+        if constexpr (kCounting) {
+            ++counted_;
+        } else {
+            run.put(current);
+            if (run.bufferFull()) codes_.flush(run);
+        }
         if constexpr (kGrowing) {
             table_.addNew(current, byte);
             if (table_.full()) [[unlikely]] {
@@ -96,10 +102,13 @@ void LzwEncoder::finish() {
     if (frozen_ && whenFull_ == WhenFull::fewestCodes) {
         fewest_->finish();
     } else if (current_ >= 0) {
-        codes_.put(static_cast<std::uint32_t>(current_));
+        if (counting_)
+            ++counted_;
+        else
+            codes_.put(static_cast<std::uint32_t>(current_));
     }
     current_ = -1;
-    codes_.finish();
+    if (!counting_) codes_.finish();
 }
 
 }  // namespace archive::dwc

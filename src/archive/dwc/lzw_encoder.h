@@ -38,12 +38,24 @@ public:
 
     // What this stream does once its table is full; only before it is.
     void setWhenFull(WhenFull whenFull);
+    // From now on the codes are only counted, not written: what the sink
+    // holds stays as it is, and streamSize() tells how large the whole
+    // stream would be (its size depends on the count of codes only). Only
+    // for a stream that stays greedy once its table is full.
+    void countOnly() { counting_ = true; }
+    // The bytes of the stream so far (after finish(), all of it), counted or written.
+    std::uint64_t streamSize() const { return lzw::streamBytes(codes()); }
     // While the table grows: the codes written and the bytes they stand for.
     StreamProgress progress() const;
 
 private:
-    template <bool kGrowing>
+    template <bool kGrowing, bool kCounting>
     std::size_t encode(const std::uint8_t* data, std::size_t size, std::size_t i);
+    template <bool kGrowing>
+    std::size_t encode(const std::uint8_t* data, std::size_t size, std::size_t i) {
+        return counting_ ? encode<kGrowing, true>(data, size, i) : encode<kGrowing, false>(data, size, i);
+    }
+    std::uint64_t codes() const { return codes_.codes() + counted_; }
 
     EncoderTable table_;
     CodeWriter codes_;
@@ -51,6 +63,8 @@ private:
     WhenFull whenFull_;                     // this stream's
     std::unique_ptr<FrozenParse> fewest_;   // made when first needed
     bool frozen_ = false;                   // the table is full
+    bool counting_ = false;                 // countOnly()
+    std::uint64_t counted_ = 0;             // codes counted, not written
     std::int32_t current_ = -1;             // code of the string being extended; -1 when none is
     std::uint64_t fed_ = 0;                 // bytes written into this stream
 };

@@ -1,6 +1,7 @@
 #include "archive/dwc/lzw_encoder_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace archive::dwc {
 
@@ -12,6 +13,11 @@ namespace {
 constexpr unsigned kMaxDisplacements = 64;
 
 constexpr std::uint32_t kOverflowSize = 1u << 15;   // room for every string the table can hold
+
+// Past this many strings reset() clears the whole table rather than each
+// string's places (three scattered stores per string against one pass over
+// 384 KiB).
+constexpr std::uint32_t kClearAllAfter = 4096;
 
 // Fixed pseudo-random place offsets, one per byte and array (xorshift32).
 // What the values are changes no output, only which strings share a place.
@@ -39,16 +45,22 @@ EncoderTable::EncoderTable() : places_(new Places()), keys_(new std::uint32_t[lz
 EncoderTable::~EncoderTable() = default;
 
 void EncoderTable::reset() {
-    // Every place a string of the last member may hold: its pair, or its two
-    // places. A place cleared for another string's sake held one of the
-    // member's strings or nothing.
     Places& places = *places_;
-    for (std::uint32_t code = lzw::kFirstFreeCode; code < nextCode_; ++code) {
-        const std::uint32_t key = keys_[code];
-        const std::uint32_t prefix = key >> 8, byte = key & 0xFF;
-        places.pairs[key & 0xFFFF] = 0;
-        places.first[prefix ^ kMix[0][byte]] = 0;
-        places.second[prefix ^ kMix[1][byte]] = 0;
+    const std::uint32_t made = nextCode_ - lzw::kFirstFreeCode;
+    if (made > kClearAllAfter) {
+        // Most places were touched: clearing them all at once is quicker than one by one.
+        std::memset(&places, 0, sizeof places);
+    } else {
+        // Every place a string of the last member may hold: its pair, or its
+        // two places. A place cleared for another string's sake held one of
+        // the member's strings or nothing.
+        for (std::uint32_t code = lzw::kFirstFreeCode; code < nextCode_; ++code) {
+            const std::uint32_t key = keys_[code];
+            const std::uint32_t prefix = key >> 8, byte = key & 0xFF;
+            places.pairs[key & 0xFFFF] = 0;
+            places.first[prefix ^ kMix[0][byte]] = 0;
+            places.second[prefix ^ kMix[1][byte]] = 0;
+        }
     }
     if (overflowCount_ > 0) std::fill_n(overflow_.get(), kOverflowSize, 0);
     overflowCount_ = 0;

@@ -18,7 +18,8 @@
 // small open-addressed overflow table, looked at only while it holds any.
 //
 // Memory: 448 KiB, plus 256 KiB for the overflow table once it is first
-// needed. reset() costs in proportion to the strings the last member made.
+// needed. reset() costs in proportion to the strings the last member made, up
+// to one pass over the table.
 
 #include <array>
 #include <cstdint>

@@ -15,8 +15,7 @@ constexpr std::uint16_t kRoot = 0xFFFF;
 FrozenParse::FrozenParse()
     : parent_(new std::uint16_t[lzw::kTableSize]),
       length_(new std::uint16_t[lzw::kTableSize]),
-      suffix_(new std::uint16_t[lzw::kTableSize]),
-      extensions_(new std::uint64_t[lzw::kTableSize]) {
+      suffix_(new std::uint16_t[lzw::kTableSize]) {
     for (std::uint32_t c = 0; c < lzw::kFirstFreeCode; ++c) {
         parent_[c] = kRoot;
         length_[c] = 1;
@@ -40,7 +39,6 @@ void FrozenParse::start(const EncoderTable& table, CodeWriter& codes) {
 // prefix as Aho-Corasick does.
 void FrozenParse::learnStrings() {
     const EncoderTable& table = *table_;
-    std::fill_n(extensions_.get(), lzw::kTableSize, 0);
     longestString_ = 1;
     std::vector<std::uint32_t>& count = lengthCounts_;
     count.assign(lzw::kTableSize + 2, 0);
@@ -53,7 +51,6 @@ void FrozenParse::learnStrings() {
         const std::uint32_t prefix = string >> 8;
         parent_[code] = static_cast<std::uint16_t>(prefix);
         length_[code] = static_cast<std::uint16_t>(length_[prefix] + 1);
-        extensions_[prefix] |= std::uint64_t{1} << (string & 63);
         longestString_ = std::max<std::uint32_t>(longestString_, length_[code]);
         ++count[length_[code] + 1];
     }
@@ -84,17 +81,13 @@ void FrozenParse::write(std::span<const std::uint8_t> bytes) {
         // Everything kept lies at or after start_: move it to the front.
         std::memmove(window_.data(), window_.data() + start_, end_ - start_);
         if (levelHigh_ > 0) {
-            std::memmove(scan_.data(), scan_.data() + start_, (scanned_ - start_ + 1) * sizeof scan_[0]);
             levelHigh_ -= start_;
             scanned_ -= start_;
         }
         end_ -= start_;
         start_ = 0;
     }
-    if (end_ + bytes.size() > window_.size()) {
-        window_.resize(end_ + bytes.size());
-        scan_.resize(window_.size() + 1);
-    }
+    if (end_ + bytes.size() > window_.size()) window_.resize(end_ + bytes.size());
     std::memcpy(window_.data() + end_, bytes.data(), bytes.size());
     end_ += bytes.size();
     encode(false);
@@ -102,31 +95,17 @@ void FrozenParse::write(std::span<const std::uint8_t> bytes) {
 
 void FrozenParse::finish() { encode(true); }
 
-// Runs the Aho-Corasick scan one byte on: scan_[e], for the next e, becomes
-// the longest string in the table ending at e. A literal that cannot be
-// extended fails to the empty string, from which every byte is a literal.
-inline void FrozenParse::scanStep() {
-    const std::uint32_t byte = window_[scanned_];
-    std::uint32_t state = scanState_;
-    if (state == kRoot) {
-        state = byte;
-    } else {
-        for (;;) {
-            if (mayExtend(state, byte)) {
-                if (std::uint32_t longer = table_->find(state, byte)) {
-                    state = longer;
-                    break;
-                }
-            }
-            if (state < lzw::kFirstFreeCode) {
-                state = byte;
-                break;
-            }
-            state = suffix_[state];
-        }
+// The Aho-Corasick scan one byte on: from the longest string in the table
+// ending before `byte` (kRoot for none) to the longest ending with it. A
+// literal that cannot be extended fails to the empty string, from which
+// every byte is a literal.
+inline std::uint32_t FrozenParse::scanStep(std::uint32_t state, std::uint32_t byte) const {
+    if (state == kRoot) return byte;
+    for (;;) {
+        if (std::uint32_t longer = table_->find(state, byte)) return longer;
+        if (state < lzw::kFirstFreeCode) return byte;
+        state = suffix_[state];
     }
-    scan_[++scanned_] = static_cast<std::uint16_t>(state);
-    scanState_ = state;
 }
 
 // The positions that the strings written so far plus one more can reach end
@@ -154,14 +133,31 @@ void FrozenParse::encode(bool final) {
         // this stretch: strings from earlier positions end by levelHigh_. The
         // longest string ending at e starts no earlier as e grows, so the
         // furthest end is the last e whose longest string starts by levelHigh_.
-        std::size_t e = levelHigh_ + 1;
-        for (; e <= end_; ++e) {
-            while (scanned_ < e) scanStep();
-            if (e - length_[scan_[e]] > levelHigh_) break;
+        // The scan state is carried in locals: the longest string ending at
+        // `e` (the bytes before e), from levelHigh_ + 1 on, where it always
+        // starts by levelHigh_ (it holds at least the byte before).
+        const std::uint8_t* window = window_.data();
+        std::size_t e = scanned_;
+        std::uint32_t state = scanState_;
+        while (e <= levelHigh_) state = scanStep(state, window[e++]);
+        for (;;) {
+            if (e == end_) {
+                scanned_ = e;
+                scanState_ = state;
+                break;
+            }
+            const std::uint32_t next = scanStep(state, window[e]);
+            if (e + 1 - length_[next] > levelHigh_) {
+                scanned_ = e + 1;
+                scanState_ = next;
+                break;
+            }
+            state = next;
+            ++e;
         }
-        const std::size_t furthest = e - 1;
+        const std::size_t furthest = e;
         // Of the strings ending there, the shortest that starts by levelHigh_.
-        std::uint32_t furthestNode = scan_[furthest];
+        std::uint32_t furthestNode = state;
         for (std::uint32_t suffix = suffix_[furthestNode]; suffix != kRoot && furthest - length_[suffix] <= levelHigh_; suffix = suffix_[suffix])
             furthestNode = suffix;
         const std::size_t next = furthest - length_[furthestNode];
@@ -176,7 +172,7 @@ void FrozenParse::encode(bool final) {
 FrozenParse::Match FrozenParse::longestMatch(std::size_t at) const {
     std::uint32_t node = window_[at];
     std::uint32_t length = 1;
-    while (at + length < end_ && mayExtend(node, window_[at + length])) {
+    while (at + length < end_) {
         const std::uint32_t child = table_->find(node, window_[at + length]);
         if (child == 0) break;
         node = child;

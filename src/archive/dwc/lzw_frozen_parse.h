@@ -13,7 +13,7 @@
 // It takes over a stream from an encoder whose table has just filled, and
 // reads ahead of the string it writes by at most about three times the
 // longest string in the table (under 49 KiB), so memory is bounded whatever
-// the member's size: about 200 KiB of string facts besides that window.
+// the member's size: about 230 KiB of string facts besides that window.
 
 #include <cstdint>
 #include <memory>
@@ -46,36 +46,33 @@ private:
 
     void learnStrings();
     void encode(bool final);
-    void scanStep();
+    std::uint32_t scanStep(std::uint32_t state, std::uint32_t byte) const;
     Match longestMatch(std::size_t at) const;
     std::uint32_t prefixOf(Match match, std::uint32_t length) const;
-    bool mayExtend(std::uint32_t node, std::uint32_t byte) const { return (extensions_[node] >> (byte & 63)) & 1; }
 
     const EncoderTable* table_ = nullptr;
     CodeWriter* codes_ = nullptr;
 
-    // For each string of the table: its prefix, its length, its longest
-    // proper suffix in the table (kRoot for none), and which last bytes
-    // (modulo 64) its extensions have, so that most failed look-ups cost no
-    // look-up at all.
+    // For each string of the table: its prefix, its length and its longest
+    // proper suffix in the table (kRoot for none). (A filter of the last
+    // bytes of each string's extensions, tried before every look-up, cost
+    // more on the scan's path than the look-ups it saved.)
     std::unique_ptr<std::uint16_t[]> parent_;
     std::unique_ptr<std::uint16_t[]> length_;
     std::unique_ptr<std::uint16_t[]> suffix_;
-    std::unique_ptr<std::uint64_t[]> extensions_;
     std::vector<std::uint32_t> byLength_;   // the table's strings, shorter ones first
     std::vector<std::uint32_t> lengthCounts_;
     std::uint32_t longestString_ = 1;
 
-    // The input not yet encoded, window_[start_] to window_[end_], and what
-    // was made of it: scan_[e] is the longest string in the table that ends
-    // at e (and starts at or after the first position scanned).
+    // The input not yet encoded, window_[start_] to window_[end_].
     std::vector<std::uint8_t> window_;
-    std::vector<std::uint16_t> scan_;
     std::size_t start_ = 0;
     std::size_t end_ = 0;
 
     // longest_ is the longest string at start_, which ends at levelHigh_ (0
-    // until it is known). scanned_ is how far scan_ is filled.
+    // until it is known). The scan has read the bytes before scanned_;
+    // scanState_ is the longest string in the table that ends there (and
+    // starts at or after the first position scanned), kRoot for none.
     std::size_t levelHigh_ = 0;
     Match longest_;
     std::size_t scanned_ = 0;

@@ -33,4 +33,17 @@ constexpr unsigned codeWidth(std::uint64_t n) {
 // True when a control field comes between code n - 1 and code n.
 constexpr bool controlFieldBefore(std::uint64_t n) { return n > 1 && (n - 1) % kControlPeriod == kFirstControlAfter; }
 
+// The bytes of a stream of `codes` codes: its size depends on nothing else.
+// Each stretch of codes between two control fields has one width.
+constexpr std::uint64_t streamBytes(std::uint64_t codes) {
+    std::uint64_t bits = 0;
+    for (std::uint64_t n = 1; n <= codes;) {
+        const std::uint64_t last = std::min(n <= kFirstControlAfter ? kFirstControlAfter : n + kControlPeriod - 1, codes);
+        bits += (last - n + 1) * codeWidth(n);
+        n = last + 1;
+        if (n <= codes) bits += kControlFieldBits;
+    }
+    return (bits + 7) / 8;
+}
+
 }  // namespace archive::dwc::lzw

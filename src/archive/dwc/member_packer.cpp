@@ -35,16 +35,6 @@ private:
     bool exceeded_ = false;
 };
 
-// Counts what is written and keeps none of it.
-class SizeSink : public ByteSink {
-public:
-    void write(std::span<const std::uint8_t> bytes) override { size_ += bytes.size(); }
-    std::uint64_t size() const { return size_; }
-
-private:
-    std::uint64_t size_ = 0;
-};
-
 // Keeps what is written (in a buffer the packer keeps) until it is told
 // where it goes; from then on passes everything on there. -B's two ways write
 // here until one is chosen.
@@ -173,7 +163,7 @@ MemberPacker::Pass MemberPacker::packGreedily(ArchiveSink& sink, Reading& readin
 
 // -B. Both ways run over the first kDecideAfter bytes, their output held;
 // the one with fewer codes per byte there goes on into the sink. When that
-// is the lookahead, the default encoder runs on beside it, counted only;
+// is the lookahead, the default encoder runs on beside it, its codes counted only;
 // should it come out smaller, the member is written again the greedy way
 // with the fewest codes once full, which is never larger than the default;
 // should both outgrow the original, the member is stored, as the default
@@ -187,7 +177,6 @@ MemberPacker::Pass MemberPacker::packBest(ArchiveSink& sink, Reading& reading) {
 
     CountingSink counted(sink);
     BudgetSink budget(counted, reading.size());
-    SizeSink greedySize;
     enum class Way { undecided, lookahead, fewestCodes } way = Way::undecided;
     std::uint64_t fed = 0;
     auto decide = [&] {
@@ -196,7 +185,7 @@ MemberPacker::Pass MemberPacker::packBest(ArchiveSink& sink, Reading& reading) {
         if (a.codes * b.bytes < b.codes * a.bytes) {
             way = Way::lookahead;
             heldLookahead.sendTo(budget);
-            heldGreedy.sendTo(greedySize);
+            greedy_->countOnly();
         } else {
             way = Way::fewestCodes;
             greedy_->setWhenFull(LzwEncoder::WhenFull::fewestCodes);
@@ -213,7 +202,7 @@ MemberPacker::Pass MemberPacker::packBest(ArchiveSink& sink, Reading& reading) {
     auto outgrown = [&] {
         if (!budget.exceeded()) return false;
         if (way != Way::lookahead) return true;
-        return reading.size() && greedySize.size() > *reading.size();
+        return reading.size() && greedy_->streamSize() > *reading.size();
     };
     Pass pass;
     pass.result.method = Method::lzw;
@@ -235,7 +224,7 @@ MemberPacker::Pass MemberPacker::packBest(ArchiveSink& sink, Reading& reading) {
         if (outgrown()) return {pass.result, false};
         if (!budget.exceeded()) lookahead_->finish();
         greedy_->finish();
-        if (budget.exceeded() || greedySize.size() < counted.count()) {
+        if (budget.exceeded() || greedy_->streamSize() < counted.count()) {
             sink.truncate(start);
             return packGreedily(sink, reading, LzwEncoder::WhenFull::fewestCodes);
         }

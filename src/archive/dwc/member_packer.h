@@ -22,7 +22,7 @@
 // default encoder's, run beside it, so -B is never larger than the default.
 //
 // Memory per packer: the held buffer (256 KiB), one string table (448 KiB)
-// per encoder, about 250 KiB more for -B's frozen parses, and the output of
+// per encoder, about 230 KiB more for each of -B's two frozen parses, and the output of
 // the first kDecideAfter bytes held while -B decides.
 
 #include <cstdint>

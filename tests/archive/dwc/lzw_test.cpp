@@ -151,6 +151,47 @@ TEST(LzwEncoder, ForgetsTheLastStreamWhenBegunAgain) {
     }
 }
 
+// A stream's size follows from its count of codes alone (widths and control
+// fields as the reference packer lays them out), at every change of width
+// and control field and far past the table's filling.
+TEST(LzwSchedule, StreamSizeFollowsFromTheCountOfCodes) {
+    ReferencePacker reference;
+    std::uint64_t count = 0;
+    for (std::uint64_t codes : {0, 1, 2, 255, 256, 257, 258, 768, 769, 1792, 1793, 3840, 3841, 7936, 7937, 16128, 16129, 16640, 100001}) {
+        SCOPED_TRACE(codes);
+        for (; count < codes; ++count) reference.code(0);
+        ReferencePacker copy = reference;
+        EXPECT_EQ(archive::dwc::lzw::streamBytes(codes), copy.finish().size());
+    }
+}
+
+// Counting only, from any moment on, tells the size of the stream that
+// writing would have made, whether the table fills or not.
+TEST(LzwEncoder, CountingOnlyTellsTheSizeOfTheWrittenStream) {
+    struct Case {
+        const char* name;
+        Bytes input;
+        std::size_t countFrom;
+    };
+    const Case cases[] = {{"small_text_from_the_start", dwc_test::textBytes(20000), 0},
+                          {"small_text_half_way", dwc_test::textBytes(20000), 10000},
+                          {"text_past_the_freeze", dwc_test::textBytes(300000), 16000},
+                          {"random_past_the_freeze", dwc_test::randomBytes(100000), 50000},
+                          {"zeros", Bytes(200000, 0), 1}};
+    archive::dwc::LzwEncoder encoder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySink sink;
+        encoder.begin(sink);
+        encoder.write(std::span(c.input).first(c.countFrom));
+        encoder.countOnly();
+        encoder.write(std::span(c.input).subspan(c.countFrom));
+        encoder.finish();
+        EXPECT_EQ(encoder.streamSize(), encode(c.input).size());
+        EXPECT_LE(sink.bytes().size(), encoder.streamSize());
+    }
+}
+
 // The two ways of -B: greedy while the table grows (then the fewest codes),
 // and the lookahead while it grows (then the fewest codes).
 enum class Growth { greedy, lookahead };

@@ -17,6 +17,7 @@
 #include "dos/session.h"
 #include "dos/staged_file.h"
 #include "fuzz_check.h"
+#include "support/names_only_storage.h"
 
 using fuzz::require;
 
@@ -25,36 +26,7 @@ namespace {
 using namespace dos;
 using detail::StoredPath;
 
-// A directory that holds the given names and nothing else, each found
-// under exactly its name.
-class NamesOnly : public detail::DriveStorage {
-public:
-    explicit NamesOnly(std::vector<std::string> names) : names_(std::move(names)) {}
-    Result<std::vector<std::string>> names(const StoredPath&) const override { return names_; }
-    Result<detail::DirectoryVersion> version(const StoredPath&) const override { return detail::DirectoryVersion{}; }
-    Result<detail::StoredEntry> stat(const StoredPath& path) const override {
-        if (path.size() != 1 || std::find(names_.begin(), names_.end(), path.back()) == names_.end()) {
-            return DosError::fileNotFound;
-        }
-        return detail::StoredEntry{path.back(), detail::EntryKind::file};
-    }
-    Result<std::vector<detail::StoredEntry>> list(const StoredPath&) const override { return DosError::pathNotFound; }
-    bool takesNewEntries(const StoredPath&) const override { return false; }
-    Result<File> open(const StoredPath&, OpenMode, bool) override { return DosError::accessDenied; }
-    Result<File> scratch(const StoredPath&) override { return DosError::accessDenied; }
-    Result<std::unique_ptr<StagedFile>> stage(const StoredPath&, const std::string&) override { return DosError::accessDenied; }
-    DosError makeDirectory(const StoredPath&) override { return DosError::accessDenied; }
-    DosError removeDirectory(const StoredPath&) override { return DosError::accessDenied; }
-    DosError remove(const StoredPath&) override { return DosError::accessDenied; }
-    DosError rename(const StoredPath&, const StoredPath&) override { return DosError::accessDenied; }
-    Result<std::uint64_t> freeBytes() const override { return std::uint64_t{0}; }
-    std::optional<FileIdentity> identity(const StoredPath&) const override { return std::nullopt; }
-    Result<std::size_t> countHidden(const StoredPath&, std::string_view) const override { return std::size_t{0}; }
-    std::optional<std::filesystem::path> hostPath(const StoredPath&) const override { return std::nullopt; }
-
-private:
-    std::vector<std::string> names_;
-};
+using NamesOnly = testing_support::NamesOnlyStorage;
 
 bool isUpperCaseDosName(const std::string& name) {
     const auto folded = foldName(name);

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/batch_job.h"
-#include "conversion/batch_run.h"
+#include "batch/batch_job.h"
+#include "batch/batch_run.h"
+#include "batch/kavren_arguments.h"
 #include "conversion/conversion.h"
-#include "conversion/kavren_arguments.h"
 #include "dos/dos_home.h"
 #include "dos/program_name.h"
 #include "dos/session.h"

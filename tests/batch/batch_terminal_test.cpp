@@ -10,7 +10,7 @@
 
 #include <chrono>
 
-#include "conversion_run.h"
+#include "conversion/conversion_run.h"
 
 namespace conversion_test {
 namespace {

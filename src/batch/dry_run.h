@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/batch_output.h"
+#include "batch/batch_output.h"
 #include "dos/session.h"
 
 namespace conversion {

@@ -1,7 +1,7 @@
-#include "conversion/batch_job.h"
+#include "batch/batch_job.h"
 
+#include "batch/job_report.h"
 #include "conversion/conversion.h"
-#include "conversion/job_report.h"
 #include "services/failure_report.h"
 
 namespace conversion {

@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "conversion/kavren_arguments.h"
+#include "batch/kavren_arguments.h"
 #include "dos/session.h"
 
 namespace conversion {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion_run.h"
+#include "conversion/conversion_run.h"
 
 namespace conversion_test {
 namespace {

@@ -1,6 +1,6 @@
-#include "conversion/dry_run.h"
+#include "batch/dry_run.h"
 
-#include "conversion/batch_directories.h"
+#include "batch/batch_directories.h"
 #include "services/archive_check.h"
 
 namespace conversion {

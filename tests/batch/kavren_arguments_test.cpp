@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/job_report.h"
-#include "conversion/kavren_arguments.h"
+#include "batch/job_report.h"
+#include "batch/kavren_arguments.h"
 
 namespace {
 

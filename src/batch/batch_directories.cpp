@@ -1,4 +1,4 @@
-#include "conversion/batch_directories.h"
+#include "batch/batch_directories.h"
 
 #include <optional>
 #include <set>

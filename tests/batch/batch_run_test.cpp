@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "conversion_run.h"
+#include "conversion/conversion_run.h"
 #include "dos/home_lock.h"
 
 namespace conversion_test {

@@ -1,14 +1,14 @@
-#include "conversion/batch_run.h"
+#include "batch/batch_run.h"
 
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "conversion/batch_directories.h"
-#include "conversion/batch_output.h"
-#include "conversion/dry_run.h"
-#include "conversion/job_report.h"
+#include "batch/batch_directories.h"
+#include "batch/batch_output.h"
+#include "batch/dry_run.h"
+#include "batch/job_report.h"
 #include "dos/job_process.h"
 #include "dos/log_file.h"
 #include "services/console.h"

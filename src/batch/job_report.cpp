@@ -1,4 +1,4 @@
-#include "conversion/job_report.h"
+#include "batch/job_report.h"
 
 #include <charconv>
 #include <string_view>

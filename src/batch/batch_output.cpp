@@ -1,4 +1,4 @@
-#include "conversion/batch_output.h"
+#include "batch/batch_output.h"
 
 #include "services/console.h"
 

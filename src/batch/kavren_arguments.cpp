@@ -1,4 +1,4 @@
-#include "conversion/kavren_arguments.h"
+#include "batch/kavren_arguments.h"
 
 #include <charconv>
 

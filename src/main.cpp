@@ -97,9 +97,9 @@ constexpr std::string_view kUsage =
     "  $ kavren -j 4 disks/*.img\n"
     "  $ kavren -r -j 4 --skip-existing --log convert.log ~/archives\n";
 
-std::vector<dos::DriveMapping> driveMappings(const std::vector<conversion::DriveArgument>& drives) {
+std::vector<dos::DriveMapping> driveMappings(const std::vector<batch::DriveArgument>& drives) {
     std::vector<dos::DriveMapping> mappings;
-    for (const conversion::DriveArgument& drive : drives)
+    for (const batch::DriveArgument& drive : drives)
         mappings.push_back(dos::driveMappingOf(drive.letter, drive.hostDirectory));
     return mappings;
 }
@@ -134,22 +134,22 @@ int runInteractive(dos::Session& session) {
 
 int main(int argc, char** argv) {
     const std::string name = dos::programName(argc > 0 ? argv[0] : "", "kavren");
-    const conversion::KavrenArguments arguments = conversion::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const batch::KavrenArguments arguments = batch::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
     switch (arguments.action) {
-        case conversion::KavrenArguments::Action::help:
+        case batch::KavrenArguments::Action::help:
             std::fputs(kUsage.data(), stdout);
             return services::exitCompleted;
-        case conversion::KavrenArguments::Action::version:
+        case batch::KavrenArguments::Action::version:
             std::printf("%s %s\n", name.c_str(), KAVREN_VERSION);
             return services::exitCompleted;
-        case conversion::KavrenArguments::Action::usageError:
+        case batch::KavrenArguments::Action::usageError:
             std::fprintf(stderr, "%s: %s\nTry '%s --help'\n", name.c_str(), arguments.error.c_str(), name.c_str());
             return services::exitFailure;
-        case conversion::KavrenArguments::Action::run:
+        case batch::KavrenArguments::Action::run:
             break;
     }
     try {
-        const conversion::BatchOptions& batch = arguments.batch;
+        const batch::BatchOptions& batch = arguments.batch;
         // A batch starts a job per directory or image; the jobs and a typed run convert.
         const bool converts = arguments.batchJob || batch.directories.empty();
         // A signal that ends kavren takes the private image copies with it.
@@ -158,10 +158,10 @@ int main(int argc, char** argv) {
                              converts ? dos::ImageChanges::atRunEnd : dos::ImageChanges::inPlace);
         if (arguments.batchJob) {
             services::DosRunServices services(session);
-            return conversion::runBatchJob(services, batch.directories.front(), batch.skipExisting,
+            return batch::runBatchJob(services, batch.directories.front(), batch.skipExisting,
                                            [&](int status) { return keepingImageChanges(session, status, name); });
         }
-        if (!batch.directories.empty()) return conversion::runBatch(session, batch, name);
+        if (!batch.directories.empty()) return batch::runBatch(session, batch, name);
         return keepingImageChanges(session, runInteractive(session), name);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());

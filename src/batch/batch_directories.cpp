@@ -8,7 +8,7 @@
 #include "dos/disk_image.h"
 #include "dos/dos_path_text.h"
 
-namespace conversion {
+namespace batch {
 
 namespace {
 
@@ -26,7 +26,7 @@ std::optional<std::string> directoryOf(const dos::Session& session, const std::s
     if (isDosPathText(given)) {
         std::string text = given;
         if (text.size() > 3 && text.back() == '\\') text.pop_back();  // "A:\ARCS\" names A:\ARCS
-        notPlain = !isPlainDosPath(text);
+        notPlain = !conversion::isPlainDosPath(text);
         if (notPlain) return std::nullopt;
         const dos::Result<dos::ResolvedPath> place = session.resolve(text);
         if (!place || !place.value.exists || !place.value.isDirectory || !place.value.deviceName.empty()) return std::nullopt;
@@ -91,4 +91,4 @@ std::vector<std::string> archivesIn(const dos::Session& session, const std::stri
     return archives;
 }
 
-}  // namespace conversion
+}  // namespace batch

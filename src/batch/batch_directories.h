@@ -14,7 +14,7 @@
 
 #include "dos/session.h"
 
-namespace conversion {
+namespace batch {
 
 struct UnlistedDirectory {
     std::string given;       // as on the command line
@@ -39,4 +39,4 @@ BatchDirectories findBatchDirectories(const dos::Session& session, const std::ve
 // cannot be searched.
 std::vector<std::string> archivesIn(const dos::Session& session, const std::string& target);
 
-}  // namespace conversion
+}  // namespace batch

@@ -4,17 +4,17 @@
 #include "conversion/conversion.h"
 #include "services/failure_report.h"
 
-namespace conversion {
+namespace batch {
 
 int runBatchJob(services::DosRunServices& services, const std::string& target, bool skipExisting,
                 const std::function<int(int)>& settle) {
-    const RunSettings settings{.target = target, .skipExisting = skipExisting, .stopAtBreak = true};
-    ConversionState state;
+    const conversion::RunSettings settings{.target = target, .skipExisting = skipExisting, .stopAtBreak = true};
+    conversion::ConversionState state;
     const int status =
-        settle(services::runWithFailureReport(services, [&] { return runConversion(services, settings, state); }));
+        settle(services::runWithFailureReport(services, [&] { return conversion::runConversion(services, settings, state); }));
     JobReport report{status, state.listed, state.converted, state.notConverted.size(), state.skipped, state.notices};
     services.writeOut(encodeJobReport(report));
     return status;
 }
 
-}  // namespace conversion
+}  // namespace batch

@@ -9,7 +9,7 @@
 
 #include "services/dos_run_services.h"
 
-namespace conversion {
+namespace batch {
 
 // Returns the run's exit status, as the report says it: the run's own, as
 // `settle` (what the job still does with the run's result, such as putting
@@ -17,4 +17,4 @@ namespace conversion {
 int runBatchJob(services::DosRunServices& services, const std::string& target, bool skipExisting,
                 const std::function<int(int)>& settle);
 
-}  // namespace conversion
+}  // namespace batch

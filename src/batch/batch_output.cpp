@@ -2,7 +2,7 @@
 
 #include "services/console.h"
 
-namespace conversion {
+namespace batch {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::string progressLine(std::size_t done, std::size_t directories, std::size_t 
            " archives converted";
 }
 
-}  // namespace conversion
+}  // namespace batch

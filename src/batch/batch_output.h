@@ -13,7 +13,7 @@
 
 #include "dos/file.h"
 
-namespace conversion {
+namespace batch {
 
 class BatchOutput {
 public:
@@ -49,4 +49,4 @@ std::string summaryLine(std::size_t converted, std::size_t notConverted, std::si
 // "N of M directories, K archives converted"
 std::string progressLine(std::size_t done, std::size_t directories, std::size_t converted);
 
-}  // namespace conversion
+}  // namespace batch

@@ -15,7 +15,7 @@
 #include "services/failure_report.h"
 #include "services/run_lock.h"
 
-namespace conversion {
+namespace batch {
 
 namespace {
 
@@ -239,4 +239,4 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
     return exitStatus(totals, output);
 }
 
-}  // namespace conversion
+}  // namespace batch

@@ -20,7 +20,7 @@
 #include "batch/kavren_arguments.h"
 #include "dos/session.h"
 
-namespace conversion {
+namespace batch {
 
 // Returns the exit status: 0 when every archive was converted or skipped, 1
 // when some were not or a directory could not be listed, 2 when a job ended
@@ -28,4 +28,4 @@ namespace conversion {
 // another run holds the home), 130 after Ctrl-C.
 int runBatch(dos::Session& session, const BatchOptions& options, const std::string& programName);
 
-}  // namespace conversion
+}  // namespace batch

@@ -3,7 +3,7 @@
 #include "batch/batch_directories.h"
 #include "services/archive_check.h"
 
-namespace conversion {
+namespace batch {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::string dryRunSummaryLine(const DryRunCounts& counts, std::size_t directorie
            (directories == 1 ? " directory" : " directories") + " - nothing changed";
 }
 
-}  // namespace conversion
+}  // namespace batch

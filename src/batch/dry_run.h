@@ -10,7 +10,7 @@
 #include "batch/batch_output.h"
 #include "dos/session.h"
 
-namespace conversion {
+namespace batch {
 
 struct DryRunCounts {
     std::size_t toConvert = 0;
@@ -23,4 +23,4 @@ DryRunCounts dryRun(dos::Session& session, const std::vector<std::string>& targe
 // "Dry run: N archive(s) would be converted, K skipped, in D director(y/ies) - nothing changed"
 std::string dryRunSummaryLine(const DryRunCounts& counts, std::size_t directories);
 
-}  // namespace conversion
+}  // namespace batch

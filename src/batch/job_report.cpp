@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-namespace conversion {
+namespace batch {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::optional<JobReport> takeJobReport(std::string& output) {
     return report;
 }
 
-}  // namespace conversion
+}  // namespace batch

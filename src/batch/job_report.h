@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace conversion {
+namespace batch {
 
 struct JobReport {
     int status = 0;                    // the job's exit status
@@ -27,4 +27,4 @@ std::string encodeJobReport(const JobReport& report);
 // unchanged, when it holds none (a job killed before it could write one).
 std::optional<JobReport> takeJobReport(std::string& output);
 
-}  // namespace conversion
+}  // namespace batch

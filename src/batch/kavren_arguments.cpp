@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace conversion {
+namespace batch {
 
 namespace {
 
@@ -144,4 +144,4 @@ private:
 
 KavrenArguments parseArguments(const std::vector<std::string>& arguments) { return Parser(arguments).parse(); }
 
-}  // namespace conversion
+}  // namespace batch

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace conversion {
+namespace batch {
 
 struct DriveArgument {
     char letter = 'A';          // upper case
@@ -41,4 +41,4 @@ KavrenArguments parseArguments(const std::vector<std::string>& arguments);
 // The most jobs -j takes.
 constexpr unsigned kMostJobs = 64;
 
-}  // namespace conversion
+}  // namespace batch

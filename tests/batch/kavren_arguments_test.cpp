@@ -11,12 +11,12 @@
 
 namespace {
 
-using conversion::KavrenArguments;
+using batch::KavrenArguments;
 using Action = KavrenArguments::Action;
 using Words = std::vector<std::string>;
 
 TEST(KavrenArguments, BatchOptionsInEveryForm) {
-    const KavrenArguments all = conversion::parseArguments(
+    const KavrenArguments all = batch::parseArguments(
         {"-rnq", "--skip-existing", "-j4", "--log=run.log", "--drive", "a:=/media/floppy", "DIR ONE", "--", "-odd"});
     ASSERT_EQ(all.action, Action::run) << all.error;
     EXPECT_TRUE(all.batch.recursive && all.batch.dryRun && all.batch.quiet && all.batch.skipExisting);
@@ -27,12 +27,12 @@ TEST(KavrenArguments, BatchOptionsInEveryForm) {
     EXPECT_EQ(all.drives[0].hostDirectory, "/media/floppy");
     EXPECT_EQ(all.batch.directories, (Words{"DIR ONE", "-odd"}));
 
-    const KavrenArguments spelled = conversion::parseArguments({"--recursive", "--dry-run", "--quiet", "--jobs", "12", "--log", "x", "A:"});
+    const KavrenArguments spelled = batch::parseArguments({"--recursive", "--dry-run", "--quiet", "--jobs", "12", "--log", "x", "A:"});
     ASSERT_EQ(spelled.action, Action::run) << spelled.error;
     EXPECT_TRUE(spelled.batch.recursive && spelled.batch.dryRun && spelled.batch.quiet);
     EXPECT_EQ(spelled.batch.jobs, 12u);
 
-    const KavrenArguments interactive = conversion::parseArguments({"--drive=B:=disk"});
+    const KavrenArguments interactive = batch::parseArguments({"--drive=B:=disk"});
     EXPECT_EQ(interactive.action, Action::run);
     EXPECT_TRUE(interactive.batch.directories.empty());
 }
@@ -66,17 +66,17 @@ TEST(KavrenArguments, HelpVersionAndUsageErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.front());
-        const KavrenArguments parsed = conversion::parseArguments(c.words);
+        const KavrenArguments parsed = batch::parseArguments(c.words);
         EXPECT_EQ(parsed.action, c.action);
         EXPECT_EQ(parsed.error, c.error);
     }
 }
 
 TEST(JobReport, TravelsAtTheEndOfTheJobsOutputAndIsTakenOff) {
-    const conversion::JobReport sent{1, true, 3, 1, 2, {"*** FOO NOT converted - VERIFYING failed", "    member A.TXT appears twice in the ARC"}};
+    const batch::JobReport sent{1, true, 3, 1, 2, {"*** FOO NOT converted - VERIFYING failed", "    member A.TXT appears twice in the ARC"}};
     const std::string transcript = "Processing complete for `A:' Subdirectory or Diskette!\r\n";
-    std::string output = transcript + conversion::encodeJobReport(sent);
-    const std::optional<conversion::JobReport> received = conversion::takeJobReport(output);
+    std::string output = transcript + batch::encodeJobReport(sent);
+    const std::optional<batch::JobReport> received = batch::takeJobReport(output);
     ASSERT_TRUE(received);
     EXPECT_EQ(output, transcript);
     EXPECT_EQ(received->status, 1);
@@ -87,7 +87,7 @@ TEST(JobReport, TravelsAtTheEndOfTheJobsOutputAndIsTakenOff) {
     EXPECT_EQ(received->notices, sent.notices);
 
     std::string killed = "UNarcing FOO\r\n";  // a job that ended before it could report
-    EXPECT_FALSE(conversion::takeJobReport(killed));
+    EXPECT_FALSE(batch::takeJobReport(killed));
     EXPECT_EQ(killed, "UNarcing FOO\r\n");
 }
 

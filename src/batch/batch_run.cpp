@@ -9,7 +9,7 @@
 #include "batch/batch_output.h"
 #include "batch/dry_run.h"
 #include "batch/job_report.h"
-#include "dos/job_process.h"
+#include "dos/piped_process.h"
 #include "dos/log_file.h"
 #include "services/console.h"
 #include "services/failure_report.h"

@@ -2,7 +2,7 @@
 // The rules every process the layer starts begins and ends by, shared by the
 // launcher of a run's programs (program_launch.h), the start of a program in
 // the place of the process that starts it, and the batch's jobs
-// (job_process.h). Internal to the DOS layer.
+// (piped_process.h). Internal to the DOS layer.
 
 #include <spawn.h>
 #include <sys/types.h>

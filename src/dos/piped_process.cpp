@@ -1,4 +1,4 @@
-#include "dos/job_process.h"
+#include "dos/piped_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

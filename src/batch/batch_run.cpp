@@ -8,8 +8,8 @@
 #include "batch/batch_directories.h"
 #include "batch/batch_output.h"
 #include "batch/dry_run.h"
+#include "batch/job_process.h"
 #include "batch/job_report.h"
-#include "dos/piped_process.h"
 #include "dos/log_file.h"
 #include "services/console.h"
 #include "services/failure_report.h"
@@ -51,17 +51,9 @@ struct RunningJob {
     std::string target;
     unsigned slot = 0;
     bool image = false;  // a diskette image as the job's A:
-    std::unique_ptr<dos::JobProcess> process;
+    std::unique_ptr<JobProcess> process;
     std::string output;
 };
-
-// The letter under which a job sees the batch's drive C: (its own C: is
-// another): the last letter that is no drive of the batch.
-char spareLetter(const dos::Session& session) {
-    for (char letter = 'Z'; letter > 'C'; --letter)
-        if (!session.driveExists(letter)) return letter;
-    return 0;
-}
 
 class Batch {
 public:
@@ -76,9 +68,9 @@ public:
         while (next_ < targets_.size() || !running_.empty()) {
             while (!stopping_ && !freeSlots_.empty() && next_ < targets_.size()) start(targets_[next_++]);
             if (running_.empty()) break;
-            std::vector<dos::JobProcess*> processes;
-            for (const auto& job : running_) processes.push_back(job->process.get());
-            dos::waitForJobs(processes, [this] { return services::breakPending() && !stopping_; });
+            std::vector<JobProcess*> jobs;
+            for (const auto& job : running_) jobs.push_back(job->process.get());
+            waitForJobs(jobs, [this] { return services::breakPending() && !stopping_; });
             if (services::breakPending() && !stopping_) interruptJobs();
             collectOutput();
         }
@@ -88,24 +80,13 @@ public:
 
 private:
     void start(const BatchWork& work) {
-        const std::string& target = work.target;
         auto job = std::make_unique<RunningJob>();
         job->target = work.name;
         job->image = !work.image.empty();
         job->slot = freeSlots_.back();
-        dos::JobLaunch launch{.program = "kavren", .arguments = {"--batch-job"}, .homeSlot = job->slot, .drivesOf = &session_,
-                              .driveCAs = 0, .driveAImage = work.image};
-        if (options_.skipExisting) launch.arguments.push_back("--skip-existing");
-        std::string jobTarget = target;
-        if (target[0] == 'C') {
-            launch.driveCAs = spareLetter(session_);
-            jobTarget[0] = launch.driveCAs;
-        }
-        launch.arguments.push_back("--");
-        launch.arguments.push_back(jobTarget);
         try {
-            if (target[0] == 'C' && launch.driveCAs == 0) throw std::runtime_error("no drive letter left for drive C:");
-            job->process = std::make_unique<dos::JobProcess>(launch);
+            job->process = std::make_unique<JobProcess>(
+                session_, JobLaunch{.target = work.target, .image = work.image, .slot = job->slot, .skipExisting = options_.skipExisting});
         } catch (const std::exception& error) {
             output_.notice("*** " + work.name + " could not be converted - " + error.what());
             totals_.add(services::exitFailure);

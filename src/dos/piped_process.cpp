@@ -28,8 +28,8 @@ constexpr std::string_view kStateVariable = "KAVREN_DOS_STATE=";
 constexpr std::string_view kHomeVariable = "KAVREN_HOME=";
 
 // This process's environment, without the run it may belong to, with the
-// job's home.
-std::vector<std::string> jobEnvironment(const std::filesystem::path& home) {
+// child's home.
+std::vector<std::string> childEnvironment(const std::filesystem::path& home) {
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry) {
         const std::string_view text(*entry);
@@ -39,42 +39,41 @@ std::vector<std::string> jobEnvironment(const std::filesystem::path& home) {
     return environment;
 }
 
-std::filesystem::path homeOf(const JobLaunch& launch) {
-    return DosHome::defaultLocation() / "jobs" / std::to_string(launch.homeSlot);
+std::filesystem::path locationOf(const ChildHome& home) {
+    return DosHome::defaultLocation() / "jobs" / std::to_string(home.slot);
 }
 
-std::runtime_error startFailure(const JobLaunch& launch, int error) {
-    return std::runtime_error("cannot start " + launch.program + " in " + homeOf(launch).string() + ": " +
-                              std::strerror(error));
+std::runtime_error startFailure(const std::string& program, const ChildHome& home, int error) {
+    return std::runtime_error("cannot start " + program + " in " + locationOf(home).string() + ": " + std::strerror(error));
 }
 
-// The starter's drives in the job's home, but C:, which is the home's own.
-void mirrorDrives(const DosHome& home, const JobLaunch& launch) {
+// The starter's drives in the child's home, but C:, which is the home's own.
+void mirrorDrives(const DosHome& home, const ChildHome& child) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         std::filesystem::path root;
         if (letter == 'C') root = home.location() / "drive_c";
-        else if (letter == launch.driveCAs) root = detail::SessionAccess::driveRoot(*launch.drivesOf, 'C');
-        else if (letter == 'A' && !launch.driveAImage.empty()) root = std::filesystem::path(launch.driveAImage);
-        else root = detail::SessionAccess::driveRoot(*launch.drivesOf, letter);
+        else if (letter == child.driveCAs) root = detail::SessionAccess::driveRoot(*child.drivesOf, 'C');
+        else if (letter == 'A' && !child.driveAImage.empty()) root = std::filesystem::path(child.driveAImage);
+        else root = detail::SessionAccess::driveRoot(*child.drivesOf, letter);
         home.mapDrive(letter, root);
     }
 }
 
 }  // namespace
 
-JobProcess::JobProcess(const JobLaunch& launch) {
-    const DosHome home = DosHome::prepare(homeOf(launch), programDirectory());
-    if (launch.drivesOf != nullptr) mirrorDrives(home, launch);
-    else if (!launch.driveAImage.empty()) home.mapDrive('A', std::filesystem::path(launch.driveAImage));
-    const std::filesystem::path program = programDirectory() / launch.program;
-    // The job starts at its home's C:\, where its scratch files go.
+PipedProcess::PipedProcess(const std::string& programName, const std::vector<std::string>& arguments, const ChildHome& child) {
+    const DosHome home = DosHome::prepare(locationOf(child), programDirectory());
+    if (child.drivesOf != nullptr) mirrorDrives(home, child);
+    else if (!child.driveAImage.empty()) home.mapDrive('A', std::filesystem::path(child.driveAImage));
+    const std::filesystem::path program = programDirectory() / programName;
+    // It starts at its home's C:\, where its scratch files go.
     const std::string startDirectory = (home.location() / "drive_c").string();
 
     int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw startFailure(launch, errno);
-    std::vector<std::string> argv{launch.program};
-    argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
-    std::vector<std::string> environment = jobEnvironment(home.location());
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw startFailure(programName, child, errno);
+    std::vector<std::string> argv{programName};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = childEnvironment(home.location());
     int error;
     {
         // Input empty, output and error through the pipe, a process group of its own.
@@ -90,18 +89,18 @@ JobProcess::JobProcess(const JobLaunch& launch) {
     ::close(pipeEnds[1]);
     if (error != 0) {
         ::close(pipeEnds[0]);
-        throw startFailure(launch, error);
+        throw startFailure(programName, child, error);
     }
     output_ = pipeEnds[0];
     fcntl(output_, F_SETFL, fcntl(output_, F_GETFL) | O_NONBLOCK);
 }
 
-JobProcess::~JobProcess() {
+PipedProcess::~PipedProcess() {
     if (output_ >= 0) ::close(output_);
     if (pid_ > 0) wait();
 }
 
-bool JobProcess::readOutput(std::string& output) {
+bool PipedProcess::readOutput(std::string& output) {
     if (output_ < 0) return false;
     char buffer[8192];
     for (;;) {
@@ -118,11 +117,11 @@ bool JobProcess::readOutput(std::string& output) {
     }
 }
 
-void JobProcess::interrupt() const {
+void PipedProcess::interrupt() const {
     if (pid_ > 0 && !waited_) ::kill(-pid_, SIGINT);
 }
 
-int JobProcess::wait() {
+int PipedProcess::wait() {
     if (!waited_ && pid_ > 0) {
         status_ = detail::waitForExit(pid_);
         waited_ = true;
@@ -130,15 +129,15 @@ int JobProcess::wait() {
     return status_;
 }
 
-void waitForJobs(const std::vector<JobProcess*>& jobs, const std::function<bool()>& interrupted) {
+void waitForOutput(const std::vector<PipedProcess*>& processes, const std::function<bool()>& interrupted) {
     sigset_t interrupt, previous;
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
     sigprocmask(SIG_BLOCK, &interrupt, &previous);
     if (!interrupted()) {
         std::vector<pollfd> watched;
-        for (const JobProcess* job : jobs)
-            if (job->output_ >= 0) watched.push_back({job->output_, POLLIN, 0});
+        for (const PipedProcess* process : processes)
+            if (process->output_ >= 0) watched.push_back({process->output_, POLLIN, 0});
         // Unblocked only while it waits: a SIGINT now ends the wait (EINTR).
         if (!watched.empty()) ppoll(watched.data(), watched.size(), nullptr, &previous);
     }

@@ -1,19 +1,19 @@
 #pragma once
-// One job of a batch as a host process: a program of this installation (the
-// one beside the running program, dos_home.h programDirectory()) started in a
-// DOS home of its own, whose output comes back to its starter while it runs.
+// A program of this installation (the one beside the running program,
+// dos_home.h programDirectory()) started as a host process in a DOS home of
+// its own, whose output comes back to its starter while it runs: how a batch
+// runs its jobs.
 //  - The home is made on first use as any home (DosHome::prepare), and its
 //    drives are made those of the starter's session, except drive C:, which
 //    is the home's own drive_c/ (the starter's C: can be seen under another
-//    letter, `driveCAs`), and drive A: when the job converts a diskette
-//    image (`driveAImage`). The job starts at that C:\ with a DOS state of its
+//    letter, `driveCAs`), and drive A: when it is a diskette image
+//    (`driveAImage`). The program starts at that C:\ with a DOS state of its
 //    own: it joins no run of its starter, so its current drive and
-//    directories, its work directory C:\ABCD1234 and the home's lock are its
-//    own.
+//    directories, its work directory and the home's lock are its own.
 //  - Its standard input is empty; its standard output and error come back,
 //    together and in the order written, through one pipe.
 //  - It runs in a process group of its own, so Ctrl-C typed at the terminal
-//    reaches its starter alone, which decides what the job gets
+//    reaches its starter alone, which decides what the program gets
 //    (interrupt()). It starts with the default action for SIGINT, SIGQUIT,
 //    SIGPIPE and SIGXFSZ and no signal blocked.
 
@@ -25,47 +25,47 @@ namespace dos {
 
 class Session;
 
-struct JobLaunch {
-    std::string program;                 // a program beside this one: "kavren"
-    std::vector<std::string> arguments;  // argv[1] on
-    unsigned homeSlot = 0;               // its DOS home (KAVREN_HOME): jobs/<homeSlot> in the starter's default home
-    const Session* drivesOf = nullptr;   // whose drives the job gets
-    char driveCAs = 0;                   // the letter of the starter's C: in the job; 0: none
-    std::string driveAImage;             // the host path of an image file that is the job's drive A:
-                                         // (DiskImageFile::path, kavren disks/*.img); empty: none
+// The DOS home a piped process runs in.
+struct ChildHome {
+    unsigned slot = 0;                   // jobs/<slot> in the starter's default home (its KAVREN_HOME)
+    const Session* drivesOf = nullptr;   // whose drives it gets
+    char driveCAs = 0;                   // the letter of the starter's C: in it; 0: none
+    std::string driveAImage;             // the host path of an image file that is its drive A:
+                                         // (DiskImageFile::path); empty: none
 };
 
-class JobProcess {
+class PipedProcess {
 public:
-    // Throws std::runtime_error with a clear message when the home cannot be
-    // made or the program not started.
-    explicit JobProcess(const JobLaunch& launch);
-    ~JobProcess();  // a job still running is waited for
-    JobProcess(const JobProcess&) = delete;
-    JobProcess& operator=(const JobProcess&) = delete;
+    // Starts `program` (a program beside this one: "kavren") with `arguments`
+    // (argv[1] on). Throws std::runtime_error with a clear message when the
+    // home cannot be made or the program not started.
+    PipedProcess(const std::string& program, const std::vector<std::string>& arguments, const ChildHome& home);
+    ~PipedProcess();  // a process still running is waited for
+    PipedProcess(const PipedProcess&) = delete;
+    PipedProcess& operator=(const PipedProcess&) = delete;
 
-    // Appends what the job wrote since the last call, without waiting; false
-    // once the job's output is closed (it has ended).
+    // Appends what the process wrote since the last call, without waiting;
+    // false once its output is closed (it has ended).
     bool readOutput(std::string& output);
-    // SIGINT to the job's process group, as Ctrl-C at a terminal sends it to
-    // a program in the foreground.
+    // SIGINT to its process group, as Ctrl-C at a terminal sends it to a
+    // program in the foreground.
     void interrupt() const;
-    // Waits for the job to end: its exit status, 128 + the signal that ended
-    // it (255 when the wait saw neither).
+    // Waits for it to end: its exit status, 128 + the signal that ended it
+    // (255 when the wait saw neither).
     int wait();
 
 private:
-    friend void waitForJobs(const std::vector<JobProcess*>&, const std::function<bool()>&);
+    friend void waitForOutput(const std::vector<PipedProcess*>&, const std::function<bool()>&);
     int pid_ = -1;
-    int output_ = -1;  // the read end of the job's output pipe
+    int output_ = -1;  // the read end of its output pipe
     bool waited_ = false;
     int status_ = 0;
 };
 
-// Waits until one of the jobs has output to read or has closed it, or until
-// `interrupted()` is true. `interrupted()` is asked with SIGINT held off, and
-// a SIGINT ends the wait, so a Ctrl-C that comes just before the wait is
-// never missed.
-void waitForJobs(const std::vector<JobProcess*>& jobs, const std::function<bool()>& interrupted);
+// Waits until one of the processes has output to read or has closed it, or
+// until `interrupted()` is true. `interrupted()` is asked with SIGINT held
+// off, and a SIGINT ends the wait, so a Ctrl-C that comes just before the
+// wait is never missed.
+void waitForOutput(const std::vector<PipedProcess*>& processes, const std::function<bool()>& interrupted);
 
 }  // namespace dos

@@ -1,0 +1,42 @@
+#include "batch/job_process.h"
+
+#include <stdexcept>
+
+namespace batch {
+
+namespace {
+
+// The letter under which a job sees the batch's drive C: (its own C: is
+// another): the last letter that is no drive of the batch.
+char spareLetter(const dos::Session& session) {
+    for (char letter = 'Z'; letter > 'C'; --letter)
+        if (!session.driveExists(letter)) return letter;
+    return 0;
+}
+
+dos::PipedProcess start(const dos::Session& session, const JobLaunch& launch) {
+    dos::ChildHome home{.slot = launch.slot, .drivesOf = &session, .driveCAs = 0, .driveAImage = launch.image};
+    std::vector<std::string> arguments{"--batch-job"};
+    if (launch.skipExisting) arguments.push_back("--skip-existing");
+    std::string target = launch.target;
+    if (target[0] == 'C') {
+        home.driveCAs = spareLetter(session);
+        if (home.driveCAs == 0) throw std::runtime_error("no drive letter left for drive C:");
+        target[0] = home.driveCAs;
+    }
+    arguments.push_back("--");
+    arguments.push_back(target);
+    return dos::PipedProcess("kavren", arguments, home);
+}
+
+}  // namespace
+
+JobProcess::JobProcess(const dos::Session& session, const JobLaunch& launch) : process_(start(session, launch)) {}
+
+void waitForJobs(const std::vector<JobProcess*>& jobs, const std::function<bool()>& interrupted) {
+    std::vector<dos::PipedProcess*> processes;
+    for (JobProcess* job : jobs) processes.push_back(&job->process_);
+    dos::waitForOutput(processes, interrupted);
+}
+
+}  // namespace batch

@@ -10,7 +10,7 @@
 #include "batch/dry_run.h"
 #include "batch/job_process.h"
 #include "batch/job_report.h"
-#include "dos/log_file.h"
+#include "dos/host_file.h"
 #include "services/console.h"
 #include "services/failure_report.h"
 #include "services/run_lock.h"

@@ -1,4 +1,4 @@
-#include "dos/log_file.h"
+#include "dos/host_file.h"
 
 #include <fcntl.h>
 

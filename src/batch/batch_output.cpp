@@ -8,18 +8,9 @@ namespace {
 
 constexpr const char* kEraseLine = "\r\x1b[K";
 
-// LF line ends: a CR before an LF goes.
-std::string withLineFeeds(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-    return out;
-}
-
 }  // namespace
 
-BatchOutput::BatchOutput(bool quiet, bool progressLine, std::optional<dos::File> log)
+BatchOutput::BatchOutput(bool quiet, bool progressLine, std::optional<LogFile> log)
     : quiet_(quiet), progressLine_(progressLine && !quiet), log_(std::move(log)) {}
 
 void BatchOutput::toScreen(const std::string& bytes) {
@@ -28,14 +19,10 @@ void BatchOutput::toScreen(const std::string& bytes) {
     if (!progress_.empty()) services::writeOut(progress_);
 }
 
-void BatchOutput::toLog(const std::string& transcript) {
-    if (!log_ || logError_) return;
-    if (const dos::DosError error = log_->write(withLineFeeds(transcript)); error != dos::DosError::none)
-        logError_ = log_->diskFull() ? "Insufficient disk space" : dos::describe(error);
-}
+std::optional<std::string> BatchOutput::logError() const { return log_ ? log_->error() : std::nullopt; }
 
 void BatchOutput::directoryDone(const std::string& transcript, const std::vector<std::string>& notices) {
-    toLog(transcript);
+    if (log_) log_->write(transcript);
     if (!quiet_) return toScreen(transcript);
     std::string lines;
     for (const std::string& notice : notices) lines += notice + "\r\n";
@@ -43,12 +30,12 @@ void BatchOutput::directoryDone(const std::string& transcript, const std::vector
 }
 
 void BatchOutput::line(const std::string& text) {
-    toLog(text + "\n");
+    if (log_) log_->write(text + "\n");
     if (!quiet_) toScreen(text + "\r\n");
 }
 
 void BatchOutput::notice(const std::string& text) {
-    toLog(text + "\n");
+    if (log_) log_->write(text + "\n");
     toScreen(text + "\r\n");
 }
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "dos/file.h"
+#include "batch/log_file.h"
 
 namespace batch {
 
 class BatchOutput {
 public:
-    BatchOutput(bool quiet, bool progressLine, std::optional<dos::File> log);
+    BatchOutput(bool quiet, bool progressLine, std::optional<LogFile> log);
 
     // A directory's transcript as its job wrote it (CR LF line ends), and
     // the lines of it that said what was not done.
@@ -31,17 +31,15 @@ public:
     void progress(const std::string& text);
 
     // The first failed write to the log, in one line; nothing while it is fine.
-    const std::optional<std::string>& logError() const { return logError_; }
+    std::optional<std::string> logError() const;
 
 private:
     void toScreen(const std::string& bytes);
-    void toLog(const std::string& transcript);
 
     bool quiet_;
     bool progressLine_;
-    std::optional<dos::File> log_;
+    std::optional<LogFile> log_;
     std::string progress_;  // the progress line on the screen now
-    std::optional<std::string> logError_;
 };
 
 // "N archive(s) converted, M NOT converted, K skipped, in D director(y/ies)"

@@ -10,7 +10,7 @@
 #include "batch/dry_run.h"
 #include "batch/job_process.h"
 #include "batch/job_report.h"
-#include "dos/host_file.h"
+#include "batch/log_file.h"
 #include "services/console.h"
 #include "services/failure_report.h"
 #include "services/run_lock.h"
@@ -158,9 +158,9 @@ void complain(const std::string& programName, const std::string& message) {
     std::fputs((programName + ": " + message + "\n").c_str(), stderr);
 }
 
-std::optional<dos::File> openLog(const BatchOptions& options, const std::string& programName, bool& failed) {
+std::optional<LogFile> openLog(const BatchOptions& options, const std::string& programName, bool& failed) {
     if (!options.logFile) return std::nullopt;
-    dos::Result<dos::File> log = dos::openLogFile(*options.logFile);
+    dos::Result<LogFile> log = LogFile::open(*options.logFile);
     if (log) return std::move(log.value);
     complain(programName, "cannot open the log " + *options.logFile + ": " + dos::describe(log.error));
     failed = true;
@@ -178,7 +178,7 @@ int exitStatus(const BatchTotals& totals, const BatchOutput& output) {
 int runBatch(dos::Session& session, const BatchOptions& options, const std::string& programName) {
     const services::Console console;  // catches Ctrl-C from here on
     bool logFailed = false;
-    std::optional<dos::File> log = openLog(options, programName, logFailed);
+    std::optional<LogFile> log = openLog(options, programName, logFailed);
     if (logFailed) return services::exitFailure;
     BatchOutput output(options.quiet, !console.modes().outputRedirected, std::move(log));
 

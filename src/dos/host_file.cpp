@@ -10,7 +10,7 @@
 
 namespace dos {
 
-Result<File> openLogFile(std::string_view hostPath) {
+Result<File> openHostFileToAppend(std::string_view hostPath) {
     const std::string path(hostPath);
     int fd;
     do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

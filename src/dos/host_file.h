@@ -1,8 +1,8 @@
 #pragma once
-// The transcript file a user names on a host command line (kavren --log
-// FILE): a host path, absolute or relative to the host working directory,
-// under any name the host allows. It is made when missing and always
-// appended to; it is no file of any DOS drive.
+// A file a user names by a host path on a host command line (kavren --log
+// FILE): absolute, or relative to the host working directory, under any name
+// the host allows. It is no file of any DOS drive, and only this call reaches
+// it; what is done with it goes through the File it gives.
 
 #include <string_view>
 
@@ -11,8 +11,9 @@
 
 namespace dos {
 
-// The file, open to append. The DOS error of the host's refusal otherwise
-// (pathNotFound for a missing directory, accessDenied, ...).
-[[nodiscard]] Result<File> openLogFile(std::string_view hostPath);
+// The file, made when missing and open to append. The DOS error of the
+// host's refusal otherwise (pathNotFound for a missing directory,
+// accessDenied, ...).
+[[nodiscard]] Result<File> openHostFileToAppend(std::string_view hostPath);
 
 }  // namespace dos

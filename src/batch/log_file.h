@@ -1,0 +1,34 @@
+#pragma once
+// The transcript file of a batch (kavren --log FILE): a host path, opened by
+// the DOS layer (dos/host_file.h), made when missing and always appended to.
+// It gets every line with LF line ends. A write that fails is remembered,
+// the first one only, and nothing more is written.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dos/file.h"
+#include "dos/result.h"
+
+namespace batch {
+
+class LogFile {
+public:
+    // The DOS error of the host's refusal when it cannot be opened.
+    [[nodiscard]] static dos::Result<LogFile> open(std::string_view hostPath);
+    LogFile() = default;
+
+    // Text with CR LF or LF line ends, written with LF.
+    void write(std::string_view text);
+
+    // The first failed write, in one line ("Insufficient disk space"); nothing while it is fine.
+    const std::optional<std::string>& error() const { return error_; }
+
+private:
+    explicit LogFile(dos::File file) : file_(std::move(file)) {}
+    dos::File file_;
+    std::optional<std::string> error_;
+};
+
+}  // namespace batch

@@ -1,18 +1,13 @@
 #include "dos/directory_listing.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <set>
 
 #include "detail/directory_names.h"
-#include "detail/host_directory_storage.h"
-#include "detail/host_names.h"
 #include "dos/dos_name.h"
 
 namespace dos {
-
-namespace fs = std::filesystem;
 
 std::vector<std::string> assignDosNames(const std::vector<std::string>& hostNames) {
     std::vector<std::string> dosNames(hostNames.size());
@@ -67,32 +62,6 @@ std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored
     std::sort(entries.begin(), entries.end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.dosName < b.dosName; });
     return entries;
-}
-
-Result<std::vector<DirectoryEntry>> listHostDirectory(const fs::path& hostDirectory) {
-    auto stored = HostDirectoryStorage(hostDirectory).list({});
-    if (!stored) return DosError::pathNotFound;
-    std::vector<DirectoryEntry> entries = entriesUnderDosNames(std::move(stored.value));
-    std::erase_if(entries, [](const DirectoryEntry& entry) { return entry.hidden; });
-    return entries;
-}
-
-std::optional<fs::path> findHostEntry(const fs::path& hostDirectory, std::string_view dosName) {
-    auto names = HostDirectoryStorage(hostDirectory).names({});
-    if (!names) return std::nullopt;
-    const std::vector<std::string> dosNames = assignDosNames(names.value);
-    for (std::size_t i = 0; i < dosNames.size(); ++i) {
-        if (dosNames[i] == dosName) return hostDirectory / names.value[i];
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> dosNameOfHostEntry(const fs::path& hostDirectory, std::string_view hostName) {
-    auto names = HostDirectoryStorage(hostDirectory).names({});
-    if (!names) return std::nullopt;
-    const auto found = std::find(names.value.begin(), names.value.end(), hostName);
-    if (found == names.value.end()) return std::nullopt;
-    return assignDosNames(names.value)[static_cast<std::size_t>(found - names.value.begin())];
 }
 
 }  // namespace dos::detail

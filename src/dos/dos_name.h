@@ -52,8 +52,8 @@ bool keepsOwnName(std::string_view hostName);
 //  - '.' and the first 3 extension characters, if there is an extension.
 // Every character that is no ASCII DOS name character becomes '_', and the
 // alias is upper case: always a valid 8.3 name, never a device name.
-// Collisions between entries of one directory are settled by listHostDirectory,
-// not here.
+// Collisions between entries of one directory are settled by assignDosNames
+// (directory_listing.h), not here.
 std::string shortNameOf(std::string_view hostName);
 
 // DOS's 11-byte search template (8 base and 3 extension positions, blank

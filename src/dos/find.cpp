@@ -2,7 +2,7 @@
 // count of what it never finds (the programs' own temporary files), and the
 // translation of host paths into DOS paths.
 
-#include "detail/host_names.h"
+#include "detail/directory_names.h"
 #include "detail/path_resolver.h"
 #include "detail/session_state.h"
 #include "dos/dos_name.h"

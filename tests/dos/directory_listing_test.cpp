@@ -2,7 +2,7 @@
 // collision rule, and the lookup that leads a DOS name back to its entry.
 
 #include "dos/directory_listing.h"
-#include "dos/detail/host_names.h"
+#include "support/host_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,9 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::writeFile;
-using detail::dosNameOfHostEntry;
-using detail::findHostEntry;
-using detail::listHostDirectory;
+using testing_support::dosNameOfHostEntry;
+using testing_support::findHostEntry;
+using testing_support::listHostDirectory;
 
 class DirectoryListingTest : public ::testing::Test {
 protected:

@@ -3,7 +3,7 @@
 // behind on any other way out, signals included.
 
 #include "dos/staged_file.h"
-#include "dos/detail/host_names.h"
+#include "support/host_names.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -59,7 +59,7 @@ TEST_F(StagedFileTest, WhileBeingWrittenOnlyAHiddenFileExistsThatDosDoesNotList)
     const std::string temporary = *entries().begin();
     EXPECT_EQ(temporary.front(), '.') << temporary;
     EXPECT_FALSE(fs::exists(target()));
-    auto listed = dos::detail::listHostDirectory(d());
+    auto listed = testing_support::listHostDirectory(d());
     ASSERT_TRUE(listed);
     EXPECT_TRUE(listed.value.empty()) << listed.value.front().dosName;
 }

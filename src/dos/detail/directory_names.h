@@ -28,7 +28,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dos/directory_listing.h"
+#include "drive_storage.h"
+
 namespace dos::detail {
+
+// The listing of a directory's stored entries under DOS names, sorted by DOS
+// name: ordinary files and directories only (the naming rule applied to the
+// whole directory at once, dos/directory_listing.h assignDosNames).
+std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored);
 
 // "A~2.TXT", "LONG~L~2.TXT": the DOS name with a numeric tail at the end of
 // its base, which is cut short to make room.

@@ -1,7 +1,7 @@
 #pragma once
-// The naming rule of directory_listing.h applied straight to a host
-// directory, without a session or a cache: what the tests and the fuzz
-// targets check the layer's answers against. Internal to the DOS layer.
+// Test support: the naming rule of dos/directory_listing.h applied straight
+// to a host directory, without a session or a cache: what the tests check
+// the DOS layer's answers against.
 
 #include <filesystem>
 #include <optional>
@@ -11,9 +11,11 @@
 
 #include "dos/directory_listing.h"
 #include "dos/result.h"
-#include "drive_storage.h"
 
-namespace dos::detail {
+namespace testing_support {
+
+using dos::DirectoryEntry;
+using dos::Result;
 
 // Every entry of `hostDirectory` that DIR shows (no hidden ones), under DOS names, sorted by DOS name. Only ordinary files and
 // directories (symbolic links followed) are listed; pathNotFound when it
@@ -29,8 +31,4 @@ std::optional<std::filesystem::path> findHostEntry(const std::filesystem::path& 
 // nothing for one that is not there or that DOS never sees.
 std::optional<std::string> dosNameOfHostEntry(const std::filesystem::path& hostDirectory, std::string_view hostName);
 
-// The listing of a directory's stored entries under DOS names, sorted by
-// DOS name: ordinary files and directories only.
-std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored);
-
-}  // namespace dos::detail
+}  // namespace testing_support

@@ -8,7 +8,7 @@
 
 #include "archive/arc/archive_reader.h"
 #include "archive/common/crc16.h"
-#include "archive/common/dos_time.h"
+#include "dos_time/dos_time.h"
 #include "archive/dwc/dwc_reader.h"
 #include "archive/io/dos_file_stream.h"
 #include "dos/member_name_rule.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "archive/arc/support/archive_builder.h"
-#include "archive/common/dos_time.h"
+#include "dos_time/dos_time.h"
 #include "archive/dwc/dwc_writer.h"
 #include "services/console.h"
 #include "support/time_zone.h"

@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "archive/common/dos_time.h"
+#include "dos_time/dos_time.h"
 
 namespace archive::arc {
 

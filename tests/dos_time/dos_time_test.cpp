@@ -5,7 +5,7 @@
 // with the offset before the change, and no state carries over between
 // conversions (a sweep forwards and backwards across the changes agrees).
 
-#include "archive/common/dos_time.h"
+#include "dos_time/dos_time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "archive/common/dos_time.h"
+#include "dos_time/dos_time.h"
 
 #include <algorithm>
 

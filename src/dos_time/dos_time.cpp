@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace archive {
+namespace dos_time {
 
 namespace {
 
@@ -72,4 +72,4 @@ DosDateTime toDosDateTime(std::time_t moment) {
     return {date, time};
 }
 
-}  // namespace archive
+}  // namespace dos_time

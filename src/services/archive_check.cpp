@@ -18,7 +18,7 @@ namespace services {
 
 namespace {
 
-using archive::DosDateTime;
+using dos_time::DosDateTime;
 
 // What the check found; thrown inside, returned as the line at the top.
 class Difference : public std::runtime_error {
@@ -39,12 +39,10 @@ std::string member(std::string_view name) { return "member " + dos::printableNam
 
 std::string shown(DosDateTime stamp) {
     char text[24];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", 1980 + (stamp.date >> 9), (stamp.date >> 5) & 0x0F,
-                  stamp.date & 0x1F, stamp.time >> 11, (stamp.time >> 5) & 0x3F, (stamp.time & 0x1F) * 2);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", stamp.year(), stamp.month(), stamp.day(), stamp.hour(),
+                  stamp.minute(), stamp.second());
     return text;
 }
-
-bool operator==(DosDateTime a, DosDateTime b) { return a.date == b.date && a.time == b.time; }
 
 // The ARC's members in archive order, named as the unpacker names them, and
 // each name's place in that order.
@@ -74,7 +72,7 @@ ArcContents readArc(archive::ByteSource& source, std::string_view dwcName) {
             if (!contents.byName.emplace(name.name, contents.members.size()).second)
                 throw Difference(member(name.name) + " appears twice in the ARC");
             std::optional<DosDateTime> stamp;
-            if (auto time = archive::arc::unpackedTime(entry->header)) stamp = archive::toDosDateTime(*time);
+            if (auto time = archive::arc::unpackedTime(entry->header)) stamp = dos_time::toDosDateTime(*time);
             contents.members.push_back({name.name, entry->header.originalSize, stamp, entry->header.crc});
         }
     } catch (const archive::FormatError& error) {
@@ -97,8 +95,8 @@ void compareHeaders(const archive::dwc::DwcReader& reader, ArcContents& arc) {
         if (header.originalSize != expected.size)
             throw Difference(member(header.name) + " is " + std::to_string(expected.size) + " bytes in the ARC but " +
                              std::to_string(header.originalSize) + " in the DWC");
-        const DosDateTime time = archive::toDosDateTime(static_cast<std::time_t>(header.modified));
-        if (expected.stamp && !(time == *expected.stamp))
+        const DosDateTime time = dos_time::toDosDateTime(static_cast<std::time_t>(header.modified));
+        if (expected.stamp && time != *expected.stamp)
             throw Difference(member(header.name) + " is dated " + shown(*expected.stamp) + " in the ARC but " + shown(time) +
                              " in the DWC");
     }

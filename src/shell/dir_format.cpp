@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dos_time/dos_time.h"
+
 namespace shell {
 
 namespace {
@@ -18,26 +20,6 @@ NameFields splitDosName(const std::string& dosName) {
     std::size_t dot = dosName.find('.');
     if (dosName == "." || dosName == ".." || dot == std::string::npos) return {dosName, ""};
     return {dosName.substr(0, dot), dosName.substr(dot + 1)};
-}
-
-// The local time broken down, kept within the range of DOS dates (1980-2107).
-std::tm dosLocalTime(std::int64_t seconds) {
-    std::time_t when = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    localtime_r(&when, &local);
-    if (local.tm_year < 80) {
-        local = std::tm{};
-        local.tm_year = 80;
-        local.tm_mday = 1;
-    } else if (local.tm_year > 207) {
-        local = std::tm{};
-        local.tm_year = 207;
-        local.tm_mon = 11;
-        local.tm_mday = 31;
-        local.tm_hour = 23;
-        local.tm_min = 59;
-    }
-    return local;
 }
 
 std::string format(const char* pattern, auto... values) {
@@ -63,10 +45,11 @@ std::vector<std::string> dirHeader(char drive, const std::string& directory, con
 std::string dirEntryLine(const dos::DirectoryEntry& entry) {
     std::string line = dirWideName(entry.dosName);
     line += entry.isDirectory ? std::string(" <DIR>   ") : format("%9llu", static_cast<unsigned long long>(entry.size));
-    std::tm local = dosLocalTime(entry.modified);
-    int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-    line += format("  %2d-%02d-%02d  %2d:%02d%c", local.tm_mon + 1, local.tm_mday, local.tm_year % 100, hour,
-                   local.tm_min, local.tm_hour < 12 ? 'a' : 'p');
+    // The local time as a DOS directory entry would hold it (1980-2107).
+    const dos_time::DosDateTime local = dos_time::toDosDateTime(static_cast<std::time_t>(entry.modified));
+    int hour = local.hour() % 12 == 0 ? 12 : local.hour() % 12;
+    line += format("  %2d-%02d-%02d  %2d:%02d%c", local.month(), local.day(), local.year() % 100, hour, local.minute(),
+                   local.hour() < 12 ? 'a' : 'p');
     return line;
 }
 

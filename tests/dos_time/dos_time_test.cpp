@@ -4,6 +4,8 @@
 // once, a time shown twice is the first of the two, a skipped time is read
 // with the offset before the change, and no state carries over between
 // conversions (a sweep forwards and backwards across the changes agrees).
+// Moments pack as the local clock shows them, at month and year ends, across
+// the changes of summer time and at the limits of DOS dates (1980, 2107).
 
 #include "dos_time/dos_time.h"
 
@@ -19,7 +21,7 @@
 
 namespace {
 
-using archive::DosDateTime;
+using dos_time::DosDateTime;
 
 using testing_support::TimeZone;
 
@@ -95,7 +97,7 @@ TEST(DosTime, LocalTimesConvertToTheMomentsTheClocksShowThem) {
         SCOPED_TRACE(zone);
         const TimeZone inZone(zone);
         std::vector<std::time_t> forwards;
-        for (const DosDateTime& stamp : stamps) forwards.push_back(archive::toUnixTime(stamp));
+        for (const DosDateTime& stamp : stamps) forwards.push_back(dos_time::toUnixTime(stamp));
         int skipped = 0, twice = 0;
         for (std::size_t i = 0; i < stamps.size(); ++i) {
             const DosDateTime stamp = stamps[i];
@@ -123,7 +125,7 @@ TEST(DosTime, LocalTimesConvertToTheMomentsTheClocksShowThem) {
             EXPECT_FALSE(showsAs(moment - 1800, stamp) || showsAs(moment - 3600, stamp)) << "not the first of the two";
         }
         // Backwards, every conversion on its own: the same moments.
-        for (std::size_t i = stamps.size(); i-- > 0;) ASSERT_EQ(archive::toUnixTime(stamps[i]), forwards[i]) << text(stamps[i]);
+        for (std::size_t i = stamps.size(); i-- > 0;) ASSERT_EQ(dos_time::toUnixTime(stamps[i]), forwards[i]) << text(stamps[i]);
         if (zone.find(',') != std::string::npos) {
             EXPECT_GT(skipped, 0) << "the sweep met no change to summer time";
             EXPECT_GT(twice, 0) << "the sweep met no change back";
@@ -144,12 +146,78 @@ TEST(DosTime, FieldsOutOfRangeAreClampedAsBefore) {
         {{static_cast<std::uint16_t>((7 << 9) | (2 << 5) | 30), 0}, "1987-03-02 00:00:00"},
     };
     for (const Case& c : cases) {
-        const std::time_t moment = archive::toUnixTime(c.stamp);
+        const std::time_t moment = dos_time::toUnixTime(c.stamp);
         std::tm parts{};
         gmtime_r(&moment, &parts);
         char buffer[32];
         std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
         EXPECT_EQ(std::string(buffer), c.moment);
+    }
+}
+
+// "YYYY-MM-DD hh:mm:ss" of a packed stamp.
+std::string packed(DosDateTime stamp) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", stamp.year(), stamp.month(), stamp.day(), stamp.hour(),
+                  stamp.minute(), stamp.second());
+    return buffer;
+}
+
+std::time_t utc(int year, int month, int day, int hour, int minute, int second) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    return timegm(&parts);
+}
+
+TEST(DosTime, MomentsPackAsTheLocalClockShowsThemWithinTheDosRange) {
+    struct Case {
+        const char* zone;
+        std::time_t moment;
+        const char* stamp;
+        bool back = true;  // the stamp converts back to the moment (to the even second)
+    };
+    const char* const central = "CET-1CEST,M3.5.0,M10.5.0/3";
+    const Case cases[] = {
+        // The limits: nothing before 1980-01-01 00:00:00, nothing after 2107-12-31 23:59:58.
+        {"UTC0", utc(1970, 1, 1, 0, 0, 0), "1980-01-01 00:00:00", false},
+        {"UTC0", utc(1979, 12, 31, 23, 59, 59), "1980-01-01 00:00:00", false},
+        {"UTC0", utc(1980, 1, 1, 0, 0, 0), "1980-01-01 00:00:00"},
+        {"UTC0", utc(1980, 1, 1, 0, 0, 1), "1980-01-01 00:00:00"},
+        {"UTC0", utc(2107, 12, 31, 23, 59, 59), "2107-12-31 23:59:58"},
+        {"UTC0", utc(2108, 1, 1, 0, 0, 0), "2107-12-31 23:59:58", false},
+        {"UTC0", utc(2200, 6, 1, 12, 0, 0), "2107-12-31 23:59:58", false},
+        // Month and year ends, a leap day among them; odd seconds round down.
+        {"UTC0", utc(2021, 1, 31, 23, 59, 59), "2021-01-31 23:59:58"},
+        {"UTC0", utc(2021, 2, 1, 0, 0, 0), "2021-02-01 00:00:00"},
+        {"UTC0", utc(2020, 2, 29, 23, 59, 58), "2020-02-29 23:59:58"},
+        {"UTC0", utc(2021, 2, 28, 23, 59, 59), "2021-02-28 23:59:58"},
+        {"UTC0", utc(2021, 4, 30, 23, 59, 59), "2021-04-30 23:59:58"},
+        {"UTC0", utc(2021, 12, 31, 23, 59, 59), "2021-12-31 23:59:58"},
+        {"UTC0", utc(2022, 1, 1, 0, 0, 0), "2022-01-01 00:00:00"},
+        // Local time: a moment of another day in UTC.
+        {central, utc(2021, 12, 31, 23, 0, 0), "2022-01-01 00:00:00"},
+        {central, utc(1979, 12, 31, 23, 0, 0), "1980-01-01 00:00:00", false},
+        // Summer time begins: 02:00 CET is 03:00 CEST, so no moment shows 02:xx.
+        {central, utc(2021, 3, 28, 0, 59, 59), "2021-03-28 01:59:58"},
+        {central, utc(2021, 3, 28, 1, 0, 0), "2021-03-28 03:00:00"},
+        // And ends: 03:00 CEST is 02:00 CET, so 02:30 is shown twice.
+        {central, utc(2021, 10, 31, 0, 30, 0), "2021-10-31 02:30:00"},
+        {central, utc(2021, 10, 31, 1, 30, 0), "2021-10-31 02:30:00", false},
+        {central, utc(2021, 10, 31, 2, 0, 0), "2021-10-31 03:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.stamp);
+        const TimeZone inZone(c.zone);
+        const DosDateTime stamp = dos_time::toDosDateTime(c.moment);
+        EXPECT_EQ(packed(stamp), c.stamp);
+        if (c.back) {
+            EXPECT_EQ(dos_time::toUnixTime(stamp), c.moment - c.moment % 2);
+        }
     }
 }
 

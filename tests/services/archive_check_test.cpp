@@ -30,7 +30,7 @@ using testing_support::TimeZone;
 struct Member {
     std::string name;
     std::string bytes;
-    archive::DosDateTime stamp{0x5A21, 0x6000};  // 2025-01-01 12:00:00
+    dos_time::DosDateTime stamp{0x5A21, 0x6000};  // 2025-01-01 12:00:00
 };
 
 Bytes arcOf(const std::vector<Member>& members) {
@@ -52,7 +52,7 @@ Bytes dwcOf(const std::vector<Member>& members) {
     for (const Member& member : members) {
         const Bytes data = bytesOf(member.bytes);
         archive::dwc::MemoryMemberInput input(data);
-        writer.add(member.name, archive::toUnixTime(member.stamp), input);
+        writer.add(member.name, dos_time::toUnixTime(member.stamp), input);
     }
     writer.finish(0);
     return sink.bytes();
@@ -134,9 +134,9 @@ TEST(ArchiveCheck, AMemberWithoutADateHasNoTimeToCompare) {
 TEST(ArchiveCheck, ATimeInTheSkippedHourOfSummerTimeAgrees) {
     const TimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
     // 2021-03-28 02:30:00, when the clocks of CET went from 02:00 to 03:00.
-    const archive::DosDateTime skipped{static_cast<std::uint16_t>((41 << 9) | (3 << 5) | 28),
+    const dos_time::DosDateTime skipped{static_cast<std::uint16_t>((41 << 9) | (3 << 5) | 28),
                                        static_cast<std::uint16_t>((2 << 11) | (30 << 5))};
-    const archive::DosDateTime shown = archive::toDosDateTime(archive::toUnixTime(skipped));
+    const dos_time::DosDateTime shown = dos_time::toDosDateTime(dos_time::toUnixTime(skipped));
     ASSERT_FALSE(shown.time == skipped.time) << "the zone has no skipped hour here";
     const std::vector<Member> members{{"SPRING.TXT", "forward", skipped}};
     EXPECT_FALSE(compare(arcOf(members), dwcOf(members)));
@@ -145,7 +145,7 @@ TEST(ArchiveCheck, ATimeInTheSkippedHourOfSummerTimeAgrees) {
     archive::dwc::DwcWriter writer(sink);
     const Bytes data = bytesOf("forward");
     archive::dwc::MemoryMemberInput input(data);
-    writer.add("SPRING.TXT", archive::toUnixTime(skipped) + 3600, input);
+    writer.add("SPRING.TXT", dos_time::toUnixTime(skipped) + 3600, input);
     writer.finish(0);
     const std::optional<std::string> difference = compare(arcOf(members), sink.bytes());
     ASSERT_TRUE(difference);

@@ -46,7 +46,7 @@ MemberHeader parseHeaderFields(std::uint8_t method, std::span<const std::uint8_t
 
 std::optional<std::time_t> unpackedTime(const MemberHeader& header) {
     if (header.stamp.date == 0) return std::nullopt;
-    return toUnixTime(header.stamp);
+    return dos_time::toUnixTime(header.stamp);
 }
 
 }  // namespace archive::arc

@@ -26,7 +26,7 @@ struct MemberHeader {
     std::uint8_t method = 0;
     std::string name;  // the name field's raw bytes up to its NUL (the first 12 when it has none)
     std::uint32_t compressedSize = 0;
-    DosDateTime stamp;
+    dos_time::DosDateTime stamp;
     std::uint16_t crc = 0;
     std::uint32_t originalSize = 0;
 };

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "dos_timestamp.h"
+#include "dos_time/dos_time.h"
 
 namespace dos::detail {
 
@@ -19,7 +19,7 @@ using fat::FatPath;
 constexpr std::string_view kTemporaryStart = "~KV";
 constexpr std::string_view kTemporaryExtension = ".$$$";
 
-fat::DosTimestamp now() { return dosTimestampOf(static_cast<std::int64_t>(std::time(nullptr))); }
+fat::DosTimestamp now() { return dos_time::toDosDateTime(std::time(nullptr)); }
 
 // A file of an image open to be read: the reader moves through its chain;
 // readAt() takes it to the offset and back.
@@ -111,7 +111,7 @@ public:
     }
     DosError setModified(std::int64_t secondsSinceEpoch) override {
         if (!writer_) return DosError::invalidHandle;
-        writer_->setTimestamp(dosTimestampOf(secondsSinceEpoch));
+        writer_->setTimestamp(dos_time::toDosDateTime(static_cast<std::time_t>(secondsSinceEpoch)));
         return DosError::none;
     }
     std::optional<FileIdentity> identity() const override { return identity_; }
@@ -171,7 +171,7 @@ public:
 
     File& file() override { return file_; }
     void place(const StagedFile::Placing& placing) override {
-        if (placing.modified) writer_->setTimestamp(dosTimestampOf(static_cast<std::int64_t>(*placing.modified)));
+        if (placing.modified) writer_->setTimestamp(dos_time::toDosDateTime(*placing.modified));
         const bool diskFull = writer_->diskFull();
         if (const DosError error = file_.close(); error != DosError::none) fail(error, diskFull, "cannot write ");
         const std::lock_guard guard(image_->use);

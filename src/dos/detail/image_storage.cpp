@@ -10,7 +10,7 @@
 #include "dos/dos_name.h"
 #include "dos/session.h"
 #include "dos/staged_file.h"
-#include "dos_timestamp.h"
+#include "dos_time/dos_time.h"
 #include "host_directory_storage.h"
 #include "image_file.h"
 
@@ -67,7 +67,7 @@ StoredEntry storedEntryOf(const fat::FatEntry& entry) {
     stored.hidden = (entry.attributes & (fat::attribute::hidden | fat::attribute::system)) != 0;
     stored.readOnly = entry.isReadOnly();
     stored.size = entry.size;
-    stored.modified = secondsOfDosTimestamp(entry.modified);
+    stored.modified = dos_time::toUnixTime(entry.modified);
     return stored;
 }
 
@@ -186,7 +186,7 @@ DosError changeVolume(const Result<std::shared_ptr<ImageVolume>>& image,
 
 DosError ImageStorage::makeDirectory(const StoredPath& path) {
     return changeVolume(acquire(), [&](fat::FatVolume& volume) {
-        return volume.makeDirectory(path, dosTimestampOf(static_cast<std::int64_t>(std::time(nullptr))));
+        return volume.makeDirectory(path, dos_time::toDosDateTime(std::time(nullptr)));
     });
 }
 

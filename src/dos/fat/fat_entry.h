@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dos_time/dos_time.h"
+
 namespace dos::fat {
 
 // DOS attribute bits of a directory entry.
@@ -21,14 +23,8 @@ constexpr std::uint8_t archive = 0x20;
 constexpr std::uint8_t changeable = readOnly | hidden | system | archive;
 }  // namespace attribute
 
-// A DOS date and time as a directory entry packs them (local time):
-// date = (year - 1980) << 9 | month << 5 | day,
-// time = hour << 11 | minute << 5 | second / 2.
-struct DosTimestamp {
-    std::uint16_t date = 0;
-    std::uint16_t time = 0;
-    friend bool operator==(const DosTimestamp&, const DosTimestamp&) = default;
-};
+// A DOS date and time as a directory entry packs them (local time).
+using DosTimestamp = dos_time::DosDateTime;
 
 struct FatEntry {
     std::string name;                // "README.TXT", "SUB", "." or ".."; bytes as stored, blanks trimmed

@@ -29,10 +29,10 @@ std::string line(const std::string& name, std::uint64_t original, const std::str
     return result;
 }
 
-std::string dateAndTime(const archive::DosDateTime& stamp) {
+std::string dateAndTime(const dos_time::DosDateTime& stamp) {
     char text[40];
-    std::snprintf(text, sizeof text, "%02u-%02u-%02u  %02u:%02u:%02u", (stamp.date >> 5) & 0x0Fu, stamp.date & 0x1Fu, (80u + (stamp.date >> 9)) % 100u,
-                  stamp.time >> 11, (stamp.time >> 5) & 0x3Fu, (stamp.time & 0x1Fu) * 2);
+    std::snprintf(text, sizeof text, "%02d-%02d-%02d  %02d:%02d:%02d", stamp.month(), stamp.day(), stamp.year() % 100, stamp.hour(),
+                  stamp.minute(), stamp.second());
     return text;
 }
 

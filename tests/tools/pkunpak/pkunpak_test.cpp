@@ -43,7 +43,7 @@ TEST_F(Pkunpak, ExtractsEveryGoodFixtureWithItsContentsAndTimes) {
             fs::path file = work_ / members[i].member;
             expectedFiles.insert(members[i].member);
             EXPECT_EQ(arc_test::sha256Hex(arc_test::readFileBytes(file.string())), members[i].sha256);
-            EXPECT_EQ(modified(file), archive::toUnixTime(decoded.members[i].entry.header.stamp));
+            EXPECT_EQ(modified(file), dos_time::toUnixTime(decoded.members[i].entry.header.stamp));
             EXPECT_TRUE(contains(run.output, "Extracting " + members[i].member));
         }
         EXPECT_EQ(workFiles(), expectedFiles);

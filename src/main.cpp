@@ -12,6 +12,7 @@
 #include "batch/kavren_arguments.h"
 #include "conversion/conversion.h"
 #include "dos/dos_home.h"
+#include "dos/exit_status.h"
 #include "dos/program_name.h"
 #include "dos/session.h"
 #include "dos/staged_file.h"
@@ -110,7 +111,7 @@ std::vector<dos::DriveMapping> driveMappings(const std::vector<batch::DriveArgum
 // byte for byte as it was (as does a signal that ends kavren).
 // An image that cannot be put in place stays as it was, and the run says so.
 int keepingImageChanges(dos::Session& session, int status, const std::string& name) {
-    if ((status != services::exitCompleted && status != services::exitSomeNotConverted) || services::breakPending() ||
+    if ((status != dos::exitSuccess && status != dos::exitNotAllDone) || services::breakPending() ||
         services::anyCommandEndedByBreak()) {
         return status;
     }
@@ -118,7 +119,7 @@ int keepingImageChanges(dos::Session& session, int status, const std::string& na
         session.keepImageChanges();
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
-        return services::exitFailure;
+        return dos::exitError;
     }
     return status;
 }
@@ -138,13 +139,13 @@ int main(int argc, char** argv) {
     switch (arguments.action) {
         case batch::KavrenArguments::Action::help:
             std::fputs(kUsage.data(), stdout);
-            return services::exitCompleted;
+            return dos::exitSuccess;
         case batch::KavrenArguments::Action::version:
             std::printf("%s %s\n", name.c_str(), KAVREN_VERSION);
-            return services::exitCompleted;
+            return dos::exitSuccess;
         case batch::KavrenArguments::Action::usageError:
             std::fprintf(stderr, "%s: %s\nTry '%s --help'\n", name.c_str(), arguments.error.c_str(), name.c_str());
-            return services::exitFailure;
+            return dos::exitError;
         case batch::KavrenArguments::Action::run:
             break;
     }
@@ -165,6 +166,6 @@ int main(int argc, char** argv) {
         return keepingImageChanges(session, runInteractive(session), name);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
-        return services::exitFailure;
+        return dos::exitError;
     }
 }

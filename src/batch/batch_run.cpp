@@ -11,6 +11,7 @@
 #include "batch/job_process.h"
 #include "batch/job_report.h"
 #include "batch/log_file.h"
+#include "dos/exit_status.h"
 #include "services/console.h"
 #include "services/failure_report.h"
 #include "services/run_lock.h"
@@ -25,15 +26,15 @@ struct BatchTotals {
     std::size_t notConverted = 0;
     std::size_t skipped = 0;
     std::size_t directories = 0;  // done, whatever the outcome
-    int status = services::exitCompleted;
+    int status = dos::exitSuccess;
     bool brokenOff = false;
 
     // The worse of the two: 2 over 1 over 0.
     void add(int directoryStatus) {
-        if (directoryStatus == services::exitBreak) {
+        if (directoryStatus == dos::exitBreak) {
             brokenOff = true;
-        } else if (directoryStatus != services::exitCompleted) {
-            const int severity = directoryStatus == services::exitSomeNotConverted ? 1 : 2;
+        } else if (directoryStatus != dos::exitSuccess) {
+            const int severity = directoryStatus == dos::exitNotAllDone ? dos::exitNotAllDone : dos::exitError;
             if (severity > status) status = severity;
         }
     }
@@ -89,7 +90,7 @@ private:
                 session_, JobLaunch{.target = work.target, .image = work.image, .slot = job->slot, .skipExisting = options_.skipExisting});
         } catch (const std::exception& error) {
             output_.notice("*** " + work.name + " could not be converted - " + error.what());
-            totals_.add(services::exitFailure);
+            totals_.add(dos::exitError);
             ++totals_.directories;
             showProgress();
             return;
@@ -128,7 +129,7 @@ private:
             std::vector<std::string> notices{"*** " + job.target + " - its job ended before it was done (status " +
                                              std::to_string(exitStatus) + ")"};
             output_.directoryDone(transcript + notices.front() + "\r\n", notices);
-            totals_.add(services::exitFailure);
+            totals_.add(dos::exitError);
         } else {
             std::vector<std::string> notices = report->notices;
             if (!notices.empty() && !header.empty()) notices.insert(notices.begin(), header);
@@ -168,8 +169,8 @@ std::optional<LogFile> openLog(const BatchOptions& options, const std::string& p
 }
 
 int exitStatus(const BatchTotals& totals, const BatchOutput& output) {
-    if (totals.brokenOff) return services::exitBreak;
-    if (output.logError()) return services::exitFailure;
+    if (totals.brokenOff) return dos::exitBreak;
+    if (output.logError()) return dos::exitError;
     return totals.status;
 }
 
@@ -179,7 +180,7 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
     const services::Console console;  // catches Ctrl-C from here on
     bool logFailed = false;
     std::optional<LogFile> log = openLog(options, programName, logFailed);
-    if (logFailed) return services::exitFailure;
+    if (logFailed) return dos::exitError;
     BatchOutput output(options.quiet, !console.modes().outputRedirected, std::move(log));
 
     // Held to the end; a dry run changes nothing and needs none.
@@ -188,7 +189,7 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
         if (!lock) {
             output.line("");
             output.notice("OOPS - another kavren run is using this DOS home - try again when it ends");
-            return services::exitFailure;
+            return dos::exitError;
         }
     }
 
@@ -198,7 +199,7 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
         if (directory.notPlain) output.notice("OOPS - Retry - not a plain DOS path - no blanks , ; = + * ? or devices!");
         if (!directory.problem.empty()) output.notice("*** " + directory.given + " is " + directory.problem);
         output.notice("*** " + directory.given + " could not be listed - nothing converted");
-        unlisted.add(services::exitSomeNotConverted);
+        unlisted.add(dos::exitNotAllDone);
         ++unlisted.directories;
     }
     if (options.dryRun) {
@@ -207,7 +208,7 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
             output.notice("*** " + image.given + " is a diskette image - a dry run does not look inside");
         const DryRunCounts counts = dryRun(session, directories.targets, options.skipExisting, output);
         output.summary(dryRunSummaryLine(counts, directories.targets.size() + directories.images.size() + unlisted.directories));
-        return output.logError() ? services::exitFailure : unlisted.status;
+        return output.logError() ? dos::exitError : unlisted.status;
     }
 
     Batch batch(session, options, output);

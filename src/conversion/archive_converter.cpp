@@ -5,6 +5,7 @@
 
 #include "conversion/work_area.h"
 #include "dos/dos_name.h"
+#include "dos/exit_status.h"
 
 namespace conversion {
 
@@ -79,10 +80,10 @@ ArchiveOutcome convertArchive(services::RunServices& services, std::string_view 
         }
         services.printLine("");
         services.printLine(step.message);
-        if (const int status = services.runCommand(step.commandLine); status != 0) {
+        if (const int status = services.runCommand(step.commandLine); status != dos::exitSuccess) {
             emptyWorkDirectory(services);
             ArchiveOutcome outcome = notConverted(services, name, step.progressWord + " failed");
-            outcome.endedByBreak = status == services::kEndedByBreak;
+            outcome.endedByBreak = status == dos::exitBreak;
             return outcome;
         }
     }

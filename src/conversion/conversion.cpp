@@ -4,6 +4,7 @@
 #include "conversion/listing_capture.h"
 #include "conversion/location_keeper.h"
 #include "conversion/target_prompt.h"
+#include "dos/exit_status.h"
 #include "services/failure_report.h"
 
 namespace conversion {
@@ -33,10 +34,10 @@ void printNotice(services::RunServices& services, ConversionState& state, const 
 
 int runConversion(services::RunServices& services, const RunSettings& settings, ConversionState& state) {
     if (!settings.target) services.clearScreen();
-    if (!homeIsFree(services, state) || !scratchFileIsFree(services, state)) return services::exitFailure;
+    if (!homeIsFree(services, state) || !scratchFileIsFree(services, state)) return dos::exitError;
     state.startLocation = rememberLocation(services);
     state.target = settings.target ? *settings.target : askTarget(services);
-    if (!createWorkArea(services, state)) return services::exitFailure;
+    if (!createWorkArea(services, state)) return dos::exitError;
     std::optional<ListingTable> listing = captureListing(services, state.target);
     enterWorkArea(services);
     // A listing that failed may be cut short anywhere: nothing of it is used.
@@ -50,11 +51,11 @@ int runConversion(services::RunServices& services, const RunSettings& settings, 
     services.printLine("Processing complete for `" + state.target + "' Subdirectory or Diskette!");
     if (!state.listed) {
         printNotice(services, state, "*** " + state.target + " could not be listed - nothing converted");
-        return services::exitSomeNotConverted;
+        return dos::exitNotAllDone;
     }
     if (!state.notConverted.empty()) reportNotConverted(services, state);
-    if (state.brokenOff) return services::exitBreak;
-    return state.notConverted.empty() ? services::exitCompleted : services::exitSomeNotConverted;
+    if (state.brokenOff) return dos::exitBreak;
+    return state.notConverted.empty() ? dos::exitSuccess : dos::exitNotAllDone;
 }
 
 }  // namespace conversion

@@ -29,17 +29,13 @@ struct ProgramLaunch {
     std::string shownName;               // argv[0] when not empty, else the program's DOS path
 };
 
-// The exit status reported when the wait ended in no exit and no signal
-// (the wait itself failed): 255, as a shell reports a lost child.
-inline constexpr int kUnknownExitStatus = 255;
-
 struct ProgramExit {
     // none when the program ran; fileNotFound or pathNotFound when there is
     // no such program file, accessDenied when it may not be run,
     // invalidFormat when the host cannot run it (no executable format),
     // insufficientMemory when no process could be made, generalFailure else.
     DosError startError = DosError::none;
-    // Its exit code; 128 + the signal that ended it; kUnknownExitStatus.
+    // Its exit code; 128 + the signal that ended it; dos::exitUnknown.
     int status = 0;
 
     bool started() const { return startError == DosError::none; }

@@ -1,8 +1,8 @@
 #include "services/command_runner.h"
 
-#include <csignal>
 #include <cstring>
 
+#include "dos/exit_status.h"
 #include "services/run_error.h"
 
 extern char** environ;
@@ -12,7 +12,6 @@ namespace services {
 namespace {
 
 constexpr std::string_view kComspecPrefix = "COMSPEC=";
-constexpr int kEndedBySigint = 128 + SIGINT;
 
 bool gCommandEndedByBreak = false;
 
@@ -44,7 +43,7 @@ int runCommand(dos::Session& session, std::string_view commandLine, std::source_
     if (!exit.started()) {
         throw RunError(exit.startError == dos::DosError::insufficientMemory ? outOfMemory : illegalFunctionCall, where);
     }
-    if (exit.status == kEndedBySigint) gCommandEndedByBreak = true;
+    if (exit.status == dos::exitBreak) gCommandEndedByBreak = true;
     return exit.status;
 }
 

@@ -55,10 +55,10 @@ int runWithFailureReport(RunServices& services, const std::function<int()>& run,
         return run();
     } catch (const RunError& error) {
         report(services, error, pause);
-        return exitFailure;
+        return dos::exitError;
     } catch (const std::bad_alloc&) {
         report(services, RunError(outOfStringSpace, std::source_location::current()), pause);
-        return exitFailure;
+        return dos::exitError;
     } catch (const BreakAtPrompt&) {
         // Written right after the characters typed so far; the key wait's own
         // line end closes that line.
@@ -67,7 +67,7 @@ int runWithFailureReport(RunServices& services, const std::function<int()>& run,
             services.waitForKey(pause);
         else
             services.writeOut("\r\n");
-        return exitBreak;
+        return dos::exitBreak;
     }
 }
 

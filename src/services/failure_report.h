@@ -8,24 +8,18 @@
 #include <source_location>
 #include <string>
 
+#include "dos/exit_status.h"
 #include "services/run_error.h"
 #include "services/run_services.h"
 
 namespace services {
-
-enum ExitStatus : int {
-    exitCompleted = 0,
-    exitSomeNotConverted = 1,
-    exitFailure = 2,
-    exitBreak = 130,
-};
 
 // How long the report stays before a key is taken: typing meanwhile is
 // thrown away, so a key pressed for something else does not end it unread.
 constexpr std::chrono::milliseconds kReadingPause{1000};
 
 // Runs `run` and returns its exit status, or reports the error that ended it
-// through `services` and returns exitFailure (RunError) or exitBreak (Ctrl-C
+// through `services` and returns dos::exitError (RunError) or dos::exitBreak (Ctrl-C
 // at the prompt). The key wait pauses for `pause` first.
 int runWithFailureReport(RunServices& services, const std::function<int()>& run,
                          std::chrono::milliseconds pause = kReadingPause);

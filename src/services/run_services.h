@@ -38,7 +38,7 @@ public:
     virtual bool breakPending() = 0;
 
     // Command runner: the interpreter's exit status, 128 + the signal that
-    // ended it (kEndedByBreak for Ctrl-C). RunError 5 or 7 (command_runner.h).
+    // ended it (dos::exitBreak for Ctrl-C). RunError 5 or 7 (command_runner.h).
     virtual int runCommand(std::string_view commandLine, Where where = Where::current()) = 0;
 
     // The input channel (text_input_file.h): open, then any number of atEnd,
@@ -69,8 +69,5 @@ public:
     // when another run holds it.
     [[nodiscard]] virtual bool lockDosHome() = 0;
 };
-
-// The status of a command that Ctrl-C ended: 128 + SIGINT.
-constexpr int kEndedByBreak = 130;
 
 }  // namespace services

@@ -6,13 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/exit_status.h"
 #include "dos/session.h"
 #include "shell/dos_text_output.h"
 
 namespace shell {
 
-inline constexpr int commandSucceeded = 0;
-inline constexpr int commandFailed = 1;
+inline constexpr int commandSucceeded = dos::exitSuccess;
+inline constexpr int commandFailed = dos::exitNotAllDone;
 
 // What lasts from one command to the next within one interpreter.
 struct ShellState {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/exit_status.h"
 #include "dos/program_name.h"
 #include "dos/session.h"
 #include "dos/staged_file.h"
@@ -19,15 +20,15 @@ int main(int argc, char** argv) {
     shell::Invocation invocation = shell::parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
     if (invocation.mode == shell::Invocation::Mode::usageError) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help'\n", name.c_str(), invocation.line.c_str(), name.c_str());
-        return 2;
+        return dos::exitError;
     }
     if (invocation.mode == shell::Invocation::Mode::help) {
         std::fputs(std::string(shell::usageText()).c_str(), stdout);
-        return 0;
+        return dos::exitSuccess;
     }
     if (invocation.mode == shell::Invocation::Mode::version) {
         std::printf("%s %s\n", name.c_str(), KAVREN_VERSION);
-        return 0;
+        return dos::exitSuccess;
     }
     // COPY stages its destination files: Ctrl-C, SIGTERM or SIGHUP removes the
     // one being written, and a file-size limit is a write error that COPY
@@ -42,6 +43,6 @@ int main(int argc, char** argv) {
         return interpreter.runInteractive(0);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
-        return 1;
+        return dos::exitNotAllDone;
     }
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/exit_status.h"
 #include "services/run_error.h"
 #include "services/run_services.h"
 
@@ -176,7 +177,7 @@ private:
     }
     int fails(const std::string& base, Step step) {
         if (!failingStep.count(base) || failingStep.at(base) != step) return 0;
-        return failedStepEndsByBreak ? services::kEndedByBreak : 1;
+        return failedStepEndsByBreak ? dos::exitBreak : 1;
     }
     int unpack(const std::string& base) {
         if (fails(base, Step::unpack)) {

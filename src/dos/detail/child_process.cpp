@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "dos/program_launch.h"
+#include "dos/exit_status.h"
 
 extern char** environ;
 
@@ -88,8 +88,8 @@ int replaceThisProcess(const std::string& program, char* const argv[], const std
 
 int exitStatusOf(int waitStatus) {
     if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-    return kUnknownExitStatus;
+    if (WIFSIGNALED(waitStatus)) return exitStatusOfSignal(WTERMSIG(waitStatus));
+    return exitUnknown;
 }
 
 int waitForExit(pid_t child) {
@@ -97,7 +97,7 @@ int waitForExit(pid_t child) {
     pid_t result;
     while ((result = waitpid(child, &waitStatus, 0)) < 0 && errno == EINTR) {
     }
-    return result == child ? exitStatusOf(waitStatus) : kUnknownExitStatus;
+    return result == child ? exitStatusOf(waitStatus) : exitUnknown;
 }
 
 }  // namespace dos::detail

@@ -44,11 +44,11 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts);
 int replaceThisProcess(const std::string& program, char* const argv[], const std::string& directory);
 
 // How a child's end is reported: its exit code, 128 + the signal that ended
-// it, kUnknownExitStatus when the wait saw neither.
+// it, exitUnknown when the wait saw neither (dos/exit_status.h).
 int exitStatusOf(int waitStatus);
 
 // Waits for the child (through interruptions) and reports its end as
-// exitStatusOf() does; kUnknownExitStatus when the wait itself fails.
+// exitStatusOf() does; exitUnknown when the wait itself fails.
 int waitForExit(pid_t child);
 
 }  // namespace dos::detail

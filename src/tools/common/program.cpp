@@ -43,20 +43,20 @@ int Program::fail(const std::exception_ptr& failure) {
     } catch (const UsageError& usage) {
         error(usage.what());
         err_ << "Try '" << name() << " --help'\n";
-        return kCannotStart;
+        return dos::exitError;
     } catch (const ArchiveNotFound& missing) {
         error(missing.what());
-        return kCannotStart;
+        return dos::exitError;
     } catch (const std::exception& other) {
         error(other.what());
-        return kFailure;
+        return dos::exitNotAllDone;
     }
 }
 
 int Program::finish(int status) {
     const bool written = out_.flush();
     (void)err_.flush();
-    return !written && status == kSuccess ? kFailure : status;
+    return !written && status == dos::exitSuccess ? dos::exitNotAllDone : status;
 }
 
 std::vector<std::string> argumentsOf(int argc, char** argv) { return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{}; }

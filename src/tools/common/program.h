@@ -3,9 +3,9 @@
 // errors that end a command, how those are printed, and the name the
 // messages carry.
 //
-// Exit status: 0 when everything asked was done, 1 when some member or file
-// failed, 2 for a usage error and for an archive that is missing or cannot
-// be read as an archive at all. A usage error prints one line and then
+// Exit status (dos/exit_status.h): 0 when everything asked was done, 1 when
+// some member or file failed, 2 for a usage error and for an archive that is
+// missing or cannot be read as an archive at all. A usage error prints one line and then
 // "Try 'NAME --help'" (never the whole usage). NAME is the program as it was
 // invoked (the last element of argv[0]) when started from a host shell, and
 // its DOS name (PKUNPAK, DWC) inside a DOS run.
@@ -16,14 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/exit_status.h"
 #include "dos/session.h"
 #include "tools/common/output.h"
 
 namespace tools {
-
-inline constexpr int kSuccess = 0;
-inline constexpr int kFailure = 1;
-inline constexpr int kCannotStart = 2;
 
 // A command line the program cannot follow.
 class UsageError : public std::runtime_error {

@@ -12,15 +12,15 @@ int run(Program& program, const std::vector<std::string>& arguments) {
     const char* defaults = std::getenv("DWCOPT");
     const CommandLine line = parseCommandLine(arguments, defaults != nullptr ? defaults : "");
     switch (line.action) {
-    case Action::help: program.out() << usageText(); return kSuccess;
-    case Action::version: program.out() << "kavren-dwc " << KAVREN_VERSION << '\n'; return kSuccess;
+    case Action::help: program.out() << usageText(); return dos::exitSuccess;
+    case Action::version: program.out() << "kavren-dwc " << KAVREN_VERSION << '\n'; return dos::exitSuccess;
     case Action::add:
     case Action::move: return runPack(line, program);
     case Action::test: return runTest(line, program);
     case Action::list: return runList(line, program);
     case Action::extract: return runExtract(line, program);
     }
-    return kSuccess;
+    return dos::exitSuccess;
 }
 
 }  // namespace tools::dwc

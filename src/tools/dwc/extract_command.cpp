@@ -61,9 +61,9 @@ int runExtract(const CommandLine& line, Program& program) {
     if (!anySelected && !selection.selectsAll()) throw ToolError(archive.name() + ": no members matched");
     if (failed > 0) {
         program.error(archive.name() + ": " + std::to_string(failed) + " of " + std::to_string(failed + extracted) + " members not extracted");
-        return kFailure;
+        return dos::exitNotAllDone;
     }
-    return kSuccess;
+    return dos::exitSuccess;
 }
 
 }  // namespace tools::dwc

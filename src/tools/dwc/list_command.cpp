@@ -44,7 +44,7 @@ int runList(const CommandLine& line, Program& program) {
     out << "============  ==========          ====  ==========\n";
     out << format("Total %6u  %10llu          %3d%%  %10llu\n", reader.memberCount(), static_cast<unsigned long long>(totalOriginal),
                   savedPercent(totalOriginal, totalCompressed), static_cast<unsigned long long>(totalCompressed));
-    return kSuccess;
+    return dos::exitSuccess;
 }
 
 }  // namespace tools::dwc

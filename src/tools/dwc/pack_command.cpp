@@ -113,14 +113,14 @@ int runPack(const CommandLine& line, Program& program) {
     std::size_t count = writer.members().size();
     if (!moving) {
         out << archive.name << " holds " << count << " member" << (count == 1 ? "" : "s") << '\n';
-        return kSuccess;
+        return dos::exitSuccess;
     }
-    int status = kSuccess;
+    int status = dos::exitSuccess;
     for (const SourceFile& source : sources) {
         std::string problem = locations.deleteSource(source);
         if (problem.empty()) continue;
         program.error(dos::printableName(source.memberName) + " was packed but could not be deleted: " + problem);
-        status = kFailure;
+        status = dos::exitNotAllDone;
     }
     out << "Moved " << sources.size() << " file" << (sources.size() == 1 ? "" : "s") << " into " << archive.name << '\n';
     return status;

@@ -32,10 +32,10 @@ int runTest(const CommandLine& line, Program& program) {
     }
     if (failed > 0) {
         program.error(archive.name() + ": " + std::to_string(failed) + " of " + std::to_string(reader.memberCount()) + " members failed the test");
-        return kFailure;
+        return dos::exitNotAllDone;
     }
     out << "No errors detected in " << reader.memberCount() << " member" << (reader.memberCount() == 1 ? "" : "s") << '\n';
-    return kSuccess;
+    return dos::exitSuccess;
 }
 
 }  // namespace tools::dwc

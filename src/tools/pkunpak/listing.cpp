@@ -70,7 +70,7 @@ int listArchive(archive::ByteSource& archive, const std::string& archiveName, Ou
         if (error.reason() == archive::arc::ArchiveError::Reason::notArc) throw ArchiveNotFound(archiveName + ": " + error.what());
         heading();
         out << archiveName << ": " << error.what() << '\n';
-        status = kFailure;
+        status = dos::exitNotAllDone;
     }
     heading();
     out << "============  ==========            ====  ========\n"

@@ -35,11 +35,11 @@ int run(Program& program, const std::vector<std::string>& arguments) {
     const CommandLine line = parseCommandLine(arguments);
     if (line.action == Action::help) {
         program.out() << usageText();
-        return kSuccess;
+        return dos::exitSuccess;
     }
     if (line.action == Action::version) {
         program.out() << "kavren-pkunpak (PKUNPAK) " << KAVREN_VERSION << '\n';
-        return kSuccess;
+        return dos::exitSuccess;
     }
     return runCommand(program, line);
 }

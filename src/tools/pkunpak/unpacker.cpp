@@ -92,7 +92,7 @@ int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) 
         out_ << archiveName << ": no member matches\n";
         allGood = false;
     }
-    return allGood ? kSuccess : kFailure;
+    return allGood ? dos::exitSuccess : dos::exitNotAllDone;
 }
 
 }  // namespace tools::pkunpak

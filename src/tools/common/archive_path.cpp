@@ -40,10 +40,10 @@ ArchivePath hostArchive(const dos::Session& session, const std::string& argument
         }
     }
     auto found = hostEntry(session, candidate);
-    if (!found) throw ArchiveNotFound(candidate + ": " + dos::describe(found.error));
+    if (!found) throw ToolError::archiveMissing(candidate + ": " + dos::describe(found.error));
     const dos::HostPathInDos& place = found.value.place;
-    if (place.exists && found.value.isDirectory) throw ArchiveNotFound(candidate + ": not an ordinary file");
-    if (place.longName.empty()) throw ArchiveNotFound(candidate + ": not a file name for an archive");
+    if (place.exists && found.value.isDirectory) throw ToolError::archiveMissing(candidate + ": not an ordinary file");
+    if (place.longName.empty()) throw ToolError::archiveMissing(candidate + ": not a file name for an archive");
     return {candidate, place.dosPath, place.directory, place.longName, true, place.exists};
 }
 
@@ -67,16 +67,16 @@ ArchivePath locateArchive(const dos::Session& session, const std::string& argume
     if (isHostPath(session, argument)) return hostArchive(session, argument, naming);
     const std::string named = withDefaultExtension(argument, naming.defaultExtension);
     auto resolved = session.resolve(named);
-    if (!resolved) throw ArchiveNotFound(named + ": " + dos::describe(resolved.error));
-    if (!resolved.value.deviceName.empty() || resolved.value.isDirectory) throw ArchiveNotFound(named + ": not a file name for an archive");
+    if (!resolved) throw ToolError::archiveMissing(named + ": " + dos::describe(resolved.error));
+    if (!resolved.value.deviceName.empty() || resolved.value.isDirectory) throw ToolError::archiveMissing(named + ": not a file name for an archive");
     const std::string& dosPath = resolved.value.dosPath;
     return {named, dosPath, dos::asDirectory(dos::splitLastElement(dosPath).directory), "", false, resolved.value.exists};
 }
 
 dos::File openArchive(dos::Session& session, const ArchivePath& archive, const std::string& shownName) {
-    if (!archive.exists) throw ArchiveNotFound(shownName + ": archive not found");
+    if (!archive.exists) throw ToolError::archiveMissing(shownName + ": archive not found");
     auto file = session.open(archive.dosPath, dos::OpenMode::read);
-    if (!file) throw ArchiveNotFound(shownName + ": " + (file.error == dos::DosError::fileNotFound ? "archive not found" : dos::describe(file.error)));
+    if (!file) throw ToolError::archiveMissing(shownName + ": " + (file.error == dos::DosError::fileNotFound ? "archive not found" : dos::describe(file.error)));
     return std::move(file.value);
 }
 

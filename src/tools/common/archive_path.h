@@ -45,12 +45,13 @@ std::string withDefaultExtension(std::string_view name, std::string_view extensi
 // '/' or names an existing host entry that is no directory.
 bool isHostPath(const dos::Session& session, const std::string& argument);
 
-// Throws ArchiveNotFound for a drive or directory that is not there, a device
-// or directory name, or a host entry that is no ordinary file.
+// Throws ToolError::archiveMissing() for a drive or directory that is not
+// there, a device or directory name, or a host entry that is no ordinary file.
 ArchivePath locateArchive(const dos::Session& session, const std::string& argument, const ArchiveNaming& naming);
 
-// Opens an archive found by locateArchive for reading. Throws ArchiveNotFound
-// ("`shownName`: archive not found", or why it cannot be read).
+// Opens an archive found by locateArchive for reading. Throws
+// ToolError::archiveMissing() ("`shownName`: archive not found", or why it
+// cannot be read).
 dos::File openArchive(dos::Session& session, const ArchivePath& archive, const std::string& shownName);
 
 // A new content for the archive, staged beside it under a hidden name

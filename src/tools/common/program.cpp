@@ -44,9 +44,9 @@ int Program::fail(const std::exception_ptr& failure) {
         error(usage.what());
         err_ << "Try '" << name() << " --help'\n";
         return dos::exitError;
-    } catch (const ArchiveNotFound& missing) {
-        error(missing.what());
-        return dos::exitError;
+    } catch (const ToolError& failed) {
+        error(failed.what());
+        return failed.status();
     } catch (const std::exception& other) {
         error(other.what());
         return dos::exitNotAllDone;

@@ -28,17 +28,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The archive is not there, or cannot be read as an archive of its format;
-// the message names it and says why. Exit status 2.
-class ArchiveNotFound : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A failure that ends the command, reported in one line. Exit status 1.
+// A failure that ends the command, reported in one line that names what
+// failed and says why, and the status the program then ends with: 1
+// (dos::exitNotAllDone), or 2 (dos::exitError) for an archive that is not
+// there or cannot be read as an archive of its format (archiveMissing()).
 class ToolError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ToolError(const std::string& message, int status = dos::exitNotAllDone)
+        : std::runtime_error(message), status_(status) {}
+    static ToolError archiveMissing(const std::string& message) { return ToolError(message, dos::exitError); }
+
+    int status() const { return status_; }
+
+private:
+    int status_;
 };
 
 // One run of an archiver: where its messages go, the DOS session it works

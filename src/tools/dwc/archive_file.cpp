@@ -11,7 +11,7 @@ archive::dwc::DwcReader readerFor(const std::string& name, const archive::dwc::R
     try {
         return archive::dwc::DwcReader(source);
     } catch (const archive::FormatError& error) {
-        throw ArchiveNotFound(name + ": " + error.what());
+        throw ToolError::archiveMissing(name + ": " + error.what());
     }
 }
 

@@ -16,8 +16,8 @@ namespace tools::dwc {
 
 class ArchiveFile {
 public:
-    // Opens the archive; throws tools::ArchiveNotFound when it is missing,
-    // unreadable, or no DWC archive (the message names it).
+    // Opens the archive; throws ToolError::archiveMissing() when it is
+    // missing, unreadable, or no DWC archive (the message names it).
     ArchiveFile(dos::Session& session, const ArchivePath& location);
 
     const archive::dwc::DwcReader& reader() const { return reader_; }

@@ -1,7 +1,7 @@
 #pragma once
 // The archiver's commands. Each returns the exit status (tools/common/program.h:
 // 0 success, 1 some member or file failed) and throws for a failure that
-// ends it: tools::ArchiveNotFound (status 2), tools::ToolError,
+// ends it: tools::ToolError (its status: 2 for an archive not found, else 1),
 // archive::FormatError or std::system_error (status 1), which Program::run
 // reports in one line.
 

@@ -67,7 +67,7 @@ int listArchive(archive::ByteSource& archive, const std::string& archiveName, Ou
             ++count;
         }
     } catch (const archive::arc::ArchiveError& error) {
-        if (error.reason() == archive::arc::ArchiveError::Reason::notArc) throw ArchiveNotFound(archiveName + ": " + error.what());
+        if (error.reason() == archive::arc::ArchiveError::Reason::notArc) throw ToolError::archiveMissing(archiveName + ": " + error.what());
         heading();
         out << archiveName << ": " << error.what() << '\n';
         status = dos::exitNotAllDone;

@@ -10,7 +10,7 @@
 namespace tools::pkunpak {
 
 // Returns the exit status: 0, or 1 when the archive is damaged; throws
-// tools::ArchiveNotFound when it is no ARC file.
+// tools::ToolError::archiveMissing() when it is no ARC file.
 int listArchive(archive::ByteSource& archive, const std::string& archiveName, Output& out);
 
 }  // namespace tools::pkunpak

@@ -83,7 +83,7 @@ int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) 
         }
     } catch (const ArchiveError& error) {
         // No ARC file at all is an archive that cannot be read: one error line and status 2.
-        if (error.reason() == ArchiveError::Reason::notArc) throw ArchiveNotFound(archiveName + ": " + error.what());
+        if (error.reason() == ArchiveError::Reason::notArc) throw ToolError::archiveMissing(archiveName + ": " + error.what());
         out_ << archiveName << ": " << (error.reason() == ArchiveError::Reason::truncated ? "truncated archive: " : "") << error.what() << '\n';
         allGood = false;
     }

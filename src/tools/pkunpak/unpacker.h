@@ -30,7 +30,7 @@ public:
 
     // Walks the archive; returns the exit status (0 when every member was
     // extracted or tested and verified, 1 otherwise). Throws
-    // tools::ArchiveNotFound when it is no ARC file.
+    // tools::ToolError::archiveMissing() when it is no ARC file.
     int run(archive::ByteSource& archive, const std::string& archiveName);
 
 private:

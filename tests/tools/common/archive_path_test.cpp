@@ -15,6 +15,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The status of the ToolError that `call` throws (dos::exitError for an
+// archive not found), or -1 when it throws none.
+template <class Call>
+int archiveMissingStatus(Call call) {
+    try {
+        call();
+    } catch (const tools::ToolError& error) {
+        return error.status();
+    }
+    return -1;
+}
+
 TEST(WithDefaultExtension, IsAddedOnlyWhenTheLastElementHasNone) {
     const std::pair<const char*, const char*> cases[] = {
         {"FOO", "FOO.ARC"},
@@ -90,7 +102,8 @@ TEST_F(ArchivePathTest, RefusesWhatCanBeNoArchive) {
         try {
             locate(argument);
             ADD_FAILURE() << "no error";
-        } catch (const tools::ArchiveNotFound& error) {
+        } catch (const tools::ToolError& error) {
+            EXPECT_EQ(error.status(), dos::exitError) << "an archive not found";
             EXPECT_EQ(std::string(error.what()), message);
         }
     }
@@ -126,7 +139,7 @@ TEST_F(ArchivePathTest, AHostPathFindsTheExtensionInEitherCase) {
         EXPECT_EQ(archive.canonicalName(), c.found.string());
         EXPECT_EQ(archive.exists, c.exists);
     }
-    EXPECT_THROW(locate((root() / "DIR").string()), tools::ArchiveNotFound) << "a host directory";
+    EXPECT_EQ(archiveMissingStatus([&] { locate((root() / "DIR").string()); }), dos::exitError) << "a host directory";
 }
 
 TEST_F(ArchivePathTest, InsideARunEveryNameIsADosPath) {
@@ -147,11 +160,13 @@ TEST_F(ArchivePathTest, OpensOnlyAnArchiveThatIsThere) {
     try {
         (void)tools::openArchive(session_, locate("NOTHERE"), "A:\\NOTHERE.ARC");
         ADD_FAILURE() << "opened a missing archive";
-    } catch (const tools::ArchiveNotFound& error) {
+    } catch (const tools::ToolError& error) {
+        EXPECT_EQ(error.status(), dos::exitError) << "an archive not found";
         EXPECT_EQ(std::string(error.what()), "A:\\NOTHERE.ARC: archive not found");
     }
     ASSERT_EQ(mkfifo((root() / "PIPE.ARC").c_str(), 0644), 0);
-    EXPECT_THROW((void)tools::openArchive(session_, locate("PIPE"), "PIPE.ARC"), tools::ArchiveNotFound) << "a FIFO, without waiting for a writer";
+    EXPECT_EQ(archiveMissingStatus([&] { (void)tools::openArchive(session_, locate("PIPE"), "PIPE.ARC"); }), dos::exitError)
+        << "a FIFO, without waiting for a writer";
 }
 
 }  // namespace

@@ -51,13 +51,13 @@ DosFileSink::~DosFileSink() {
 }
 
 void DosFileSink::write(std::span<const std::uint8_t> bytes) {
-    if (buffer_.size() + bytes.size() > buffer_.capacity()) {
+    // What fills the buffer on its own goes straight to the file, uncopied.
+    if (bytes.size() >= buffer_.capacity()) {
         flush();
-        if (bytes.size() >= buffer_.capacity()) {
-            writeAll(bytes);
-            return;
-        }
+        writeAll(bytes);
+        return;
     }
+    if (buffer_.size() + bytes.size() > buffer_.capacity()) flush();
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 

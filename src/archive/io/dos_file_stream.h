@@ -49,7 +49,9 @@ private:
 };
 
 // Writes through a buffer; flush() (or the destructor, which swallows
-// errors) empties it.
+// errors) empties it. A write of at least the buffer's size goes straight to
+// the file, so a codec that hands on whole blocks has its bytes copied by no
+// one but the file.
 class DosFileSink : public ByteSink {
 public:
     explicit DosFileSink(dos::File& file, std::size_t bufferSize = 1 << 16, std::string label = {})

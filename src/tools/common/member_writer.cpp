@@ -1,44 +1,14 @@
 #include "tools/common/member_writer.h"
 
+#include "archive/io/dos_file_stream.h"
 #include "dos/dos_path_text.h"
 #include "dos/staged_file.h"
-#include "tools/common/file_error.h"
 #include "tools/common/program.h"
 #include "tools/common/write_refusal.h"
 
 namespace tools {
 
 namespace {
-
-constexpr std::size_t kWriteBuffer = 1 << 18;
-
-// Writes into a staged file through the writer's buffer, which outlives it.
-class StagedSink : public archive::ByteSink {
-public:
-    StagedSink(dos::File& file, std::vector<std::uint8_t>& buffer) : file_(file), buffer_(buffer) {
-        buffer_.clear();
-    }
-    void write(std::span<const std::uint8_t> bytes) override {
-        if (buffer_.size() + bytes.size() > buffer_.capacity()) flush();
-        if (bytes.size() >= buffer_.capacity()) {
-            writeThrough(bytes);
-            return;
-        }
-        buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-    }
-    void flush() {
-        writeThrough(buffer_);
-        buffer_.clear();
-    }
-
-private:
-    void writeThrough(std::span<const std::uint8_t> bytes) {
-        if (bytes.empty()) return;
-        checkFileCall(file_.write(bytes), file_, "write");
-    }
-    dos::File& file_;
-    std::vector<std::uint8_t>& buffer_;
-};
 
 }  // namespace
 
@@ -48,7 +18,6 @@ MemberWriter::MemberWriter(dos::Session& session, Options options) : session_(se
     directory_ = std::move(directory.value);
     auto attributes = session_.attributes(directory_.dosPath());
     takesNewEntries_ = attributes && !attributes.value.readOnly;
-    buffer_.reserve(kWriteBuffer);
 }
 
 std::optional<MemberWriter::Existing> MemberWriter::existingDosName(const std::string& name) const {
@@ -96,7 +65,7 @@ archive::MemberResult MemberWriter::write(const Target& target, std::optional<st
     const bool longName = target.name.kind == dos::MemberName::Kind::longName;
     auto staged = longName ? session_.stageLongName(directory_, target.name.name) : session_.stageFile(directory_, target.name.name);
     if (!staged) throw ToolError(dos::describe(staged.error));
-    StagedSink sink(staged.value->file(), buffer_);
+    archive::DosFileSink sink(staged.value->file());
     archive::MemberResult result = decode(sink);
     if (!result.ok()) return result;
     sink.flush();

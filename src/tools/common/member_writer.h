@@ -18,7 +18,8 @@
 //    takes new entries (refusalToWrite, write_refusal.h).
 //  - A member is decoded into a staged file (a hidden temporary name beside
 //    its target) and put in place only when its data checked out, so a bad
-//    member leaves nothing behind. One write buffer serves every member.
+//    member leaves nothing behind. The decoder's blocks go straight into the
+//    file (archive/io/dos_file_stream.h DosFileSink), uncopied.
 
 #include <ctime>
 #include <functional>
@@ -78,7 +79,6 @@ private:
     bool takesNewEntries_ = true;
     std::set<std::string> written_;  // member names (MemberName::name) this run put in place
     mutable std::optional<std::map<std::string, Existing>> longNames_;  // the directory's entries by their stored names
-    std::vector<std::uint8_t> buffer_;  // the write buffer, kept for every member
 };
 
 }  // namespace tools

@@ -57,7 +57,7 @@ DosError File::close() {
 }
 
 File File::standardStream(int which) {
-    return File(std::make_unique<detail::HostOpenFile>(which, false, ::isatty(which) != 0));
+    return File(detail::HostOpenFile::borrowing(which, ::isatty(which) != 0));
 }
 
 }  // namespace dos

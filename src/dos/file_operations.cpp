@@ -28,16 +28,16 @@ using detail::Location;
 // Takes a descriptor of a console stream for the caller, out of the range of
 // the standard ones so that redirecting them leaves it alone.
 Result<File> duplicateStream(int fd) {
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (copy < 0) return fromErrno(errno, HostOperation::open);
-    return File(std::make_unique<detail::HostOpenFile>(copy, true, true));
+    UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+    if (!copy) return fromErrno(errno, HostOperation::open);
+    return File(std::make_unique<detail::HostOpenFile>(std::move(copy), true));
 }
 
 Result<File> openDevice(const std::string& device, OpenMode mode) {
     if (device == "NUL") {
-        const int fd = ::open("/dev/null", (mode == OpenMode::read ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
-        if (fd < 0) return fromErrno(errno, HostOperation::open);
-        return File(std::make_unique<detail::HostOpenFile>(fd, true, true));
+        UniqueFd fd(::open("/dev/null", (mode == OpenMode::read ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
+        if (!fd) return fromErrno(errno, HostOperation::open);
+        return File(std::make_unique<detail::HostOpenFile>(std::move(fd), true));
     }
     if (device == "CON") return duplicateStream(mode == OpenMode::read ? STDIN_FILENO : STDOUT_FILENO);
     if (device == "CLOCK$") return DosError::accessDenied;

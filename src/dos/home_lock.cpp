@@ -27,23 +27,16 @@ std::optional<HomeLock> HomeLock::tryTakeDefault() { return tryTake(DosHome::def
 
 std::optional<HomeLock> HomeLock::tryTake(const std::filesystem::path& home) {
     const std::filesystem::path file = home / kLockFile;
-    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) fail("make", file);
+    UniqueFd fd(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd) fail("make", file);
     int locked;
-    do locked = flock(fd, LOCK_EX | LOCK_NB);
+    do locked = flock(fd.get(), LOCK_EX | LOCK_NB);
     while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-        const int error = errno;
-        close(fd);
-        if (error == EWOULDBLOCK) return std::nullopt;
-        errno = error;
+        if (errno == EWOULDBLOCK) return std::nullopt;
         fail("take", file);
     }
-    return HomeLock(home, fd);
-}
-
-HomeLock::~HomeLock() {
-    if (fd_ >= 0) close(fd_);
+    return HomeLock(home, std::move(fd));
 }
 
 void HomeLock::removeRecordsOfKilledRuns() const { detail::removeRecordsOfKilledRuns(home_); }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "dos/unique_fd.h"
+
 namespace dos {
 
 class HomeLock {
@@ -20,11 +22,9 @@ public:
     // The same for the default home (DosHome::defaultLocation()).
     static std::optional<HomeLock> tryTakeDefault();
 
-    HomeLock(HomeLock&& other) noexcept : home_(std::move(other.home_)), fd_(other.fd_) { other.fd_ = -1; }
+    HomeLock(HomeLock&&) noexcept = default;
     HomeLock& operator=(HomeLock&&) = delete;
-    HomeLock(const HomeLock&) = delete;
-    HomeLock& operator=(const HomeLock&) = delete;
-    ~HomeLock();  // releases the lock
+    // Going, it releases the lock (by closing its descriptor).
 
     // Removes the shared-state records (session.h) that killed runs of this
     // home, or of homes that are gone, left behind. Only the lock's holder may, since a run that holds it
@@ -32,9 +32,9 @@ public:
     void removeRecordsOfKilledRuns() const;
 
 private:
-    HomeLock(std::filesystem::path home, int fd) : home_(std::move(home)), fd_(fd) {}
+    HomeLock(std::filesystem::path home, UniqueFd fd) : home_(std::move(home)), fd_(std::move(fd)) {}
     std::filesystem::path home_;
-    int fd_;
+    UniqueFd fd_;
 };
 
 }  // namespace dos

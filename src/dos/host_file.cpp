@@ -16,7 +16,7 @@ Result<File> openHostFileToAppend(std::string_view hostPath) {
     do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return fromErrno(errno, HostOperation::open);
-    return File(std::make_unique<detail::HostOpenFile>(fd, true, false));
+    return File(std::make_unique<detail::HostOpenFile>(UniqueFd(fd), false));
 }
 
 }  // namespace dos

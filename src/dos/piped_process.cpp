@@ -71,6 +71,8 @@ PipedProcess::PipedProcess(const std::string& programName, const std::vector<std
 
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw startFailure(programName, child, errno);
+    UniqueFd readEnd(pipeEnds[0]);
+    UniqueFd writeEnd(pipeEnds[1]);
     std::vector<std::string> argv{programName};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = childEnvironment(home.location());
@@ -79,40 +81,36 @@ PipedProcess::PipedProcess(const std::string& programName, const std::vector<std
         // Input empty, output and error through the pipe, a process group of its own.
         detail::ChildSettings settings;
         posix_spawn_file_actions_addopen(&settings.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDERR_FILENO);
+        posix_spawn_file_actions_adddup2(&settings.actions, writeEnd.get(), STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&settings.actions, writeEnd.get(), STDERR_FILENO);
         settings.inProcessGroupOfItsOwn();
         settings.workIn(startDirectory);
         error = posix_spawn(&pid_, program.c_str(), &settings.actions, &settings.attributes, detail::pointersTo(argv).data(),
                             detail::pointersTo(environment).data());
     }
-    ::close(pipeEnds[1]);
-    if (error != 0) {
-        ::close(pipeEnds[0]);
-        throw startFailure(programName, child, error);
-    }
-    output_ = pipeEnds[0];
-    fcntl(output_, F_SETFL, fcntl(output_, F_GETFL) | O_NONBLOCK);
+    writeEnd.reset();  // the child's now: the pipe ends when it ends
+    if (error != 0) throw startFailure(programName, child, error);
+    output_ = std::move(readEnd);
+    fcntl(output_.get(), F_SETFL, fcntl(output_.get(), F_GETFL) | O_NONBLOCK);
 }
 
 PipedProcess::~PipedProcess() {
-    if (output_ >= 0) ::close(output_);
+    output_.reset();
     if (pid_ > 0) wait();
 }
 
 bool PipedProcess::readOutput(std::string& output) {
-    if (output_ < 0) return false;
+    if (!output_) return false;
     char buffer[8192];
     for (;;) {
-        const ssize_t count = ::read(output_, buffer, sizeof buffer);
+        const ssize_t count = ::read(output_.get(), buffer, sizeof buffer);
         if (count > 0) {
             output.append(buffer, static_cast<std::size_t>(count));
             continue;
         }
         if (count < 0 && errno == EINTR) continue;
         if (count < 0 && errno == EAGAIN) return true;
-        ::close(output_);  // the end, or an error no read will mend
-        output_ = -1;
+        output_.reset();  // the end, or an error no read will mend
         return false;
     }
 }
@@ -137,7 +135,7 @@ void waitForOutput(const std::vector<PipedProcess*>& processes, const std::funct
     if (!interrupted()) {
         std::vector<pollfd> watched;
         for (const PipedProcess* process : processes)
-            if (process->output_ >= 0) watched.push_back({process->output_, POLLIN, 0});
+            if (process->output_) watched.push_back({process->output_.get(), POLLIN, 0});
         // Unblocked only while it waits: a SIGINT now ends the wait (EINTR).
         if (!watched.empty()) ppoll(watched.data(), watched.size(), nullptr, &previous);
     }

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/unique_fd.h"
+
 namespace dos {
 
 class Session;
@@ -57,7 +59,7 @@ public:
 private:
     friend void waitForOutput(const std::vector<PipedProcess*>&, const std::function<bool()>&);
     int pid_ = -1;
-    int output_ = -1;  // the read end of its output pipe
+    UniqueFd output_;  // the read end of its output pipe
     bool waited_ = false;
     int status_ = 0;
 };

@@ -92,19 +92,19 @@ namespace detail {
 
 HostStagedBody::HostStagedBody(std::shared_ptr<HostHeldDirectory> directory, std::string name, std::string shownPath)
     : directory_(std::move(directory)), name_(std::move(name)), shownPath_(std::move(shownPath)) {
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
         temporary_ = temporaryName();
-        fd_ = openat(directory_->descriptor(), temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) break;
+        fd_.reset(openat(directory_->descriptor(), temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd_ && errno != EEXIST) break;
     }
-    if (fd_ < 0) fail("cannot create a temporary file for");
-    file_ = File(std::make_unique<detail::HostOpenFile>(fd_, false, false));
+    if (!fd_) fail("cannot create a temporary file for");
+    file_ = File(detail::HostOpenFile::borrowing(fd_.get(), false));
     signalSlot_ = armSignalSlot(directory_->descriptor(), temporary_);
 }
 
 HostStagedBody::~HostStagedBody() {
     if (placed_) return;
-    if (fd_ >= 0) close(fd_);
+    fd_.reset();
     unlinkat(directory_->descriptor(), temporary_.c_str(), 0);
     releaseSignalSlot(signalSlot_);
 }
@@ -119,12 +119,11 @@ void HostStagedBody::fail(const std::string& what) const {
 void HostStagedBody::place(const StagedFile::Placing& placing) {
     if (placing.modified) {
         const timespec times[2] = {{*placing.modified, 0}, {*placing.modified, 0}};
-        if (futimens(fd_, times) != 0) fail("cannot set the time of");
+        if (futimens(fd_.get(), times) != 0) fail("cannot set the time of");
     }
-    if (placing.durable && fsync(fd_) != 0) fail("cannot write");
+    if (placing.durable && fsync(fd_.get()) != 0) fail("cannot write");
     file_ = File();
-    const int fd = std::exchange(fd_, -1);
-    if (close(fd) != 0) fail("cannot write");
+    if (!fd_.close()) fail("cannot write");
     // Where the directory went, the file does not follow.
     if (!directory_->version()) {
         errno = ENOENT;

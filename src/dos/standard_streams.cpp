@@ -28,8 +28,8 @@ DosError copyRest(File& from, File& to) {
 
 StandardStreamRedirection::~StandardStreamRedirection() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-        ::dup2(it->copy, it->stream);
-        ::close(it->copy);
+        ::dup2(it->copy.get(), it->stream);
+        it->copy.reset();
     }
     // What went to a host buffer goes on to its file; an error here has no one to tell.
     for (Relayed& relayed : relayed_) {
@@ -56,14 +56,10 @@ DosError StandardStreamRedirection::redirect(StandardStream stream, const File& 
     const int fd = detail::FileAccess::descriptor(file);
     if (fd < 0) return DosError::invalidHandle;
     const int target = static_cast<int>(stream);
-    const int copy = ::fcntl(target, F_DUPFD_CLOEXEC, 3);
-    if (copy < 0) return fromErrno(errno, HostOperation::open);
-    if (::dup2(fd, target) < 0) {
-        const int error = errno;
-        ::close(copy);
-        return fromErrno(error, HostOperation::open);
-    }
-    saved_.push_back({target, copy});
+    UniqueFd copy(::fcntl(target, F_DUPFD_CLOEXEC, 3));
+    if (!copy) return fromErrno(errno, HostOperation::open);
+    if (::dup2(fd, target) < 0) return fromErrno(errno, HostOperation::open);
+    saved_.push_back({target, std::move(copy)});
     return DosError::none;
 }
 

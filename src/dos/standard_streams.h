@@ -9,6 +9,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/file.h"
+#include "dos/unique_fd.h"
 
 namespace dos {
 
@@ -34,7 +35,7 @@ public:
 private:
     struct Saved {
         int stream;
-        int copy;
+        UniqueFd copy;
     };
     struct Relayed {
         File buffer;  // the host temporary file the stream used

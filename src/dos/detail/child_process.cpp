@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "dos/exit_status.h"
+#include "dos/unique_fd.h"
 
 extern char** environ;
 
@@ -58,13 +59,9 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 }
 
 int replaceThisProcess(const std::string& program, char* const argv[], const std::string& directory) {
-    const int before = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (before < 0) return errno;
-    if (::chdir(directory.c_str()) != 0) {
-        const int error = errno;
-        ::close(before);
-        return error;
-    }
+    const UniqueFd before(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!before) return errno;
+    if (::chdir(directory.c_str()) != 0) return errno;
     std::fflush(nullptr);
     std::array<struct sigaction, kDefaultedSignals.size()> actions{};
     struct sigaction defaultAction {};
@@ -81,8 +78,7 @@ int replaceThisProcess(const std::string& program, char* const argv[], const std
     const int error = errno;
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     for (std::size_t i = 0; i < kDefaultedSignals.size(); ++i) sigaction(kDefaultedSignals[i], &actions[i], nullptr);
-    (void)::fchdir(before);
-    ::close(before);
+    (void)::fchdir(before.get());
     return error;
 }
 

@@ -35,18 +35,15 @@ bool isUnseen(std::string_view name) {
 Result<File> openOrdinaryFile(const fs::path& hostPath, int flags, HostOperation operation) {
     struct stat before {};
     if (::stat(hostPath.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return DosError::accessDenied;
-    const int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
+    UniqueFd fd(::open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (!fd) {
         const int error = errno;
         return error == EEXIST ? DosError::accessDenied : fromErrno(error, operation);
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return DosError::accessDenied;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return File(std::make_unique<HostOpenFile>(fd, true, false));
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return DosError::accessDenied;
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return File(std::make_unique<HostOpenFile>(std::move(fd), false));
 }
 
 }  // namespace
@@ -75,18 +72,15 @@ Result<StoredEntry> HostDirectoryStorage::stat(const StoredPath& path) const {
 }
 
 Result<std::vector<std::string>> HostDirectoryStorage::names(const StoredPath& directory) const {
-    const int fd = ::open(at(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fromErrno(errno, HostOperation::find);
-    return readHostNames(fd);
+    UniqueFd fd(::open(at(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return fromErrno(errno, HostOperation::find);
+    return readHostNames(std::move(fd));
 }
 
-Result<std::vector<std::string>> readHostNames(int fd) {
-    DIR* listing = ::fdopendir(fd);
-    if (listing == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        return fromErrno(error, HostOperation::find);
-    }
+Result<std::vector<std::string>> readHostNames(UniqueFd fd) {
+    DIR* listing = ::fdopendir(fd.get());
+    if (listing == nullptr) return fromErrno(errno, HostOperation::find);
+    (void)fd.release();  // closed with the listing
     std::vector<std::string> found;
     while (const dirent* entry = ::readdir(listing)) {
         if (!isUnseen(entry->d_name)) found.emplace_back(entry->d_name);
@@ -198,18 +192,18 @@ Result<std::size_t> HostDirectoryStorage::countHidden(const StoredPath& director
 }
 
 Result<File> anonymousHostFile(const fs::path& directory) {
-    int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!fd) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fromErrno(errno, HostOperation::create);
         static std::atomic<unsigned> counter{0};
         // Hidden from DOS, and counted among the programs' own temporary files should a kill leave it.
         const fs::path name = directory / (std::string(kTemporaryFilePrefix) + "scratch-" + std::to_string(::getpid()) +
                                            "-" + std::to_string(counter++));
-        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) return fromErrno(errno, HostOperation::create);
+        fd.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!fd) return fromErrno(errno, HostOperation::create);
         ::unlink(name.c_str());
     }
-    return File(std::make_unique<HostOpenFile>(fd, true, false));
+    return File(std::make_unique<HostOpenFile>(std::move(fd), false));
 }
 
 fs::path hostTemporaryDirectory() {

@@ -8,6 +8,7 @@
 // a device node, and without blocking on one), and symbolic links are
 // followed except by the staged file, which replaces a link of its name.
 
+#include "dos/unique_fd.h"
 #include "drive_storage.h"
 
 struct stat;
@@ -46,7 +47,7 @@ private:
 
 // The names of the host directory open as `fd`, which this takes (and
 // closes), as DriveStorage::names() gives them.
-Result<std::vector<std::string>> readHostNames(int fd);
+Result<std::vector<std::string>> readHostNames(UniqueFd fd);
 
 // What a host entry's status tells DOS of it.
 StoredEntry hostEntryOf(std::string name, const struct stat& info);

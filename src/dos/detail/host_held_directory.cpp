@@ -19,9 +19,9 @@ bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 }  // namespace
 
 std::shared_ptr<HostHeldDirectory> HostHeldDirectory::open(const std::filesystem::path& hostPath) {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    std::shared_ptr<HostHeldDirectory> held(new HostHeldDirectory(fd, hostPath));
+    UniqueFd fd(::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return nullptr;
+    std::shared_ptr<HostHeldDirectory> held(new HostHeldDirectory(std::move(fd), hostPath));
     struct stat info {};
     if (!held->look(info)) return nullptr;
     held->device_ = info.st_dev;
@@ -30,9 +30,7 @@ std::shared_ptr<HostHeldDirectory> HostHeldDirectory::open(const std::filesystem
     return held;
 }
 
-HostHeldDirectory::~HostHeldDirectory() { ::close(fd_); }
-
-bool HostHeldDirectory::look(struct stat& info) const { return ::fstat(fd_, &info) == 0; }
+bool HostHeldDirectory::look(struct stat& info) const { return ::fstat(fd_.get(), &info) == 0; }
 
 DirectoryVersion HostHeldDirectory::settle(const struct stat& info) {
     settledChange_ = info.st_ctim;
@@ -61,15 +59,15 @@ std::optional<DirectoryVersion> HostHeldDirectory::versionAfterOwnChange() {
 }
 
 Result<std::vector<std::string>> HostHeldDirectory::names() const {
-    const int listing = ::dup(fd_);  // the listing owns its descriptor, and reads from the start
-    if (listing < 0) return fromErrno(errno, HostOperation::find);
-    ::lseek(listing, 0, SEEK_SET);
-    return readHostNames(listing);
+    UniqueFd listing(::dup(fd_.get()));  // the listing owns its descriptor, and reads from the start
+    if (!listing) return fromErrno(errno, HostOperation::find);
+    ::lseek(listing.get(), 0, SEEK_SET);
+    return readHostNames(std::move(listing));
 }
 
 Result<StoredEntry> HostHeldDirectory::stat(const std::string& name) const {
     struct stat info {};
-    if (::fstatat(fd_, name.c_str(), &info, 0) != 0) return fromErrno(errno, HostOperation::open);
+    if (::fstatat(fd_.get(), name.c_str(), &info, 0) != 0) return fromErrno(errno, HostOperation::open);
     return hostEntryOf(name, info);
 }
 

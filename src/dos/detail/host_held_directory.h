@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "dos/unique_fd.h"
 #include "drive_storage.h"
 
 namespace dos::detail {
@@ -26,7 +27,6 @@ class HostHeldDirectory : public HeldDirectory, public std::enable_shared_from_t
 public:
     // Nothing when the directory cannot be opened.
     static std::shared_ptr<HostHeldDirectory> open(const std::filesystem::path& hostPath);
-    ~HostHeldDirectory() override;
     HostHeldDirectory(const HostHeldDirectory&) = delete;
     HostHeldDirectory& operator=(const HostHeldDirectory&) = delete;
 
@@ -37,17 +37,17 @@ public:
     Result<StoredEntry> stat(const std::string& name) const override;
     Result<std::unique_ptr<StagedFile>> stage(const std::string& name, const std::string& shownPath) override;
 
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.get(); }
     const std::filesystem::path& hostPath() const { return hostPath_; }
 
 private:
-    HostHeldDirectory(int fd, std::filesystem::path hostPath) : fd_(fd), hostPath_(std::move(hostPath)) {}
+    HostHeldDirectory(UniqueFd fd, std::filesystem::path hostPath) : fd_(std::move(fd)), hostPath_(std::move(hostPath)) {}
     // Reads the directory's status; false when it cannot (errno set).
     bool look(struct stat& info) const;
     // Takes a status as the one the directory is known to be in.
     DirectoryVersion settle(const struct stat& info);
 
-    int fd_;
+    UniqueFd fd_;
     std::filesystem::path hostPath_;
     dev_t device_ = 0;
     ino_t inode_ = 0;

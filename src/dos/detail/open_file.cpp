@@ -11,10 +11,6 @@ namespace dos::detail {
 
 bool isNoRoomError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
-HostOpenFile::~HostOpenFile() {
-    if (owned_ && fd_ >= 0) ::close(fd_);
-}
-
 Result<std::size_t> HostOpenFile::read(std::span<std::uint8_t> buffer) {
     while (true) {
         const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
@@ -87,9 +83,9 @@ std::optional<FileIdentity> HostOpenFile::identity() const {
 }
 
 DosError HostOpenFile::close() {
-    if (!owned_ || fd_ < 0) return DosError::none;
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) return fromErrno(errno, HostOperation::write);
+    if (!owned_) return DosError::none;
+    fd_ = -1;
+    if (!owned_.close() && errno != EINTR) return fromErrno(errno, HostOperation::write);
     return DosError::none;
 }
 

@@ -4,11 +4,13 @@
 // Internal to the DOS layer.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
 #include "dos/file.h"
 #include "dos/result.h"
+#include "dos/unique_fd.h"
 
 namespace dos::detail {
 
@@ -33,11 +35,14 @@ public:
     virtual int descriptor() const = 0;
 };
 
-// A host file descriptor. Owned ones are closed with the file.
+// A host file descriptor: one it owns, closed with the file, or one it only
+// uses (a standard stream, a staged file's, which its owner closes).
 class HostOpenFile : public OpenFile {
 public:
-    HostOpenFile(int fd, bool owned, bool device) : fd_(fd), owned_(owned), device_(device) {}
-    ~HostOpenFile() override;
+    HostOpenFile(UniqueFd fd, bool device) : fd_(fd.get()), owned_(std::move(fd)), device_(device) {}
+    static std::unique_ptr<HostOpenFile> borrowing(int fd, bool device) {
+        return std::unique_ptr<HostOpenFile>(new HostOpenFile(fd, device));
+    }
 
     bool isDevice() const override { return device_; }
     Result<std::size_t> read(std::span<std::uint8_t> buffer) override;
@@ -53,8 +58,9 @@ public:
     int descriptor() const override { return fd_; }
 
 private:
+    HostOpenFile(int fd, bool device) : fd_(fd), device_(device) {}
     int fd_;
-    bool owned_;
+    UniqueFd owned_;  // fd_ when the file owns it
     bool device_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/fat/fat_volume.h"
+#include "dos/unique_fd.h"
 #include "host_held_directory.h"
 #include "image_file.h"
 
@@ -43,19 +44,17 @@ void copyBytes(int from, int to, const fs::path& image) {
 
 // True when both files hold the same bytes.
 bool sameBytes(const fs::path& a, const fs::path& b) {
-    const int first = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
-    const int second = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
-    bool same = first >= 0 && second >= 0;
+    const UniqueFd first(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd second(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+    bool same = first && second;
     char one[1 << 15], two[1 << 15];
     while (same) {
-        const ssize_t count = ::read(first, one, sizeof one);
-        same = count >= 0 && ::read(second, two, static_cast<std::size_t>(count)) == count &&
+        const ssize_t count = ::read(first.get(), one, sizeof one);
+        same = count >= 0 && ::read(second.get(), two, static_cast<std::size_t>(count)) == count &&
                std::memcmp(one, two, static_cast<std::size_t>(count)) == 0;
         if (count == 0) break;
     }
-    if (same) same = ::read(second, two, 1) == 0;
-    if (first >= 0) ::close(first);
-    if (second >= 0) ::close(second);
+    if (same) same = ::read(second.get(), two, 1) == 0;
     return same;
 }
 
@@ -120,17 +119,11 @@ PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
     } catch (const std::system_error& error) {
         cannotCopy(image, error.code().message());
     }
-    const int source = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0) cannotCopy(image, std::strerror(errno));
+    const UniqueFd source(::open(image.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source) cannotCopy(image, std::strerror(errno));
     struct stat info {};
-    const bool described = ::fstat(source, &info) == 0;
-    try {
-        copyBytes(source, copy_->descriptor(), image);
-    } catch (...) {
-        ::close(source);
-        throw;
-    }
-    ::close(source);
+    const bool described = ::fstat(source.get(), &info) == 0;
+    copyBytes(source.get(), copy_->descriptor(), image);
     // The copy takes the image's place: its permissions, and its owner where we may.
     if (described) {
         (void)::fchmod(copy_->descriptor(), info.st_mode & 07777);

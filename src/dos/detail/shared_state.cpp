@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "dos/unique_fd.h"
+
 namespace dos::detail {
 
 namespace fs = std::filesystem;
@@ -104,37 +106,34 @@ std::optional<SharedState> decodeState(std::string_view text) {
 
 StateFile StateFile::create() {
     std::string name = (temporaryDirectory() / (std::string(kRecordPrefix) + std::to_string(getpid()) + "-XXXXXX")).native();
-    const int fd = mkstemp(name.data());
-    if (fd < 0) throw std::runtime_error("cannot make the DOS state file " + name + ": " + std::strerror(errno));
-    close(fd);
+    const UniqueFd fd(mkstemp(name.data()));
+    if (!fd) throw std::runtime_error("cannot make the DOS state file " + name + ": " + std::strerror(errno));
     return StateFile(name);
 }
 
 std::optional<SharedState> StateFile::read() const {
-    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const UniqueFd fd(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return std::nullopt;
     std::string text;
     char buffer[4096];
     ssize_t count;
-    while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
+    while ((count = ::read(fd.get(), buffer, sizeof buffer)) != 0) {
         if (count < 0) {
             if (errno == EINTR) continue;
-            close(fd);
             return std::nullopt;
         }
         text.append(buffer, static_cast<std::size_t>(count));
     }
-    close(fd);
     return decodeState(text);
 }
 
 DosError StateFile::write(const SharedState& state) const {
     std::string temporary = path_.native() + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return fromErrno(errno, HostOperation::create);
-    const bool written = writeAll(fd, encodeState(state));
+    UniqueFd fd(mkstemp(temporary.data()));
+    if (!fd) return fromErrno(errno, HostOperation::create);
+    const bool written = writeAll(fd.get(), encodeState(state));
     const int writeErrno = errno;
-    if (close(fd) != 0 || !written) {
+    if (!fd.close() || !written) {
         unlink(temporary.c_str());
         return fromErrno(written ? errno : writeErrno, HostOperation::write);
     }

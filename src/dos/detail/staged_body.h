@@ -9,6 +9,7 @@
 
 #include "dos/file.h"
 #include "dos/staged_file.h"
+#include "dos/unique_fd.h"
 
 namespace dos::detail {
 
@@ -43,7 +44,7 @@ public:
 
     // For a private image copy, which is a staged file of the whole image:
     // its descriptor, and where it is on the host until it is placed.
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.get(); }
     std::filesystem::path temporaryPath() const;
 
 private:
@@ -53,7 +54,7 @@ private:
     std::string name_;
     std::string shownPath_;
     std::string temporary_;  // its name in the directory
-    int fd_ = -1;
+    UniqueFd fd_;
     File file_;
     int signalSlot_ = -1;  // where the signal handler finds the temporary
     bool placed_ = false;

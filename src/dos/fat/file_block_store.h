@@ -8,6 +8,7 @@
 
 #include "dos/fat/block_store.h"
 #include "dos/result.h"
+#include "dos/unique_fd.h"
 
 namespace dos::fat {
 
@@ -22,7 +23,6 @@ public:
     // writing; sharingViolation when another store holds it against that.
     [[nodiscard]] static Result<std::unique_ptr<FileBlockStore>> open(const std::filesystem::path& image,
                                                                       bool writable);
-    ~FileBlockStore() override;
     FileBlockStore(const FileBlockStore&) = delete;
     FileBlockStore& operator=(const FileBlockStore&) = delete;
 
@@ -33,8 +33,8 @@ public:
     [[nodiscard]] DosError flush() override;  // fsync
 
 private:
-    FileBlockStore(int fd, std::uint64_t size, bool writable) : fd_(fd), size_(size), writable_(writable) {}
-    int fd_;
+    FileBlockStore(UniqueFd fd, std::uint64_t size, bool writable) : fd_(std::move(fd)), size_(size), writable_(writable) {}
+    UniqueFd fd_;
     std::uint64_t size_;
     bool writable_;
 };

@@ -45,7 +45,7 @@ bool isArchiveName(const std::string& dosName) { return dosName.size() > 4 && do
 // directory before its subdirectories, each reached once.
 void walk(const dos::Session& session, const std::string& directory, std::set<dos::FileIdentity>& seen,
           std::vector<std::string>& found) {
-    const std::optional<dos::FileIdentity> identity = session.identityOf(directory);
+    const std::optional<dos::FileIdentity> identity = session.resolve(directory).value.identity;
     if (!identity || !seen.insert(*identity).second) return;
     const dos::Result<std::vector<dos::DirectoryEntry>> entries = session.find(dos::joinPath(directory, "*.*"), true);
     if (!entries) return;
@@ -75,7 +75,7 @@ BatchDirectories findBatchDirectories(const dos::Session& session, const std::ve
             result.unlisted.push_back({text, notPlain});
         } else if (recursive) {
             walk(session, *directory, seen, result.targets);
-        } else if (const std::optional<dos::FileIdentity> identity = session.identityOf(*directory);
+        } else if (const std::optional<dos::FileIdentity> identity = session.resolve(*directory).value.identity;
                    !identity || seen.insert(*identity).second) {
             result.targets.push_back(asTarget(*directory));
         }

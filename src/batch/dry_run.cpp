@@ -11,7 +11,7 @@ namespace {
 // makes before it skips an archive.
 bool isConverted(dos::Session& session, const std::string& target, const std::string& base) {
     const std::string dwc = target + "\\" + base + ".DWC";
-    const std::optional<dos::FileIdentity> there = session.identityOf(dwc);
+    const std::optional<dos::FileIdentity> there = session.resolve(dwc).value.identity;
     return there && !services::differenceFromArc(session, target + "\\" + base + ".ARC", dwc);
 }
 

@@ -9,7 +9,6 @@
 // disk, a quota, a file-size limit) is writeFault with diskFull() set, which
 // DOS programs show as "Insufficient disk space".
 
-#include <compare>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 #include <string_view>
 
 #include "dos/result.h"
+#include "dos/vocabulary.h"
 
 namespace dos {
 
@@ -24,13 +24,6 @@ namespace detail {
 class OpenFile;     // the storage's side of an open file (detail/open_file.h)
 struct FileAccess;  // the layer's own way in (a descriptor for the launcher)
 }
-
-// Which stored file an open file or a name is, to tell whether two are one.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t entry = 0;
-    auto operator<=>(const FileIdentity&) const = default;
-};
 
 class File {
 public:

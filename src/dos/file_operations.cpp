@@ -126,11 +126,6 @@ DosError deleteAt(const detail::PathResolver& resolver, const Location& where) {
     return DosError::none;
 }
 
-std::optional<FileIdentity> identityAt(const Location& where) {
-    if (!where.resolved.exists || !where.resolved.deviceName.empty()) return std::nullopt;
-    return where.storage->identity(where.stored);
-}
-
 }  // namespace
 
 DosError Session::makeDirectory(std::string_view path) {
@@ -155,10 +150,10 @@ DosError Session::removeDirectory(std::string_view path) {
         return DosError::pathNotFound;
     }
     if (where.isRoot()) return DosError::accessDenied;
-    const auto identity = where.storage->identity(where.stored);
+    const auto identity = where.storage->stat(where.stored).value.identity;
     for (const detail::DriveState& drive : state_->shared.drives) {
         auto current = resolver.currentDirectory(drive.letter);
-        if (current && identity && resolver.storage(drive.letter).identity(current.value.stored) == identity) {
+        if (current && identity && resolver.storage(drive.letter).stat(current.value.stored).value.identity == identity) {
             return DosError::currentDirectory;
         }
     }
@@ -168,20 +163,10 @@ DosError Session::removeDirectory(std::string_view path) {
     return DosError::none;
 }
 
-DosError Session::deleteFile(std::string_view path) {
-    const detail::PathResolver resolver = state_->resolver();
-    auto target = resolver.locate(path);
+DosError Session::deleteFile(const Named& named) {
+    auto target = locate(named);
     if (!target) return target.error;
-    return deleteAt(resolver, target.value);
-}
-
-DosError Session::deleteFile(const Directory& directory, std::string_view name) {
-    const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
-    if (!place) return place.error;
-    auto target = resolver.locateName(place.value, name);
-    if (!target) return target.error;
-    return deleteAt(resolver, target.value);
+    return deleteAt(state_->resolver(), target.value);
 }
 
 DosError Session::renameFile(std::string_view from, std::string_view to) {
@@ -205,50 +190,34 @@ DosError Session::renameFile(std::string_view from, std::string_view to) {
     return DosError::none;
 }
 
-Result<File> Session::open(std::string_view path, OpenMode mode) {
+Result<detail::Location> Session::locate(const Named& named) const {
     const detail::PathResolver resolver = state_->resolver();
-    auto target = resolver.locate(path);
+    if (named.directory_ == nullptr && !named.long_) return resolver.locate(named.path_);
+    Result<Directory> found;
+    const Directory* directory = named.directory_;
+    if (directory == nullptr) {  // a long name in a directory given by its path
+        found = openDirectory(named.path_);
+        if (!found) return found.error;
+        directory = &found.value;
+    }
+    auto place = placeOf(resolver, directory->drive_, directory->elements_, directory->stored_, directory->held_);
+    if (!place) return place.error;
+    if (named.long_) return locateLongName(resolver, place.value, named.name_);
+    return resolver.locateName(place.value, named.name_);
+}
+
+Result<File> Session::open(const Named& named, OpenMode mode) {
+    auto target = locate(named);
     if (!target) return target.error;
     if (!target.value.resolved.deviceName.empty()) return openDevice(target.value.resolved.deviceName, mode);
-    return openAt(resolver, target.value, mode);
+    return openAt(state_->resolver(), target.value, mode);
 }
 
-Result<File> Session::openLongName(std::string_view directory, std::string_view longName, OpenMode mode) {
-    auto place = openDirectory(directory);
-    if (!place) return place.error;
-    return openLongName(place.value, longName, mode);
-}
-
-Result<File> Session::openLongName(const Directory& directory, std::string_view longName, OpenMode mode) {
-    const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
-    if (!place) return place.error;
-    auto target = locateLongName(resolver, place.value, longName);
-    if (!target) return target.error;
-    return openAt(resolver, target.value, mode);
-}
-
-Result<std::unique_ptr<StagedFile>> Session::stageFile(std::string_view path) {
-    const detail::PathResolver resolver = state_->resolver();
-    auto target = resolver.locate(path);
+Result<std::unique_ptr<StagedFile>> Session::stageFile(const Named& named) {
+    auto target = locate(named);
     if (!target) return target.error;
     if (!target.value.resolved.deviceName.empty()) return DosError::accessDenied;
-    return stageAt(resolver, target.value);
-}
-
-Result<std::unique_ptr<StagedFile>> Session::stageLongName(std::string_view directory, std::string_view longName) {
-    auto place = openDirectory(directory);
-    if (!place) return place.error;
-    return stageLongName(place.value, longName);
-}
-
-Result<std::unique_ptr<StagedFile>> Session::stageLongName(const Directory& directory, std::string_view longName) {
-    const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
-    if (!place) return place.error;
-    auto target = locateLongName(resolver, place.value, longName);
-    if (!target) return target.error;
-    return stageAt(resolver, target.value);
+    return stageAt(state_->resolver(), target.value);
 }
 
 Result<Directory> Session::openDirectory(std::string_view path) const {
@@ -269,35 +238,6 @@ Result<Directory> Session::openDirectory(std::string_view path) const {
     return directory;
 }
 
-Result<ResolvedPath> Session::resolveIn(const Directory& directory, std::string_view name) const {
-    const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
-    if (!place) return place.error;
-    auto location = resolver.locateName(place.value, name);
-    if (!location) return location.error;
-    return std::move(location.value.resolved);
-}
-
-Result<File> Session::open(const Directory& directory, std::string_view name, OpenMode mode) {
-    const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
-    if (!place) return place.error;
-    auto target = resolver.locateName(place.value, name);
-    if (!target) return target.error;
-    if (!target.value.resolved.deviceName.empty()) return openDevice(target.value.resolved.deviceName, mode);
-    return openAt(resolver, target.value, mode);
-}
-
-Result<std::unique_ptr<StagedFile>> Session::stageFile(const Directory& directory, std::string_view name) {
-    const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
-    if (!place) return place.error;
-    auto target = resolver.locateName(place.value, name);
-    if (!target) return target.error;
-    if (!target.value.resolved.deviceName.empty()) return DosError::accessDenied;
-    return stageAt(resolver, target.value);
-}
-
 Result<File> Session::createScratchFile(std::string_view directory) {
     auto place = openDirectory(directory);
     if (!place) return place.error;
@@ -306,38 +246,31 @@ Result<File> Session::createScratchFile(std::string_view directory) {
     return storage.scratch(place.value.stored_);
 }
 
-Result<File> Session::createTemporaryFile() { return detail::anonymousHostFile(detail::hostTemporaryDirectory()); }
-
-std::optional<FileIdentity> Session::identityOf(std::string_view path) const {
-    auto target = state_->resolver().locate(path);
-    if (!target) return std::nullopt;
-    return identityAt(target.value);
-}
-
-std::optional<FileIdentity> Session::identityOf(const Directory& directory, std::string_view name) const {
-    const detail::PathResolver resolver = state_->resolver();
-    auto place = placeOf(resolver, directory.drive_, directory.elements_, directory.stored_, directory.held_);
-    if (!place) return std::nullopt;
-    auto target = resolver.locateName(place.value, name);
-    if (!target) return std::nullopt;
-    return identityAt(target.value);
+Result<ResolvedPath> Session::resolve(const Named& named) const {
+    auto location = locate(named);
+    if (!location) return location.error;
+    Location& where = location.value;
+    // A directory named as one ("C:\", "..") was entered, never looked at.
+    if (where.resolved.exists && where.storage != nullptr && !where.entryRead) {
+        if (auto entry = where.storage->stat(where.stored)) {
+            where.entry = std::move(entry.value);
+            where.entryRead = true;
+        }
+    }
+    ResolvedPath& resolved = where.resolved;
+    if (where.entryRead) {
+        resolved.readOnly = where.entry.readOnly;
+        resolved.size = where.entry.size;
+        resolved.modified = where.entry.modified;
+        resolved.identity = where.entry.identity;
+    }
+    return std::move(resolved);
 }
 
 bool Session::isSameFile(std::string_view first, std::string_view second) const {
-    const auto a = identityOf(first);
-    return a && a == identityOf(second);
-}
-
-Result<FileAttributes> Session::attributes(std::string_view path) const {
-    auto target = state_->resolver().locate(path);
-    if (!target) return target.error;
-    const Location& where = target.value;
-    if (!where.resolved.deviceName.empty()) return DosError::accessDenied;
-    if (!where.resolved.exists) return DosError::fileNotFound;
-    auto entry = where.storage->stat(where.stored);
-    if (!entry) return entry.error;
-    return FileAttributes{entry.value.kind == detail::EntryKind::directory, entry.value.readOnly, entry.value.size,
-                          entry.value.modified};
+    const auto a = resolve(first);
+    const auto b = resolve(second);
+    return a && b && a.value.identity && a.value.identity == b.value.identity;
 }
 
 std::optional<std::string> Session::volumeLabel(char drive) const {

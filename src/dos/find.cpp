@@ -29,12 +29,7 @@ DirectoryEntry dotEntry(std::string name, const detail::DriveStorage& storage, c
 
 }  // namespace
 
-Result<std::vector<DirectoryEntry>> Session::find(std::string_view pattern, bool includeDirectories) const {
-    return find(pattern, SearchOptions{.directories = includeDirectories, .hidden = false});
-}
-
-Result<std::vector<DirectoryEntry>> Session::find(std::string_view pattern, SearchOptions options) const {
-    const bool includeDirectories = options.directories;
+Result<std::vector<DirectoryEntry>> Session::find(std::string_view pattern, bool includeDirectories, bool includeHidden) const {
     const detail::PathResolver resolver = state_->resolver();
     auto split = resolver.split(pattern);
     if (!split) return split.error;
@@ -55,7 +50,7 @@ Result<std::vector<DirectoryEntry>> Session::find(std::string_view pattern, Sear
         if (names.matches("..")) found.push_back(dotEntry("..", storage, parent));
     }
     for (DirectoryEntry& entry : listing) {
-        if (entry.hidden && !options.hidden) continue;
+        if (entry.hidden && !includeHidden) continue;
         if ((includeDirectories || !entry.isDirectory) && names.matches(entry.dosName)) found.push_back(std::move(entry));
     }
     if (found.empty()) return DosError::noMoreFiles;

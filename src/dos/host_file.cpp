@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "detail/host_directory_storage.h"
 #include "detail/open_file.h"
 
 namespace dos {
@@ -18,5 +19,7 @@ Result<File> openHostFileToAppend(std::string_view hostPath) {
     if (fd < 0) return fromErrno(errno, HostOperation::open);
     return File(std::make_unique<detail::HostOpenFile>(UniqueFd(fd), false));
 }
+
+Result<File> createTemporaryFile() { return detail::anonymousHostFile(detail::hostTemporaryDirectory()); }
 
 }  // namespace dos

@@ -8,7 +8,7 @@
 //  - any other safe long name (dos_name.h: 1 to 12 bytes, no path, no
 //    drive, not "." or "..", no control byte; a device name among them) is
 //    written under its own bytes through the layer's long-name calls
-//    (Session::stageLongName), so DOS sees it under its alias;
+//    (dos/vocabulary.h Named::longName), so DOS sees it under its alias;
 //  - anything else is refused, with the reason.
 // A stored name, which may hold any bytes, is shown in messages escaped.
 

@@ -204,12 +204,6 @@ DosError Session::changeDirectory(std::string_view path) {
     return state_->file.write(state_->shared);
 }
 
-Result<ResolvedPath> Session::resolve(std::string_view path) const {
-    auto location = state_->resolver().locate(path);
-    if (!location) return location.error;
-    return std::move(location.value.resolved);
-}
-
 namespace detail {
 
 fs::path SessionAccess::driveRoot(const Session& session, char drive) {

@@ -41,26 +41,9 @@
 #include "dos/file.h"
 #include "dos/program_launch.h"
 #include "dos/result.h"
+#include "dos/vocabulary.h"
 
 namespace dos {
-
-struct ResolvedPath {
-    char drive = 'C';
-    std::string dosPath;               // absolute and canonical: "C:\WORK\FOO.TXT", "C:\"; "NUL" for a device
-    bool exists = false;
-    bool isDirectory = false;
-    std::string deviceName;            // "NUL", "CON", ... when the last element names a device
-};
-
-enum class OpenMode { read, write, append };  // write creates or truncates
-
-// What DOS tells of a file or directory (INT 21h 43h and 57h).
-struct FileAttributes {
-    bool isDirectory = false;
-    bool readOnly = false;
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;  // seconds since the epoch
-};
 
 // Where a host path given on a host command line is in DOS: the directory
 // that holds it as a DOS path, and its last element both as stored on the
@@ -75,41 +58,9 @@ struct HostPathInDos {
 
 class StagedFile;  // dos/staged_file.h
 namespace detail {
-struct SessionAccess;   // the layer's own way in (a batch job's drive table, detail/session_access.h)
-class HeldDirectory;    // a directory held open by its storage (detail/drive_storage.h)
+struct SessionAccess;  // the layer's own way in (a batch job's drive table, detail/session_access.h)
+struct Location;       // where a Named is kept (detail/path_resolver.h)
 }
-
-// A directory found once (Session::openDirectory) and then used for many
-// names without walking its path again: a program that writes many files
-// into one directory resolves it once per run. A directory of a host drive
-// is held open while any copy of the Directory lives, so its calls go
-// straight to it. When the directory is removed or moved (renamed itself)
-// meanwhile, its calls answer pathNotFound and a staged file in it fails
-// to commit; a move of a host directory above it is followed, as a host
-// process's working directory follows it.
-class Directory {
-public:
-    const std::string& dosPath() const { return dosPath_; }  // "C:\WORK"
-    char drive() const { return drive_; }
-
-private:
-    friend class Session;
-    char drive_ = 'C';
-    std::string dosPath_;
-    std::vector<std::string> elements_;  // its DOS names below the root
-    std::vector<std::string> stored_;    // the names its storage keeps them under
-    std::shared_ptr<detail::HeldDirectory> held_;  // null for storage that holds no directory open
-};
-// How the host names of the programs' temporary files begin (".kavren-staged-",
-// ".kavren-dwc-spill-"): a dot-file, hidden from DOS.
-inline constexpr std::string_view kTemporaryFilePrefix = ".kavren-";
-
-// What becomes of the changes a run makes to its diskette images (image
-// drives, dos_home.h DriveKind): made in the image at once, or made in a
-// private copy of each image that replaces it only when the run keeps them
-// (Session::keepImageChanges()). Only a Session that begins a run makes
-// copies; the programs that join it work on them.
-enum class ImageChanges { inPlace, atRunEnd };
 
 class Session {
 public:
@@ -148,22 +99,20 @@ public:
     DosError changeDirectory(std::string_view path);        // the drive it names keeps it; the current drive stays
                                                             // pathNotFound for anything but an existing directory
 
-    // Resolves any path form against the current drive and directories. The
-    // last element need not exist; every directory before it must
-    // (pathNotFound), and the drive must be mapped (invalidDrive).
-    Result<ResolvedPath> resolve(std::string_view path) const;
+    // The one lookup: resolves what `named` names against the current drive
+    // and directories, and tells whether it exists and what it is, with the
+    // attributes, size, time and identity of an existing file or directory
+    // (dos/vocabulary.h ResolvedPath). The last element need not exist; every
+    // directory before it must (pathNotFound), the drive must be mapped
+    // (invalidDrive), and a directory found once must still be there
+    // (pathNotFound).
+    Result<ResolvedPath> resolve(const Named& named) const;
 
-    // Attributes, size and time of an existing file or directory:
-    // fileNotFound when it is missing, accessDenied for a device.
-    Result<FileAttributes> attributes(std::string_view path) const;
     // The bytes free on a drive (DIR's trailer); invalidDrive when unmapped.
     Result<std::uint64_t> freeSpace(char drive) const;
     // The volume label of a drive (a diskette image's), its blanks trimmed and
     // every byte outside printable ASCII shown as '_'; nothing when it has none.
     std::optional<std::string> volumeLabel(char drive) const;
-    // Which stored file a path names (through links too); nothing when it is
-    // missing or a device.
-    std::optional<FileIdentity> identityOf(std::string_view path) const;
 
     // Where a host path given on a host command line (absolute, or relative
     // to the host working directory) lies in DOS, aliases included: a host
@@ -178,17 +127,15 @@ public:
 
     // Find-first/find-next: the entries matching a pattern such as "*.DWC",
     // "C:\ARCS\*.*" or "FOO". Ordinary files, plus directories (with "." and
-    // ".." first in a subdirectory) when `includeDirectories`, then sorted by
-    // DOS name. A path that names a directory ("C:\ARCS\", "..") searches all
-    // of it. Devices are never found. pathNotFound when the directory is
-    // missing, noMoreFiles when nothing matches. Each entry also carries its
-    // long name, the name as stored on the host (the long-file-name search).
-    Result<std::vector<DirectoryEntry>> find(std::string_view pattern, bool includeDirectories) const;
-    struct SearchOptions {
-        bool directories = false;
-        bool hidden = false;  // also hidden entries (host dot-files such as ".profile")
-    };
-    Result<std::vector<DirectoryEntry>> find(std::string_view pattern, SearchOptions options) const;
+    // ".." first in a subdirectory) when `includeDirectories`, and hidden
+    // entries (host dot-files such as ".profile") when `includeHidden`, then
+    // sorted by DOS name. A path that names a directory ("C:\ARCS\", "..")
+    // searches all of it. Devices are never found. pathNotFound when the
+    // directory is missing, noMoreFiles when nothing matches. Each entry also
+    // carries its long name, the name as stored on the host (the
+    // long-file-name search).
+    Result<std::vector<DirectoryEntry>> find(std::string_view pattern, bool includeDirectories,
+                                             bool includeHidden = false) const;
 
     // How many of the programs' own temporary files lie in a directory: host
     // dot-files whose name begins with kTemporaryFilePrefix, which staged
@@ -211,7 +158,7 @@ public:
     DosError removeDirectory(std::string_view path);
     // fileNotFound when missing; accessDenied for a read-only file, a
     // directory or a device.
-    DosError deleteFile(std::string_view path);
+    DosError deleteFile(const Named& named);
     // Renames or moves a file within a drive: notSameDevice across drives,
     // accessDenied when the new name exists, for a read-only file, a directory
     // or a device, fileNotFound when the source is missing.
@@ -223,40 +170,17 @@ public:
     // COMn, LPTn are driveNotReady (nothing attached), CLOCK$ accessDenied.
     // fileNotFound to read a missing file; accessDenied for a directory,
     // anything but an ordinary file, writing a read-only file or creating in
-    // a read-only directory.
-    Result<File> open(std::string_view path, OpenMode mode);
+    // a read-only directory. A long name is never opened as a device.
+    Result<File> open(const Named& named, OpenMode mode);
 
-    // Long names, as the long-file-name services of later DOS versions gave
-    // them to a program that asked: open or create the entry that is stored
-    // under exactly `longName` in `directory` (a DOS path), also when that
-    // name is no DOS name; DOS then sees it under its alias. `longName` must
-    // be a safe long name (dos_name.h; a device name among them, which is
-    // written under its own bytes and never opened as the device), else
-    // fileNotFound. The rules of open() apply.
-    Result<File> openLongName(std::string_view directory, std::string_view longName, OpenMode mode);
-    Result<File> openLongName(const Directory& directory, std::string_view longName, OpenMode mode);
-    // A staged new content for the entry stored under `longName` in `directory`.
-    Result<std::unique_ptr<StagedFile>> stageLongName(std::string_view directory, std::string_view longName);
-    Result<std::unique_ptr<StagedFile>> stageLongName(const Directory& directory, std::string_view longName);
-
-    // The directory a path names, found once: pathNotFound for anything but
-    // an existing directory, invalidDrive for an unmapped drive.
+    // The directory a path names, found once, for calls that name entries
+    // within it (Named): pathNotFound for anything but an existing
+    // directory, invalidDrive for an unmapped drive.
     Result<Directory> openDirectory(std::string_view path) const;
-    // What the single DOS name `name` (no path; a device name is the device)
-    // is in `directory`, and the calls above by DOS name within it: the same
-    // rules, without walking the directory's path again.
-    Result<ResolvedPath> resolveIn(const Directory& directory, std::string_view name) const;
-    Result<File> open(const Directory& directory, std::string_view name, OpenMode mode);
-    Result<std::unique_ptr<StagedFile>> stageFile(const Directory& directory, std::string_view name);
-    std::optional<FileIdentity> identityOf(const Directory& directory, std::string_view name) const;
-    DosError deleteFile(const Directory& directory, std::string_view name);
 
     // A file with no name in the directory `directory` (a DOS path), gone
     // when closed: a buffer on that drive (the DWC packer's spill files).
     Result<File> createScratchFile(std::string_view directory);
-    // A file with no name in the host's temporary area, gone when closed:
-    // the interpreter's pipe files.
-    static Result<File> createTemporaryFile();
 
     // Runs a program as a host process and waits for it (dos/program_launch.h);
     // the shared state is read again afterwards, whatever happened.
@@ -271,14 +195,14 @@ public:
     // that began the run runs it as runProgram() does.
     ProgramExit runProgramInPlace(const ProgramLaunch& launch);
 
-    // Begins a new content for the ordinary file `path` names, written under
+    // Begins a new content for the ordinary file `named` names, written under
     // a hidden temporary name in its directory and put in place by the
     // StagedFile's commit() (dos/staged_file.h); until then nothing under that
     // name changes. The rules of open(write) apply: accessDenied for a
     // device (open it with open()), a directory, anything but an ordinary
     // file, a read-only file, or a directory that takes no new entries. A
     // symbolic link of that name is replaced by the file, never written through.
-    Result<std::unique_ptr<StagedFile>> stageFile(std::string_view path);
+    Result<std::unique_ptr<StagedFile>> stageFile(const Named& named);
 
     // True when both paths name one existing file, under two names or
     // through a link.
@@ -291,6 +215,8 @@ public:
 
 private:
     friend struct detail::SessionAccess;
+    Result<detail::Location> locate(const Named& named) const;
+
     bool beganRun_ = false;
     struct State;  // the drive table and current directories, and where they are shared
     std::unique_ptr<State> state_;

@@ -15,10 +15,10 @@
 #include <system_error>
 #include <utility>
 
-#include "dos/session.h"
 #include "detail/host_held_directory.h"
 #include "detail/open_file.h"
 #include "detail/staged_body.h"
+#include "dos/vocabulary.h"
 
 namespace dos {
 

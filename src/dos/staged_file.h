@@ -9,10 +9,10 @@
 // the DOS layer never lists, so it is never packed, listed or matched by a DOS
 // pattern ("DWC -M= FOO *.*" cannot take it).
 //
-// A program stages a file by its DOS name through Session::stageFile(), or
-// under a long name in a directory through Session::stageLongName(); given
-// a directory found once (Session::openDirectory), the file is made and put
-// in place without finding the directory again. The temporary stays with
+// A program stages a file through Session::stageFile(), by its DOS path, by
+// its DOS name or long name within a directory found once
+// (Session::openDirectory, dos/vocabulary.h Named): then the file is made and
+// put in place without finding the directory again. The temporary stays with
 // the directory: should the directory be moved away meanwhile, commit()
 // fails and the temporary is removed from where the directory went.
 

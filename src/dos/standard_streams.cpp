@@ -7,7 +7,7 @@
 #include <span>
 
 #include "detail/open_file.h"
-#include "dos/session.h"
+#include "dos/host_file.h"
 
 namespace dos {
 
@@ -40,7 +40,7 @@ StandardStreamRedirection::~StandardStreamRedirection() {
 
 DosError StandardStreamRedirection::redirect(StandardStream stream, File&& file) {
     if (detail::FileAccess::descriptor(file) >= 0) return redirect(stream, static_cast<const File&>(file));
-    auto buffer = Session::createTemporaryFile();
+    auto buffer = createTemporaryFile();
     if (!buffer) return buffer.error;
     if (stream == StandardStream::input) {
         if (const DosError error = copyRest(file, buffer.value); error != DosError::none) return error;

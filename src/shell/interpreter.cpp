@@ -3,6 +3,7 @@
 #include "shell/command_line.h"
 #include "shell/command_search.h"
 #include "dos/dos_path_text.h"
+#include "dos/host_file.h"
 #include "shell/external_program.h"
 #include "shell/line_input.h"
 #include "shell/messages.h"
@@ -44,7 +45,7 @@ int Interpreter::runPipeline(const std::vector<std::string>& stages) {
         bool last = i + 1 == stages.size();
         std::optional<dos::File> next;
         if (!last) {
-            dos::Result<dos::File> made = dos::Session::createTemporaryFile();
+            dos::Result<dos::File> made = dos::createTemporaryFile();
             if (!made) {
                 console_.err.line(message::pipeFileError);
                 return commandFailed;

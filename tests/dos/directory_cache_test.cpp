@@ -156,31 +156,31 @@ TEST_F(DirectoryCacheTest, ADirectoryHandleServesManyNames) {
     EXPECT_EQ(out.value.dosPath(), "D:\\OUT");
     for (int i = 0; i < 20; ++i) {
         const std::string name = "M" + std::to_string(i) + ".TXT";
-        auto staged = session().stageFile(out.value, name);
+        auto staged = session().stageFile({out.value, name});
         ASSERT_TRUE(staged);
         ASSERT_EQ(staged.value->file().write(name), DosError::none);
         staged.value->commit({});
-        auto there = session().resolveIn(out.value, name);
+        auto there = session().resolve({out.value, name});
         ASSERT_TRUE(there);
         EXPECT_TRUE(there.value.exists);
         EXPECT_EQ(there.value.dosPath, "D:\\OUT\\" + name);
     }
-    auto read = session().open(out.value, "m3.txt", OpenMode::read);  // DOS names fold
+    auto read = session().open({out.value, "m3.txt"}, OpenMode::read);  // DOS names fold
     ASSERT_TRUE(read);
     EXPECT_EQ(read.value.size().value, 6u);
-    EXPECT_TRUE(session().open(out.value, "NUL", OpenMode::write).value.isDevice());
-    EXPECT_EQ(session().stageFile(out.value, "NUL").error, DosError::accessDenied);
-    EXPECT_EQ(session().resolveIn(out.value, "SUB\\X").error, DosError::fileNotFound);  // one name, no path
+    EXPECT_TRUE(session().open({out.value, "NUL"}, OpenMode::write).value.isDevice());
+    EXPECT_EQ(session().stageFile({out.value, "NUL"}).error, DosError::accessDenied);
+    EXPECT_EQ(session().resolve({out.value, "SUB\\X"}).error, DosError::fileNotFound);  // one name, no path
     EXPECT_EQ(session().openDirectory("ONE.TXT").error, DosError::pathNotFound);
     EXPECT_EQ(session().openDirectory("Q:\\").error, DosError::invalidDrive);
     auto root = session().openDirectory("D:\\");
     ASSERT_TRUE(root);
-    EXPECT_TRUE(session().resolveIn(root.value, "ONE.TXT").value.exists);
+    EXPECT_TRUE(session().resolve({root.value, "ONE.TXT"}).value.exists);
 
     // A directory that went answers pathNotFound, never a file elsewhere.
     fs::remove_all(d() / "out");
-    EXPECT_EQ(session().stageFile(out.value, "LATE.TXT").error, DosError::pathNotFound);
-    EXPECT_EQ(session().resolveIn(out.value, "M1.TXT").error, DosError::pathNotFound);
+    EXPECT_EQ(session().stageFile({out.value, "LATE.TXT"}).error, DosError::pathNotFound);
+    EXPECT_EQ(session().resolve({out.value, "M1.TXT"}).error, DosError::pathNotFound);
 }
 
 // A look at single entries answers for the directory's version; the
@@ -223,12 +223,12 @@ TEST_F(DirectoryCacheTest, AHandleWhoseParentMovedFindsItsOwnEntries) {
     fs::rename(d() / "A", d() / "B");
     fs::create_directories(d() / "A" / "OUT");
     writeFile(d() / "A" / "OUT" / "README.TXT", "other");
-    auto found = session().resolveIn(out.value, "README.TXT");
+    auto found = session().resolve({out.value, "README.TXT"});
     ASSERT_TRUE(found) << describe(found.error);
     EXPECT_TRUE(found.value.exists);
     EXPECT_EQ(found.value.dosPath, "D:\\A\\OUT\\README.TXT");
     fs::remove(d() / "B" / "OUT" / "readme.txt");
-    EXPECT_FALSE(session().resolveIn(out.value, "README.TXT").value.exists);
+    EXPECT_FALSE(session().resolve({out.value, "README.TXT"}).value.exists);
 }
 
 }  // namespace

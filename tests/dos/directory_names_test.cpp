@@ -236,7 +236,7 @@ TEST_F(HostDirectoryNamesTest, ResolutionOnAHostDirectoryFollowsTheFullRule) {
             auto resolved = session().resolve(dosDirectory + dosName);
             ASSERT_TRUE(resolved);
             EXPECT_TRUE(resolved.value.exists) << dosName;
-            EXPECT_EQ(session().identityOf(dosDirectory + dosName), test::hostIdentity(directory / name)) << dosName;
+            EXPECT_EQ(dos::test::identityOf(session(), dosDirectory + dosName), test::hostIdentity(directory / name)) << dosName;
             session().reload();
             auto located = session().locateHostPath((directory / name).string());
             ASSERT_TRUE(located);

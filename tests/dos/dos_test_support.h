@@ -62,6 +62,23 @@ inline std::optional<FileIdentity> hostIdentity(const std::filesystem::path& pat
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+// What DOS tells of an existing file or directory (INT 21h 43h and 57h), from
+// the layer's one lookup: fileNotFound when it is missing, accessDenied for a
+// device.
+inline Result<ResolvedPath> attributesOf(const Session& session, const Named& named) {
+    auto found = session.resolve(named);
+    if (!found) return found.error;
+    if (!found.value.deviceName.empty()) return DosError::accessDenied;
+    if (!found.value.exists) return DosError::fileNotFound;
+    return found;
+}
+
+// Which stored file a name is, from the layer's one lookup; nothing when it is
+// missing, a device or cannot be resolved.
+inline std::optional<FileIdentity> identityOf(const Session& session, const Named& named) {
+    return session.resolve(named).value.identity;
+}
+
 inline void makeReadOnly(const std::filesystem::path& path) {
     struct stat info {};
     stat(path.c_str(), &info);

@@ -112,7 +112,7 @@ TEST_F(FileOperationsTest, DeleteFile) {
     EXPECT_FALSE(fs::exists(d() / "longfilename.txt"));
 }
 
-// A directory found once answers identityOf and deleteFile for a name in it
+// A directory found once answers resolve and deleteFile for a name in it
 // as the calls by the whole path do, and a directory that went answers
 // pathNotFound, never a file elsewhere.
 TEST_F(FileOperationsTest, DeleteAndIdentityByDirectoryAnswerAsByPath) {
@@ -136,15 +136,15 @@ TEST_F(FileOperationsTest, DeleteAndIdentityByDirectoryAnswerAsByPath) {
         SCOPED_TRACE(std::string(c.directory) + " " + c.name);
         auto directory = session().openDirectory(c.directory);
         ASSERT_TRUE(directory);
-        const auto identity = session().identityOf(directory.value, c.name);
+        const auto identity = dos::test::identityOf(session(), {directory.value, c.name});
         EXPECT_EQ(identity.has_value(), c.identified);
         if (c.identified) {
-            EXPECT_EQ(identity, session().identityOf(joinPath(c.directory, c.name)));
+            EXPECT_EQ(identity, dos::test::identityOf(session(), joinPath(c.directory, c.name)));
         }
-        EXPECT_EQ(session().deleteFile(directory.value, c.name), c.deleted);
+        EXPECT_EQ(session().deleteFile({directory.value, c.name}), c.deleted);
         if (c.deleted == DosError::none) {
-            EXPECT_EQ(session().identityOf(directory.value, c.name), std::nullopt);
-            EXPECT_FALSE(session().resolveIn(directory.value, c.name).value.exists);  // the layer's cache saw it go
+            EXPECT_EQ(dos::test::identityOf(session(), {directory.value, c.name}), std::nullopt);
+            EXPECT_FALSE(session().resolve({directory.value, c.name}).value.exists);  // the layer's cache saw it go
         }
     }
     EXPECT_FALSE(fs::exists(d() / "file.txt"));
@@ -157,8 +157,8 @@ TEST_F(FileOperationsTest, DeleteAndIdentityByDirectoryAnswerAsByPath) {
     ASSERT_TRUE(full);
     fs::remove_all(d() / "full");
     writeFile(d() / "x.txt");  // a file of the same name elsewhere is not reached
-    EXPECT_EQ(session().identityOf(full.value, "X.TXT"), std::nullopt);
-    EXPECT_EQ(session().deleteFile(full.value, "X.TXT"), DosError::pathNotFound);
+    EXPECT_EQ(dos::test::identityOf(session(), {full.value, "X.TXT"}), std::nullopt);
+    EXPECT_EQ(session().deleteFile({full.value, "X.TXT"}), DosError::pathNotFound);
     EXPECT_TRUE(fs::exists(d() / "x.txt"));
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "dos/dos_name.h"
+#include "dos/host_file.h"
 #include "dos/session.h"
 #include "dos_test_support.h"
 
@@ -67,7 +68,7 @@ TEST_F(FileTest, WritesAppendsTruncatesAndSetsTheTime) {
     ASSERT_EQ(file.value.setModified(315532800), DosError::none);  // 1980-01-01, DOS's first day
     ASSERT_EQ(file.value.close(), DosError::none);
     EXPECT_EQ(readFile(d() / "data.txt"), "abc");
-    auto attributes = session().attributes("DATA.TXT");
+    auto attributes = dos::test::attributesOf(session(), "DATA.TXT");
     ASSERT_TRUE(attributes);
     EXPECT_EQ(attributes.value.modified, 315532800);
     EXPECT_EQ(attributes.value.size, 3u);
@@ -80,19 +81,19 @@ TEST_F(FileTest, AttributesIdentityAndFreeSpace) {
     test::makeReadOnly(d() / "locked.txt");
     fs::create_directories(d() / "sub");
     fs::create_hard_link(d() / "data.txt", d() / "other.txt");
-    EXPECT_TRUE(session().attributes("LOCKED.TXT").value.readOnly);
-    EXPECT_TRUE(session().attributes("SUB").value.isDirectory);
-    EXPECT_EQ(session().attributes("NOPE.TXT").error, DosError::fileNotFound);
-    EXPECT_EQ(session().attributes("NUL").error, DosError::accessDenied);
-    EXPECT_EQ(session().attributes("Q:\\X").error, DosError::invalidDrive);
+    EXPECT_TRUE(dos::test::attributesOf(session(), "LOCKED.TXT").value.readOnly);
+    EXPECT_TRUE(dos::test::attributesOf(session(), "SUB").value.isDirectory);
+    EXPECT_EQ(dos::test::attributesOf(session(), "NOPE.TXT").error, DosError::fileNotFound);
+    EXPECT_EQ(dos::test::attributesOf(session(), "NUL").error, DosError::accessDenied);
+    EXPECT_EQ(dos::test::attributesOf(session(), "Q:\\X").error, DosError::invalidDrive);
 
     auto opened = session().open("DATA.TXT", OpenMode::read);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(opened.value.identity(), session().identityOf("OTHER.TXT"));
+    EXPECT_EQ(opened.value.identity(), dos::test::identityOf(session(), "OTHER.TXT"));
     EXPECT_TRUE(session().isSameFile("DATA.TXT", "D:\\OTHER.TXT"));
     EXPECT_FALSE(session().isSameFile("DATA.TXT", "LOCKED.TXT"));
     EXPECT_FALSE(session().isSameFile("NUL", "NUL"));
-    EXPECT_EQ(session().identityOf("NOPE.TXT"), std::nullopt);
+    EXPECT_EQ(dos::test::identityOf(session(), "NOPE.TXT"), std::nullopt);
 
     EXPECT_TRUE(session().freeSpace('D'));
     EXPECT_EQ(session().freeSpace('Q').error, DosError::invalidDrive);
@@ -125,7 +126,7 @@ TEST_F(FileTest, ScratchAndTemporaryFilesHaveNoName) {
     EXPECT_EQ(session().createScratchFile("NOPE").error, DosError::pathNotFound);
     EXPECT_EQ(session().createScratchFile("DATA.TXT").error, DosError::pathNotFound);
 
-    auto temporary = Session::createTemporaryFile();
+    auto temporary = dos::createTemporaryFile();
     ASSERT_TRUE(temporary);
     ASSERT_EQ(temporary.value.write("pipe"), DosError::none);
     EXPECT_EQ(temporary.value.size().value, 4u);

@@ -92,7 +92,7 @@ TEST_F(ImageDrive, ShowsWhatTheImageHoldsOnEveryKindOfImage) {
         EXPECT_EQ(dosNames(dos.find("A:\\*.*", true)), (std::vector<std::string>{"README.TXT", "SUB"}));
         EXPECT_EQ(dosNames(dos.find("A:\\SUB\\*.*", true)), (std::vector<std::string>{".", "..", "NOTE.TXT"}));
         const std::vector<fat_test::MdirEntry> listed = fat_test::mdirList(image(), "");
-        auto attributes = dos.attributes("a:\\readme.txt");
+        auto attributes = dos::test::attributesOf(dos, "a:\\readme.txt");
         ASSERT_TRUE(attributes);
         EXPECT_EQ(attributes.value.size, readme_.size());
         EXPECT_FALSE(attributes.value.isDirectory);
@@ -142,7 +142,7 @@ void stageThrough(Session& dos, const std::string& path, const std::string& byte
     ASSERT_TRUE(staged) << path << ": " << dos::describe(staged.error);
     ASSERT_EQ(staged.value->file().write(bytes), DosError::none);
     // Until it is placed, the temporary is an entry nobody lists.
-    auto hidden = dos.find("A:\\*.*", Session::SearchOptions{.directories = true, .hidden = true});
+    auto hidden = dos.find("A:\\*.*", true, true);
     for (const std::string& name : dosNames(hidden)) EXPECT_EQ(name.find("~KV"), std::string::npos) << name;
     EXPECT_EQ(dos.countTemporaryFiles("A:\\").value, 1u);
     staged.value->commit({.modified = 1'000'000'000, .durable = true, .mayReplace = true});

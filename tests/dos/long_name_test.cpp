@@ -28,7 +28,7 @@ TEST_F(LongNameTest, TheSearchReportsEveryEntrysHostName) {
     for (const char* name : {"name.tar.gz", "MiXeD.TxT", "README.TXT", "My Old Archives", ".profile"}) {
         writeFile(d() / "out" / name, name);
     }
-    auto found = session().find("D:\\OUT\\*.*", Session::SearchOptions{.directories = false, .hidden = true});
+    auto found = session().find("D:\\OUT\\*.*", false, true);
     ASSERT_TRUE(found);
     std::map<std::string, std::string> longByDos;
     for (const DirectoryEntry& entry : found.value) longByDos[entry.dosName] = entry.longName;
@@ -48,7 +48,7 @@ TEST_F(LongNameTest, CreatesUnderTheBytesGivenAndDosSeesTheAlias) {
     for (const char* name : {"name.tar.gz", "verylongname", "a.b.c", ".profile", "MiXeD.TxT", "CON", "nul.txt"}) {
         SCOPED_TRACE(name);
         {
-            auto file = session().openLongName("OUT", name, OpenMode::write);
+            auto file = session().open(Named::longName("OUT", name), OpenMode::write);
             ASSERT_TRUE(file) << describe(file.error);
             EXPECT_FALSE(file.value.isDevice());
             ASSERT_EQ(file.value.write(std::string("content of ") + name), DosError::none);
@@ -62,7 +62,7 @@ TEST_F(LongNameTest, CreatesUnderTheBytesGivenAndDosSeesTheAlias) {
         ASSERT_TRUE(byAlias) << shortNameOf(name);
         EXPECT_FALSE(byAlias.value.isDevice());
         // And the long-name open reads the same file.
-        auto again = session().openLongName("D:\\OUT", name, OpenMode::read);
+        auto again = session().open(Named::longName("D:\\OUT", name), OpenMode::read);
         ASSERT_TRUE(again);
         EXPECT_EQ(again.value.identity(), byAlias.value.identity());
     }
@@ -70,13 +70,13 @@ TEST_F(LongNameTest, CreatesUnderTheBytesGivenAndDosSeesTheAlias) {
 
 TEST_F(LongNameTest, StagesUnderALongName) {
     writeFile(d() / "out" / "name.tar.gz", "old");
-    auto staged = session().stageLongName("OUT", "name.tar.gz");
+    auto staged = session().stageFile(Named::longName("OUT", "name.tar.gz"));
     ASSERT_TRUE(staged);
     ASSERT_EQ(staged.value->file().write("new"), DosError::none);
     EXPECT_EQ(readFile(d() / "out" / "name.tar.gz"), "old");  // nothing changes before the commit
     staged.value->commit({});
     EXPECT_EQ(readFile(d() / "out" / "name.tar.gz"), "new");
-    auto staged2 = session().stageLongName("OUT", "fresh.tar.gz");
+    auto staged2 = session().stageFile(Named::longName("OUT", "fresh.tar.gz"));
     ASSERT_TRUE(staged2);
     staged2.value->commit({});
     auto found = session().resolve("OUT\\" + shortNameOf("fresh.tar.gz"));
@@ -88,12 +88,12 @@ TEST_F(LongNameTest, UnsafeNamesAreRefused) {
     for (const char* name : {"", ".", "..", "a/b", "a\\b", "c:x", "tab\there", "del\x7f", "thirteen.char"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(name)));
         EXPECT_FALSE(isSafeLongName(name));
-        EXPECT_EQ(session().openLongName("OUT", name, OpenMode::write).error, DosError::fileNotFound);
-        EXPECT_EQ(session().stageLongName("OUT", name).error, DosError::fileNotFound);
+        EXPECT_EQ(session().open(Named::longName("OUT", name), OpenMode::write).error, DosError::fileNotFound);
+        EXPECT_EQ(session().stageFile(Named::longName("OUT", name)).error, DosError::fileNotFound);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(d() / "out"), fs::directory_iterator()), 0);
-    EXPECT_EQ(session().openLongName("NOPE", "x.y.z", OpenMode::write).error, DosError::pathNotFound);
-    EXPECT_EQ(session().openLongName("Q:\\", "x.y.z", OpenMode::write).error, DosError::invalidDrive);
+    EXPECT_EQ(session().open(Named::longName("NOPE", "x.y.z"), OpenMode::write).error, DosError::pathNotFound);
+    EXPECT_EQ(session().open(Named::longName("Q:\\", "x.y.z"), OpenMode::write).error, DosError::invalidDrive);
 }
 
 TEST_F(LongNameTest, TheMemberNameRuleSaysHowEachNameIsWritten) {

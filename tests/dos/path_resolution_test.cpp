@@ -127,7 +127,7 @@ TEST_F(PathResolutionTest, ResolvesEveryPathForm) {
         // The host entry it stands for: the one it opens, or the one it creates.
         if (c.hostPath.empty()) continue;
         if (c.exists) {
-            EXPECT_EQ(session().identityOf(c.path), test::hostIdentity(root() / c.hostPath));
+            EXPECT_EQ(dos::test::identityOf(session(), c.path), test::hostIdentity(root() / c.hostPath));
         } else {
             ASSERT_EQ(session().open(c.path, OpenMode::write).error, DosError::none);
             EXPECT_TRUE(fs::exists(root() / c.hostPath));
@@ -179,7 +179,7 @@ TEST_F(PathResolutionTest, EveryListedNameLeadsBackToItsEntry) {
         EXPECT_TRUE(seen.insert(entry.dosName).second) << "listed twice";
         const auto resolved = session().resolve("D:\\" + entry.dosName);
         ASSERT_TRUE(resolved.ok());
-        EXPECT_EQ(session().identityOf("D:\\" + entry.dosName), test::hostIdentity(d / entry.longName));
+        EXPECT_EQ(dos::test::identityOf(session(), "D:\\" + entry.dosName), test::hostIdentity(d / entry.longName));
         EXPECT_EQ(resolved.value.deviceName, "");
     }
     EXPECT_EQ(seen.size(), 16u);  // every visible host entry, once
@@ -210,8 +210,8 @@ TEST_F(PathResolutionTest, FindListsInAFixedOrder) {
     fs::last_write_time(root() / "d" / "ARCS", fs::file_time_type::clock::now() - std::chrono::hours(50));
     fs::last_write_time(root() / "d", fs::file_time_type::clock::now() - std::chrono::hours(100));
     const auto inner = session().find("D:\\ARCS\\*.*", true);
-    EXPECT_EQ(inner.value[0].modified, session().attributes("D:\\ARCS").value.modified);
-    EXPECT_EQ(inner.value[1].modified, session().attributes("D:\\").value.modified);
+    EXPECT_EQ(inner.value[0].modified, dos::test::attributesOf(session(), "D:\\ARCS").value.modified);
+    EXPECT_EQ(inner.value[1].modified, dos::test::attributesOf(session(), "D:\\").value.modified);
     EXPECT_NE(inner.value[0].modified, inner.value[1].modified);
     EXPECT_TRUE(inner.value[0].isDirectory);
     EXPECT_EQ(inner.value[2].size, 1u);

@@ -2,6 +2,7 @@
 // why a start fails, what the child gets, and that the shared state the child
 // changed holds afterwards.
 
+#include "dos/host_file.h"
 #include "dos/program_launch.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST_F(ProgramLaunchTest, TheChildGetsItsDosNameArgumentsAndTheCurrentDirectory)
     // argv[0] is the DOS path unless a name is given; arguments go over
     // unchanged, never through a host shell. The child writes to the standard
     // output it inherits, here redirected to a scratch file.
-    auto captured = Session::createTemporaryFile();
+    auto captured = dos::createTemporaryFile();
     ASSERT_TRUE(captured);
     for (const std::string& shownName : {std::string(), std::string("C:\\SHOWN.EXE")}) {
         SCOPED_TRACE(shownName);

@@ -152,7 +152,7 @@ TEST_F(StagedFileTest, ThroughADirectoryHandleNothingFollowsADirectoryThatMovedA
         auto directory = session().openDirectory("D:\\OUT");
         ASSERT_TRUE(directory);
         {
-            auto staged = session().stageFile(directory.value, "MEMBER.TXT");
+            auto staged = session().stageFile({directory.value, "MEMBER.TXT"});
             ASSERT_TRUE(staged) << dos::describe(staged.error);
             writeAll(staged.value->file(), "member");
             c.meanwhile(out);
@@ -176,7 +176,7 @@ TEST_F(StagedFileTest, ThroughADirectoryHandleNothingFollowsADirectoryThatMovedA
         }
         EXPECT_EQ(testing_support::hiddenFiles(out).size(), 0u);
         // The handle answers as its directory does.
-        EXPECT_EQ(session().resolveIn(directory.value, "X.TXT").error, c.commits ? dos::DosError::none : dos::DosError::pathNotFound);
+        EXPECT_EQ(session().resolve({directory.value, "X.TXT"}).error, c.commits ? dos::DosError::none : dos::DosError::pathNotFound);
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(StagedFileTest, ThroughADirectoryHandleAMovedParentIsFollowed) {
     auto directory = session().openDirectory("D:\\A\\OUT");
     ASSERT_TRUE(directory);
     fs::rename(d() / "A", d() / "B");
-    auto staged = session().stageFile(directory.value, "MEMBER.TXT");
+    auto staged = session().stageFile({directory.value, "MEMBER.TXT"});
     ASSERT_TRUE(staged) << dos::describe(staged.error);
     writeAll(staged.value->file(), "member");
     staged.value->commit({});

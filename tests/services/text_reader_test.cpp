@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/host_file.h"
 #include "services/run_error.h"
 #include "services/text_input_file.h"
 
@@ -18,7 +19,7 @@ using services::TextReader;
 class BytesReader {
 public:
     explicit BytesReader(const std::string& bytes) {
-        auto file = dos::Session::createTemporaryFile();
+        auto file = dos::createTemporaryFile();
         EXPECT_TRUE(file);
         EXPECT_EQ(file.value.write(bytes), dos::DosError::none);
         EXPECT_EQ(file.value.seek(0), dos::DosError::none);

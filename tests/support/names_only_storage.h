@@ -45,7 +45,6 @@ public:
     dos::DosError remove(const StoredPath&) override { return dos::DosError::accessDenied; }
     dos::DosError rename(const StoredPath&, const StoredPath&) override { return dos::DosError::accessDenied; }
     Result<std::uint64_t> freeBytes() const override { return std::uint64_t{0}; }
-    std::optional<dos::FileIdentity> identity(const StoredPath&) const override { return std::nullopt; }
     Result<std::size_t> countHidden(const StoredPath&, std::string_view) const override { return std::size_t{0}; }
     std::optional<std::filesystem::path> hostPath(const StoredPath&) const override { return std::nullopt; }
 

@@ -2,7 +2,7 @@
 
 #include "dos/ascii_case.h"
 #include "dos/dos_name.h"
-#include "dos/session.h"
+#include "dos/vocabulary.h"
 
 #include <vector>
 

@@ -25,10 +25,10 @@
 
 #include "dos/file.h"
 #include "dos/result.h"
+#include "dos/vocabulary.h"
 
 namespace dos {
 class StagedFile;
-enum class OpenMode;
 }
 
 namespace dos::detail {
@@ -44,6 +44,7 @@ struct StoredEntry {
     bool readOnly = false;
     std::uint64_t size = 0;
     std::int64_t modified = 0;  // seconds since the epoch
+    std::optional<FileIdentity> identity{};  // which stored file it is (links followed)
 };
 
 // Changes whenever the directory's set of names changes (a host directory's
@@ -83,7 +84,9 @@ class DriveStorage {
 public:
     virtual ~DriveStorage() = default;
 
-    // fileNotFound when missing (pathNotFound when a directory on the way is).
+    // The one lookup of an entry: whether it exists, what it is, its
+    // attributes and identity. fileNotFound when missing (pathNotFound when a
+    // directory on the way is).
     virtual Result<StoredEntry> stat(const StoredPath& path) const = 0;
     // Every name of a directory but "." and ".." and the programs' own
     // temporary files (kTemporaryFilePrefix), unsorted; pathNotFound when it
@@ -118,7 +121,6 @@ public:
     // The volume label as stored (11 bytes, blanks included); nothing for
     // storage that has none (a host directory).
     virtual std::optional<std::string> volumeLabel() const { return std::nullopt; }
-    virtual std::optional<FileIdentity> identity(const StoredPath& path) const = 0;
     // How many hidden entries of a directory begin with `prefix`.
     virtual Result<std::size_t> countHidden(const StoredPath& directory, std::string_view prefix) const = 0;
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <system_error>
 
-#include "open_file.h"
-#include "dos/session.h"
 #include "dos/staged_file.h"
+#include "dos/vocabulary.h"
 #include "host_attributes.h"
 #include "host_held_directory.h"
+#include "open_file.h"
 
 namespace dos::detail {
 
@@ -56,6 +56,7 @@ StoredEntry hostEntryOf(std::string name, const struct stat& info) {
     entry.readOnly = (info.st_mode & S_IWUSR) == 0;
     entry.size = entry.kind == EntryKind::file ? static_cast<std::uint64_t>(info.st_size) : 0;
     entry.modified = static_cast<std::int64_t>(info.st_mtime);
+    entry.identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     return entry;
 }
 
@@ -98,8 +99,10 @@ Result<std::vector<StoredEntry>> HostDirectoryStorage::list(const StoredPath& di
     for (std::string& name : found.value) {
         struct stat info {};
         if (::stat((where / name).c_str(), &info) != 0) {
-            const bool hidden = name.starts_with('.');
-            entries.push_back({std::move(name), EntryKind::other, hidden});
+            StoredEntry unknown;  // kind other
+            unknown.hidden = name.starts_with('.');
+            unknown.name = std::move(name);
+            entries.push_back(std::move(unknown));
             continue;
         }
         entries.push_back(hostEntryOf(std::move(name), info));
@@ -172,12 +175,6 @@ Result<std::uint64_t> HostDirectoryStorage::freeBytes() const {
     struct statvfs info {};
     if (::statvfs(root_.c_str(), &info) != 0) return fromErrno(errno, HostOperation::find);
     return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
-}
-
-std::optional<FileIdentity> HostDirectoryStorage::identity(const StoredPath& path) const {
-    struct stat info {};
-    if (::stat(at(path).c_str(), &info) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 Result<std::size_t> HostDirectoryStorage::countHidden(const StoredPath& directory, std::string_view prefix) const {

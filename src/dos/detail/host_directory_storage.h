@@ -36,7 +36,6 @@ public:
     DosError rename(const StoredPath& from, const StoredPath& to) override;
 
     Result<std::uint64_t> freeBytes() const override;
-    std::optional<FileIdentity> identity(const StoredPath& path) const override;
     Result<std::size_t> countHidden(const StoredPath& directory, std::string_view prefix) const override;
     std::optional<std::filesystem::path> hostPath(const StoredPath& path) const override { return at(path); }
 

@@ -8,8 +8,8 @@
 
 #include "dos/ascii_case.h"
 #include "dos/dos_name.h"
-#include "dos/session.h"
 #include "dos/staged_file.h"
+#include "dos/vocabulary.h"
 #include "dos_time/dos_time.h"
 #include "host_directory_storage.h"
 #include "image_file.h"
@@ -60,7 +60,20 @@ int errnoOf(DosError error, bool diskFull) {
 
 namespace {
 
-StoredEntry storedEntryOf(const fat::FatEntry& entry) {
+// Which file of the image an entry is: the image file and the entry's first
+// cluster, or for one without a cluster (an empty file, the root) its path,
+// which tells it from every other.
+FileIdentity identityOf(std::uint64_t device, const fat::FatEntry& entry, const StoredPath& path) {
+    if (entry.firstCluster != 0) return FileIdentity{device, entry.firstCluster};
+    std::string text;
+    for (const std::string& element : path) {
+        text += '\\';
+        for (char c : element) text += toUpperAscii(c);
+    }
+    return FileIdentity{device, (std::uint64_t{1} << 63) | std::hash<std::string>{}(text)};
+}
+
+StoredEntry storedEntryOf(const fat::FatEntry& entry, std::uint64_t device, const StoredPath& path) {
     StoredEntry stored;
     stored.name = entry.name;
     stored.kind = entry.isDirectory() ? EntryKind::directory : EntryKind::file;
@@ -68,6 +81,7 @@ StoredEntry storedEntryOf(const fat::FatEntry& entry) {
     stored.readOnly = entry.isReadOnly();
     stored.size = entry.size;
     stored.modified = dos_time::toUnixTime(entry.modified);
+    stored.identity = identityOf(device, entry, path);
     return stored;
 }
 
@@ -111,7 +125,7 @@ Result<StoredEntry> ImageStorage::stat(const StoredPath& path) const {
     auto entry = image.value->volume->stat(path);
     if (!entry) return entry.error;
     if (isTemporaryEntry(entry.value)) return DosError::fileNotFound;
-    return storedEntryOf(entry.value);
+    return storedEntryOf(entry.value, image.value->device, path);
 }
 
 Result<std::vector<std::string>> ImageStorage::names(const StoredPath& directory) const {
@@ -129,7 +143,11 @@ Result<std::vector<StoredEntry>> ImageStorage::list(const StoredPath& directory)
     auto entries = visibleEntries(*image.value, directory);
     if (!entries) return entries.error;
     std::vector<StoredEntry> stored;
-    for (const fat::FatEntry& entry : entries.value) stored.push_back(storedEntryOf(entry));
+    for (const fat::FatEntry& entry : entries.value) {
+        StoredPath path = directory;
+        path.push_back(entry.name);
+        stored.push_back(storedEntryOf(entry, image.value->device, path));
+    }
     return stored;
 }
 
@@ -157,7 +175,7 @@ Result<File> ImageStorage::open(const StoredPath& path, OpenMode mode, bool crea
         if (!entry) return entry.error;
         if (entry.value.kind != EntryKind::file) return DosError::accessDenied;
     }
-    const FileIdentity identity = this->identity(path).value_or(FileIdentity{image.value->device, 0});
+    const FileIdentity identity = stat(path).value.identity.value_or(FileIdentity{image.value->device, 0});
     if (mode == OpenMode::read) return openImageFileForReading(image.value, path, identity);
     return openImageFileForWriting(image.value, path, identity, mode == OpenMode::append && !create);
 }
@@ -225,22 +243,6 @@ std::optional<std::string> ImageStorage::volumeLabel() const {
     auto image = acquire();
     if (!image) return std::nullopt;
     return image.value->volume->volumeLabel();
-}
-
-std::optional<FileIdentity> ImageStorage::identity(const StoredPath& path) const {
-    auto image = acquire();
-    if (!image) return std::nullopt;
-    const std::lock_guard guard(image.value->use);
-    auto entry = image.value->volume->stat(path);
-    if (!entry) return std::nullopt;
-    if (entry.value.firstCluster != 0) return FileIdentity{image.value->device, entry.value.firstCluster};
-    // No cluster (an empty file, the root): the path tells it from every other.
-    std::string text;
-    for (const std::string& element : path) {
-        text += '\\';
-        for (char c : element) text += toUpperAscii(c);
-    }
-    return FileIdentity{image.value->device, (std::uint64_t{1} << 63) | std::hash<std::string>{}(text)};
 }
 
 Result<std::size_t> ImageStorage::countHidden(const StoredPath& directory, std::string_view) const {

@@ -19,8 +19,8 @@
 //  - stage(): a hidden temporary entry ("~KV?????.$$$", hidden attribute),
 //    renamed over the target by commit(), removed otherwise; the programs'
 //    temporaries are never listed and are counted by countHidden();
-//  - identity(): the image file and the entry's first cluster (or its path,
-//    for an empty file);
+//  - stat()'s identity: the image file and the entry's first cluster (or its
+//    path, for an empty file);
 //  - hostPath(): nothing. Files inside an image are written as streams: a
 //    file open for writing moves only forward.
 
@@ -50,7 +50,6 @@ public:
 
     Result<std::uint64_t> freeBytes() const override;
     std::optional<std::string> volumeLabel() const override;
-    std::optional<FileIdentity> identity(const StoredPath& path) const override;
     Result<std::size_t> countHidden(const StoredPath& directory, std::string_view prefix) const override;
     std::optional<std::filesystem::path> hostPath(const StoredPath&) const override { return std::nullopt; }
 

@@ -144,6 +144,7 @@ Location PathResolver::locateIn(const DirectoryPlace& directory, const std::stri
     if (directory.held && absent) return location;
     if (auto entry = directory.held ? directory.held->stat(storedName) : location.storage->stat(location.stored)) {
         location.entry = std::move(entry.value);
+        location.entryRead = true;
         location.resolved.exists = true;
         location.resolved.isDirectory = location.entry.kind == EntryKind::directory;
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dos/result.h"
-#include "dos/session.h"
+#include "dos/vocabulary.h"
 #include "drive_storage.h"
 #include "drives.h"
 #include "shared_state.h"
@@ -50,7 +50,8 @@ struct Location {
     ResolvedPath resolved;
     DirectoryPlace parent;          // the directory that holds it (itself for a drive's root)
     StoredPath stored;              // the entry itself: an existing one's stored name, else its DOS name
-    StoredEntry entry;              // what the storage tells of it, when it exists
+    StoredEntry entry;              // what the storage tells of it, when entryRead
+    bool entryRead = false;         // an existing entry looked at (a directory only entered is not)
     DriveStorage* storage = nullptr;  // null for a device
 
     bool isRoot() const { return stored.empty(); }

@@ -20,8 +20,8 @@ dos::Result<HostEntry> hostEntry(const dos::Session& session, const std::string&
     if (!place) return place.error;
     HostEntry entry{place.value};
     if (place.value.exists) {
-        auto attributes = session.attributes(place.value.dosPath);
-        entry.isDirectory = !attributes || attributes.value.isDirectory;
+        auto there = session.resolve(place.value.dosPath);
+        entry.isDirectory = !there || !there.value.exists || !there.value.deviceName.empty() || there.value.isDirectory;
     }
     return entry;
 }
@@ -81,7 +81,8 @@ dos::File openArchive(dos::Session& session, const ArchivePath& archive, const s
 }
 
 std::unique_ptr<dos::StagedFile> stageArchive(dos::Session& session, const ArchivePath& archive) {
-    auto staged = archive.dosPath.empty() ? session.stageLongName(archive.directory, archive.longName) : session.stageFile(archive.dosPath);
+    auto staged = session.stageFile(archive.dosPath.empty() ? dos::Named::longName(archive.directory, archive.longName)
+                                                            : dos::Named(archive.dosPath));
     if (!staged) throw ToolError(archive.name + ": " + dos::describe(staged.error));
     return std::move(staged.value);
 }

@@ -16,24 +16,23 @@ MemberWriter::MemberWriter(dos::Session& session, Options options) : session_(se
     auto directory = session_.openDirectory(".");
     if (!directory) throw ToolError("current directory: " + dos::describe(directory.error));
     directory_ = std::move(directory.value);
-    auto attributes = session_.attributes(directory_.dosPath());
-    takesNewEntries_ = attributes && !attributes.value.readOnly;
+    auto here = session_.resolve(directory_.dosPath());
+    takesNewEntries_ = here && !here.value.readOnly;
 }
 
 std::optional<MemberWriter::Existing> MemberWriter::existingDosName(const std::string& name) const {
-    auto resolved = session_.resolveIn(directory_, name);
+    auto resolved = session_.resolve({directory_, name});
     if (!resolved || !resolved.value.exists) return std::nullopt;
-    auto attributes = session_.attributes(resolved.value.dosPath);
-    return Existing{resolved.value.isDirectory, attributes && attributes.value.readOnly, name};
+    return Existing{resolved.value.isDirectory, resolved.value.readOnly, name, resolved.value.identity};
 }
 
 std::optional<MemberWriter::Existing> MemberWriter::existingLongName(const std::string& name) const {
     if (!longNames_) {
         longNames_.emplace();
-        auto entries = session_.find(dos::joinPath(directory_.dosPath(), "*.*"), dos::Session::SearchOptions{.directories = true, .hidden = true});
+        auto entries = session_.find(dos::joinPath(directory_.dosPath(), "*.*"), true, true);
         if (!entries && entries.error != dos::DosError::noMoreFiles) throw ToolError("current directory: " + dos::describe(entries.error));
         for (const dos::DirectoryEntry& entry : entries.value) {
-            if (entry.dosName != "." && entry.dosName != "..") (*longNames_)[entry.longName] = Existing{entry.isDirectory, entry.readOnly, entry.dosName};
+            if (entry.dosName != "." && entry.dosName != "..") (*longNames_)[entry.longName] = Existing{entry.isDirectory, entry.readOnly, entry.dosName, std::nullopt};
         }
     }
     auto found = longNames_->find(name);
@@ -52,8 +51,8 @@ MemberWriter::Target MemberWriter::target(std::string_view storedName) const {
     WriteTarget there;
     if (auto entry = longName ? existingLongName(target.name.name) : existingDosName(target.name.name)) {
         target.replacesOwn = written_.count(target.name.name) > 0;
-        there = {.exists = true, .isDirectoryOrDevice = entry->isDirectory, .readOnly = entry->readOnly,
-                 .identity = entry->dosName.empty() ? std::nullopt : session_.identityOf(dos::joinPath(directory_.dosPath(), entry->dosName)),
+        if (!entry->identity && !entry->dosName.empty()) entry->identity = session_.resolve({directory_, entry->dosName}).value.identity;
+        there = {.exists = true, .isDirectoryOrDevice = entry->isDirectory, .readOnly = entry->readOnly, .identity = entry->identity,
                  .writtenThisRun = target.replacesOwn};
     }
     const WriteContext context{.archive = options_.archive, .overwrite = options_.overwrite, .directoryTakesNewEntries = takesNewEntries_};
@@ -63,7 +62,7 @@ MemberWriter::Target MemberWriter::target(std::string_view storedName) const {
 
 archive::MemberResult MemberWriter::write(const Target& target, std::optional<std::time_t> modified, const Decode& decode) {
     const bool longName = target.name.kind == dos::MemberName::Kind::longName;
-    auto staged = longName ? session_.stageLongName(directory_, target.name.name) : session_.stageFile(directory_, target.name.name);
+    auto staged = session_.stageFile(longName ? dos::Named::longName(directory_, target.name.name) : dos::Named(directory_, target.name.name));
     if (!staged) throw ToolError(dos::describe(staged.error));
     archive::DosFileSink sink(staged.value->file());
     archive::MemberResult result = decode(sink);
@@ -72,7 +71,7 @@ archive::MemberResult MemberWriter::write(const Target& target, std::optional<st
     // A file that appeared meanwhile under a name that was free is left alone.
     staged.value->commit({.modified = modified, .durable = options_.durable, .mayReplace = options_.overwrite || target.replacesOwn});
     written_.insert(target.name.name);
-    if (longName && longNames_) (*longNames_)[target.name.name] = Existing{false, false, ""};
+    if (longName && longNames_) (*longNames_)[target.name.name] = Existing{false, false, "", std::nullopt};
     return result;
 }
 

@@ -69,6 +69,7 @@ private:
         bool isDirectory = false;
         bool readOnly = false;
         std::string dosName;        // empty for a member this run wrote under a long name
+        std::optional<dos::FileIdentity> identity;  // when looked up already
     };
     std::optional<Existing> existingDosName(const std::string& name) const;
     std::optional<Existing> existingLongName(const std::string& name) const;

@@ -29,7 +29,7 @@ ArchivePath Locations::archive(const std::string& name) const {
 }
 
 void Locations::addDosMatches(const std::string& pattern, std::vector<SourceFile>& found) const {
-    auto entries = session_.find(pattern, dos::Session::SearchOptions{.directories = false, .hidden = true});
+    auto entries = session_.find(pattern, false, true);
     const dos::PathParts parts = dos::splitLastElement(pattern);
     if (entries.error == dos::DosError::noMoreFiles) {
         // A wildcard that matches nothing adds nothing; a missing file named
@@ -50,12 +50,13 @@ void Locations::addHostFile(const std::string& hostPath, std::vector<SourceFile>
     auto place = session_.locateHostPath(hostPath);
     if (!place) throw ToolError(hostPath + ": " + reason(place.error));
     if (!place.value.exists) throw ToolError(hostPath + ": file not found");
-    auto attributes = session_.attributes(place.value.dosPath);
-    if (!attributes) throw ToolError(hostPath + ": " + reason(attributes.error));
-    if (attributes.value.isDirectory) throw ToolError(hostPath + ": not an ordinary file");
+    auto file = session_.resolve(place.value.dosPath);
+    if (file && !file.value.deviceName.empty()) file = dos::DosError::accessDenied;
+    if (!file) throw ToolError(hostPath + ": " + reason(file.error));
+    if (file.value.isDirectory) throw ToolError(hostPath + ": not an ordinary file");
     const std::string dosName = dos::splitLastElement(place.value.dosPath).last;
     found.push_back({memberNameOf(dosName, place.value.longName), place.value.dosPath, place.value.directory, dosName,
-                     attributes.value.modified, attributes.value.readOnly, attributes.value.size});
+                     file.value.modified, file.value.readOnly, file.value.size});
 }
 
 std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patterns, const ArchivePath& archive) const {
@@ -70,9 +71,9 @@ std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patte
     std::vector<SourceFile> sources;
     std::set<std::string> names;
     std::set<dos::FileIdentity> seen;
-    if (auto identity = archive.exists ? session_.identityOf(archive.dosPath) : std::nullopt) seen.insert(*identity);   // never into itself
+    if (auto identity = archive.exists ? session_.resolve(archive.dosPath).value.identity : std::nullopt) seen.insert(*identity);   // never into itself
     for (SourceFile& source : matched) {
-        auto identity = session_.identityOf(directoryOf(source), source.dosName);
+        auto identity = session_.resolve({directoryOf(source), source.dosName}).value.identity;
         if (identity && !seen.insert(*identity).second) continue;
         if (!names.insert(source.memberName).second) throw ToolError("two files would both be stored as " + dos::printableName(source.memberName));
         sources.push_back(std::move(source));
@@ -90,7 +91,7 @@ const dos::Directory& Locations::directoryOf(const SourceFile& source) const {
 
 dos::File Locations::openSource(const SourceFile& source) const {
     std::lock_guard lock(mutex_);
-    auto file = session_.open(directoryOf(source), source.dosName, dos::OpenMode::read);
+    auto file = session_.open({directoryOf(source), source.dosName}, dos::OpenMode::read);
     if (!file) throw ToolError(dos::printableName(source.memberName) + ": " + reason(file.error));
     return std::move(file.value);
 }
@@ -104,8 +105,8 @@ dos::File Locations::scratchFile(const std::string& directory) const {
 
 bool Locations::isReadOnly(const std::string& dosPath) const {
     std::lock_guard lock(mutex_);
-    auto attributes = session_.attributes(dosPath);
-    return attributes && attributes.value.readOnly;
+    auto there = session_.resolve(dosPath);
+    return there && there.value.readOnly;
 }
 
 std::string Locations::whyNotDeletable(const SourceFile& source) const {
@@ -113,8 +114,8 @@ std::string Locations::whyNotDeletable(const SourceFile& source) const {
     std::lock_guard lock(mutex_);
     auto known = directoryTakesNoChanges_.find(source.directory);
     if (known == directoryTakesNoChanges_.end()) {
-        auto attributes = session_.attributes(source.directory);
-        known = directoryTakesNoChanges_.emplace(source.directory, attributes && attributes.value.readOnly).first;
+        auto directory = session_.resolve(source.directory);
+        known = directoryTakesNoChanges_.emplace(source.directory, directory && directory.value.readOnly).first;
     }
     if (known->second) return "lies in a directory that does not allow changes";
     return "";
@@ -122,7 +123,7 @@ std::string Locations::whyNotDeletable(const SourceFile& source) const {
 
 std::string Locations::deleteSource(const SourceFile& source) const {
     std::lock_guard lock(mutex_);
-    dos::DosError error = session_.deleteFile(directoryOf(source), source.dosName);
+    dos::DosError error = session_.deleteFile({directoryOf(source), source.dosName});
     return error == dos::DosError::none ? "" : reason(error);
 }
 

@@ -26,13 +26,12 @@ bool createWorkArea(services::RunServices& services, ConversionState& state) {
     services.printLine("");
     services.printLine("Making Temporary SUBDIRECTORY " + workDirectory);
     services.runCommand("MD " + workDirectory);
-    if (services.anyMatching(workDirectory + "\\*.*") || services.holdsHiddenTemporaries(kWorkDirectory)) {
-        services.printLine("");
-        printNotice(services, state, "OOPS - " + workDirectory + " holds files from an earlier run - remove them and try again");
-        printNotice(services, state, "    " + services.hostFolder(kWorkDirectory));
-        return false;
-    }
-    return true;
+    const std::optional<std::string> leftovers = services.earlierRunFilesIn(kWorkDirectory);
+    if (!leftovers) return true;
+    services.printLine("");
+    printNotice(services, state, "OOPS - " + workDirectory + " holds files from an earlier run - remove them and try again");
+    printNotice(services, state, "    " + *leftovers);
+    return false;
 }
 
 void enterWorkArea(services::RunServices& services) {

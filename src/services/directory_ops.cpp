@@ -1,5 +1,6 @@
 #include "services/directory_ops.h"
 
+#include "dos/dos_path_text.h"
 #include "services/dos_error_mapping.h"
 #include "services/file_name.h"
 #include "services/run_error.h"
@@ -23,12 +24,12 @@ bool anyMatching(const dos::Session& session, std::string_view pattern, std::sou
     return matches && !matches.value.empty();
 }
 
-bool holdsHiddenTemporaries(const dos::Session& session, std::string_view directory) {
-    auto count = session.countTemporaryFiles(directory);
-    return count && count.value > 0;
+std::optional<std::string> earlierRunFilesIn(const dos::Session& session, std::string_view directory) {
+    const auto listed = session.find(dos::joinPath(directory, "*.*"), false);
+    const auto temporaries = session.countTemporaryFiles(directory);
+    if (!(listed && !listed.value.empty()) && !(temporaries && temporaries.value > 0)) return std::nullopt;
+    return session.hostFolderText(directory);
 }
-
-std::string hostFolder(const dos::Session& session, std::string_view directory) { return session.hostFolderText(directory); }
 
 bool findsNothing(const dos::Session& session, std::string_view pattern) { return session.find(pattern, true).error == dos::DosError::noMoreFiles; }
 

@@ -2,6 +2,7 @@
 // Deleting files by pattern, changing the current directory of a drive, and
 // the questions the run asks about a directory before it relies on it.
 
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -19,14 +20,12 @@ void deleteMatching(dos::Session& session, std::string_view pattern, std::source
 // cannot be a file name raises RunError 64.
 bool anyMatching(const dos::Session& session, std::string_view pattern, std::source_location where);
 
-// True when `directory` holds temporary files of the programs, which DOS
-// never lists: what a program that a signal it could not catch ended while it
-// wrote leaves behind. False when there are none or the directory is missing.
-bool holdsHiddenTemporaries(const dos::Session& session, std::string_view directory);
-
-// The host folder behind a DOS directory, to name in a message; empty when
-// it cannot be found.
-std::string hostFolder(const dos::Session& session, std::string_view directory);
+// When `directory` holds files of an earlier run, the host folder behind it,
+// to name in a message (empty when it cannot be found); nothing when it holds
+// none or is missing. The files: any ordinary file DOS lists, and the
+// programs' temporary files, which DOS never lists: what a program that a
+// signal it could not catch ended while it wrote leaves behind.
+std::optional<std::string> earlierRunFilesIn(const dos::Session& session, std::string_view directory);
 
 // True when the directory of a pattern such as "A:\*.*" exists and nothing
 // in it matches, not even "." or "..": what a DIR of the pattern lists when

@@ -41,11 +41,15 @@ void DosRunServices::changeDirectory(std::string_view path, Where where) {
 
 bool DosRunServices::findsNothing(std::string_view pattern) { return services::findsNothing(session_, pattern); }
 
-bool DosRunServices::holdsHiddenTemporaries(std::string_view directory) {
-    return services::holdsHiddenTemporaries(session_, directory);
+std::optional<std::string> DosRunServices::earlierRunFilesIn(std::string_view directory) {
+    return services::earlierRunFilesIn(session_, directory);
 }
 
-std::string DosRunServices::hostFolder(std::string_view directory) { return services::hostFolder(session_, directory); }
+bool DosRunServices::waitForKey(std::chrono::milliseconds pause) {
+    if (!console_.isInteractive()) return false;
+    console_.waitForKey(pause);
+    return true;
+}
 
 std::optional<std::string> DosRunServices::differenceFromArc(std::string_view arcPath, std::string_view dwcPath) {
     return services::differenceFromArc(session_, arcPath, dwcPath);

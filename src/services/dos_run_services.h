@@ -23,8 +23,7 @@ public:
     void printLine(std::string_view text) override { console_.printLine(text); }
     std::string promptLine(std::string_view prompt, Where where) override { return console_.promptLine(prompt, where); }
     void writeOut(std::string_view bytes) override { services::writeOut(bytes); }
-    bool consoleIsInteractive() override { return console_.isInteractive(); }
-    void waitForKey(std::chrono::milliseconds pause) override { console_.waitForKey(pause); }
+    bool waitForKey(std::chrono::milliseconds pause) override;
     bool breakPending() override { return services::breakPending(); }
 
     int runCommand(std::string_view commandLine, Where where) override;
@@ -39,8 +38,7 @@ public:
     bool anyMatching(std::string_view pattern, Where where) override;
     void changeDirectory(std::string_view path, Where where) override;
     bool findsNothing(std::string_view pattern) override;
-    bool holdsHiddenTemporaries(std::string_view directory) override;
-    std::string hostFolder(std::string_view directory) override;
+    std::optional<std::string> earlierRunFilesIn(std::string_view directory) override;
 
     std::optional<std::string> differenceFromArc(std::string_view arcPath, std::string_view dwcPath) override;
     bool lockDosHome() override;

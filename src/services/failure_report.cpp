@@ -45,7 +45,7 @@ namespace {
 
 void report(RunServices& services, const RunError& error, std::chrono::milliseconds pause) {
     services.writeOut("\r\n" + failureLine(error) + "\r\n");
-    if (services.consoleIsInteractive()) services.waitForKey(pause);
+    (void)services.waitForKey(pause);  // only on an interactive console
 }
 
 }  // namespace
@@ -63,10 +63,7 @@ int runWithFailureReport(RunServices& services, const std::function<int()>& run,
         // Written right after the characters typed so far; the key wait's own
         // line end closes that line.
         services.writeOut("*Break*");
-        if (services.consoleIsInteractive())
-            services.waitForKey(pause);
-        else
-            services.writeOut("\r\n");
+        if (!services.waitForKey(pause)) services.writeOut("\r\n");
         return dos::exitBreak;
     }
 }

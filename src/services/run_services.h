@@ -30,10 +30,10 @@ public:
     virtual std::string promptLine(std::string_view prompt, Where where = Where::current()) = 0;
     // Bytes straight to the screen, and the key wait of the failure report.
     virtual void writeOut(std::string_view bytes) = 0;
-    // True when neither standard input nor output is redirected.
-    virtual bool consoleIsInteractive() = 0;
-    // Pauses for `pause` with typing thrown away, then waits for one key.
-    virtual void waitForKey(std::chrono::milliseconds pause) = 0;
+    // When neither standard input nor output is redirected: pauses for
+    // `pause` with typing thrown away, then waits for one key, and returns
+    // true. Otherwise does nothing and returns false.
+    [[nodiscard]] virtual bool waitForKey(std::chrono::milliseconds pause) = 0;
     // True when Ctrl-C was pressed since the run began, outside a command.
     virtual bool breakPending() = 0;
 
@@ -54,14 +54,16 @@ public:
     virtual bool anyMatching(std::string_view pattern, Where where = Where::current()) = 0;
     virtual void changeDirectory(std::string_view path, Where where = Where::current()) = 0;
     virtual bool findsNothing(std::string_view pattern) = 0;
-    // The leftover check of the work directory: the programs' hidden
-    // temporary files there, and the host folder to name in the notice.
-    virtual bool holdsHiddenTemporaries(std::string_view directory) = 0;
-    virtual std::string hostFolder(std::string_view directory) = 0;
+    // The leftover check of the work directory: when it holds files of an
+    // earlier run (any file DOS lists, or a hidden temporary file that a
+    // program killed there left), its host folder to name in the notice
+    // (empty when it has none); nothing when it holds none.
+    virtual std::optional<std::string> earlierRunFilesIn(std::string_view directory) = 0;
 
     // What differs between the ARC and the DWC at these DOS paths, in one
     // line; nothing when the DWC holds exactly the ARC's members
-    // (archive_check.h).
+    // (archive_check.h). A DWC that the command just run tested (DWC -T) is
+    // not decoded again: what the test read of it is compared.
     [[nodiscard]] virtual std::optional<std::string> differenceFromArc(std::string_view arcPath,
                                                                        std::string_view dwcPath) = 0;
 

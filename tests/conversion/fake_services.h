@@ -75,8 +75,10 @@ public:
         return line;
     }
     void writeOut(std::string_view bytes) override { written.emplace_back(bytes); }
-    bool consoleIsInteractive() override { return interactive; }
-    void waitForKey(std::chrono::milliseconds pause) override { keyWaits.push_back(pause); }
+    bool waitForKey(std::chrono::milliseconds pause) override {
+        if (interactive) keyWaits.push_back(pause);
+        return interactive;
+    }
     bool breakPending() override { return breakNoted_; }
 
     // --- Commands ---
@@ -137,8 +139,10 @@ public:
     }
     void changeDirectory(std::string_view, Where) override {}
     bool findsNothing(std::string_view) override { return false; }
-    bool holdsHiddenTemporaries(std::string_view) override { return hiddenLeftovers; }
-    std::string hostFolder(std::string_view) override { return "/home/drive_c/ABCD1234"; }
+    std::optional<std::string> earlierRunFilesIn(std::string_view) override {
+        if (workDirectory.empty() && !hiddenLeftovers) return std::nullopt;
+        return "/home/drive_c/ABCD1234";
+    }
 
     std::optional<std::string> differenceFromArc(std::string_view arcPath, std::string_view dwcPath) override {
         const std::string base = baseOf(arcPath);

@@ -1,21 +1,14 @@
 #include "conversion/archive_converter.h"
 
-#include <iterator>
 #include <optional>
 
-#include "conversion/work_area.h"
+#include "conversion/conversion_plan.h"
 #include "dos/dos_name.h"
 #include "dos/exit_status.h"
 
 namespace conversion {
 
 namespace {
-
-struct Step {
-    std::string progressWord;   // names the step in the "NOT converted" line
-    std::string message;        // the progress line
-    std::string commandLine;
-};
 
 // Only DOS file-name characters reach a command line, whatever produced the
 // listing.
@@ -38,67 +31,52 @@ void emptyWorkDirectory(services::RunServices& services) {
     if (services.anyMatching("*.*")) services.deleteMatching("*.*");
 }
 
-std::string arcPath(std::string_view target, const std::string& baseName) {
-    return std::string(target) + "\\" + baseName + ".ARC";
-}
-
-// What differs between the new archive and its ARC; nothing when it holds
-// exactly the ARC's members.
-std::optional<std::string> differenceFromItsArc(services::RunServices& services, std::string_view target,
-                                                const std::string& baseName) {
-    const std::string dwc = std::string(kWorkDirectory) + "\\" + baseName + ".DWC";
-    return services.differenceFromArc(arcPath(target, baseName), dwc);
-}
-
-// The step before which the new archive is checked against its ARC.
-constexpr std::size_t kCopyStep = 3;
-
-}  // namespace
-
-ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, const std::string& baseName) {
-    const std::string& name = baseName;
-    if (!isSafeBaseName(name)) return notConverted(services, name, "not a valid DOS name");
-    const std::string targetText(target);
-    const Step steps[] = {
-        {"UNarcing", "UNarcing " + name, "PKunpak " + targetText + "\\" + name},
-        {"COMPRESSING", "COMPRESSING " + name, "DWC -M= " + name + " *.*"},
-        // "INTEGRATY": misspelt on purpose, as the classic program printed it.
-        {"CHECKING FILE INTEGRATY", "CHECKING FILE INTEGRATY", "DWC -T " + name},
-        {"COPYING", "COPYING " + name + ".DWC to Original Subdirectory", "COPY *.dwc " + targetText + "\\"},
-    };
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
-        const Step& step = steps[i];
-        if (i == kCopyStep) {
-            if (const std::optional<std::string> difference = differenceFromItsArc(services, target, name)) {
+// Carries out one step; what it came to when it failed.
+std::optional<ArchiveOutcome> take(services::RunServices& services, const PlanStep& step, const std::string& baseName) {
+    switch (step.kind) {
+        case StepKind::command:
+            if (const int status = services.runCommand(step.subject); status != dos::exitSuccess) {
                 emptyWorkDirectory(services);
-                ArchiveOutcome outcome = notConverted(services, name, "VERIFYING failed");
+                ArchiveOutcome outcome = notConverted(services, baseName, step.name + " failed");
+                outcome.endedByBreak = status == dos::exitBreak;
+                return outcome;
+            }
+            return std::nullopt;
+        case StepKind::verify:
+            if (const std::optional<std::string> difference = services.differenceFromArc(step.against, step.subject)) {
+                emptyWorkDirectory(services);
+                ArchiveOutcome outcome = notConverted(services, baseName, step.name + " failed");
                 outcome.notice.push_back("    " + *difference);
                 services.printLine(outcome.notice.back());
                 outcome.endedByBreak = services.breakPending();
                 return outcome;
             }
-        }
-        services.printLine("");
-        services.printLine(step.message);
-        if (const int status = services.runCommand(step.commandLine); status != dos::exitSuccess) {
-            emptyWorkDirectory(services);
-            ArchiveOutcome outcome = notConverted(services, name, step.progressWord + " failed");
-            outcome.endedByBreak = status == dos::exitBreak;
-            return outcome;
-        }
+            return std::nullopt;
+        case StepKind::deleteNew:
+            services.deleteMatching(step.subject);
+            return std::nullopt;
     }
-    services.deleteMatching("*.DWC");
+    return std::nullopt;
+}
+
+}  // namespace
+
+ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, const std::string& baseName) {
+    if (!isSafeBaseName(baseName)) return notConverted(services, baseName, "not a valid DOS name");
+    for (const PlanStep& step : conversionPlan(target, baseName)) {
+        if (!step.progress.empty()) {
+            services.printLine("");
+            services.printLine(step.progress);
+        }
+        if (std::optional<ArchiveOutcome> failed = take(services, step, baseName)) return *failed;
+    }
     return {};
 }
 
 bool isAlreadyConverted(services::RunServices& services, std::string_view target, const std::string& baseName) {
     if (!isSafeBaseName(baseName)) return false;
-    const std::string dwc = std::string(target) + "\\" + baseName + ".DWC";
-    if (!services.anyMatching(dwc)) return false;
-    if (services.differenceFromArc(arcPath(target, baseName), dwc)) return false;
-    services.printLine("");
-    services.printLine("SKIPPING " + baseName + " - " + baseName + ".DWC already holds every member of " + baseName + ".ARC");
-    return true;
+    const std::string base = std::string(target) + "\\" + baseName;
+    return services.anyMatching(base + ".DWC") && !services.differenceFromArc(base + ".ARC", base + ".DWC");
 }
 
 }  // namespace conversion

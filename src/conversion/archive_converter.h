@@ -1,10 +1,11 @@
 #pragma once
 // Converts one ARC archive of the target into a DWC archive of the same base
-// name in the target: unpack, pack, test and copy back, each through the
-// interpreter in the work directory; between the test and the copy the new
-// archive is checked against its ARC. A step or a check that fails stops
-// that archive before anything reaches the target, and the work directory is
-// emptied.
+// name in the target, by walking its plan (conversion_plan.h): unpack, pack,
+// test and copy back, each through the interpreter in the work directory;
+// between the test and the copy the new archive is checked against its ARC;
+// then the new archive leaves the work directory. A step or a check that
+// fails stops that archive before anything reaches the target, and the work
+// directory is emptied.
 
 #include <string>
 #include <string_view>
@@ -24,9 +25,10 @@ struct ArchiveOutcome {
 
 ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, const std::string& baseName);
 
-// True, after a line saying so, when the target already holds BASE.DWC beside
-// BASE.ARC and it holds exactly the ARC's members (the check made before
-// every copy): converting it again would give the same archive.
+// True when the target already holds BASE.DWC beside BASE.ARC and it holds
+// exactly the ARC's members (the check made before every copy): converting
+// it again would give the same archive. The run's --skip-existing and the
+// batch's dry run ask this same question.
 bool isAlreadyConverted(services::RunServices& services, std::string_view target, const std::string& baseName);
 
 }  // namespace conversion

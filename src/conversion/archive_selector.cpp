@@ -50,6 +50,9 @@ void selectArchives(services::RunServices& services, const RunSettings& settings
         state.baseName = baseNameOf(line.substr(0, 8));
         services.printLine(state.baseName);
         if (settings.skipExisting && isAlreadyConverted(services, state.target, state.baseName)) {
+            services.printLine("");
+            services.printLine("SKIPPING " + state.baseName + " - " + state.baseName + ".DWC already holds every member of " +
+                               state.baseName + ".ARC");
             record(state, settings, {ArchiveResult::skipped, {}, false});
             continue;
         }

@@ -83,12 +83,4 @@ BatchDirectories findBatchDirectories(const dos::Session& session, const std::ve
     return result;
 }
 
-std::vector<std::string> archivesIn(const dos::Session& session, const std::string& target) {
-    std::vector<std::string> archives;
-    const dos::Result<std::vector<dos::DirectoryEntry>> entries = session.find(target + "\\*.ARC", false);
-    if (entries)
-        for (const dos::DirectoryEntry& entry : entries.value) archives.push_back(entry.dosName);
-    return archives;
-}
-
 }  // namespace batch

@@ -35,8 +35,4 @@ struct BatchDirectories {
 
 BatchDirectories findBatchDirectories(const dos::Session& session, const std::vector<std::string>& given, bool recursive);
 
-// The DOS names of the ARC archives in a directory, sorted; none when it
-// cannot be searched.
-std::vector<std::string> archivesIn(const dos::Session& session, const std::string& target);
-
 }  // namespace batch

@@ -1,7 +1,10 @@
 #pragma once
 // kavren --dry-run DIR...: what a batch would convert and what it would skip,
 // changing nothing: no command runs, no file is written, not even the
-// scratch file; the archives are only read, for --skip-existing's check.
+// scratch file; the archives are only read, for --skip-existing's check. It
+// names exactly what the run will try: the run's own selection
+// (conversion/archive_selector.h) over the entries its listing shows, in
+// their order, and the run's own check of an archive already converted.
 
 #include <cstddef>
 #include <string>

@@ -6,8 +6,6 @@ namespace conversion {
 
 namespace {
 
-constexpr std::size_t kHeaderLines = 4;
-
 void record(ConversionState& state, const RunSettings& settings, const ArchiveOutcome& outcome) {
     switch (outcome.result) {
         case ArchiveResult::converted: ++state.converted; break;
@@ -30,24 +28,29 @@ std::string baseNameOf(std::string_view nameField) {
     return std::string(nameField.substr(0, blank));
 }
 
-void selectArchives(services::RunServices& services, const RunSettings& settings, ConversionState& state) {
-    // Position i examines line i + 4, so positions 1 to lineCount - 5 cover the
-    // entry lines between the header and the trailer.
-    const std::size_t lineCount = state.listing.size();
-    for (std::size_t i = 1; i + kHeaderLines + 1 <= lineCount; ++i) {
-        const std::string& line = state.listing.line(i + kHeaderLines);
+std::vector<std::string> archivesAmong(std::span<const std::string> entryLines) {
+    std::vector<std::string> archives;
+    // Position i examines entry line i.
+    for (std::size_t i = 1; i <= entryLines.size(); ++i) {
+        const std::string& line = entryLines[i - 1];
         if (!line.empty() && line.front() == '.') {
             // "." and ".." lead a subdirectory's entries: both are passed over.
             // A dot line anywhere later is passed over alone.
             if (i <= 2) i = 2;
             continue;
         }
-        if (!isArchiveEntry(line)) continue;
+        if (isArchiveEntry(line)) archives.push_back(baseNameOf(line.substr(0, 8)));
+    }
+    return archives;
+}
+
+void selectArchives(services::RunServices& services, const RunSettings& settings, ConversionState& state) {
+    for (const std::string& baseName : archivesAmong(state.listing.entryLines())) {
         if (settings.stopAtBreak && (state.brokenOff || services.breakPending())) {
             state.brokenOff = true;
             return;
         }
-        state.baseName = baseNameOf(line.substr(0, 8));
+        state.baseName = baseName;
         services.printLine(state.baseName);
         if (settings.skipExisting && isAlreadyConverted(services, state.target, state.baseName)) {
             services.printLine("");

@@ -2,10 +2,15 @@
 // Walks the entry lines of the listing and has each entry whose extension
 // columns read "ARC" converted, in listing order. With skipExisting, an ARC
 // whose DWC beside it already holds exactly its members is passed over; with
-// stopAtBreak, Ctrl-C ends the walk after the archive it broke off.
+// stopAtBreak, Ctrl-C ends the walk after the archive it broke off. The
+// selection looks at the name columns alone (dos/dos_name.h nameColumns):
+// not at the size, not at whether an entry is a directory, not at the case.
+// The batch's dry run selects by the same rule from the same entries.
 
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "conversion/conversion.h"
 
@@ -16,6 +21,11 @@ bool isArchiveEntry(std::string_view line);
 
 // The name columns cut before the first blank at positions 2 to 8.
 std::string baseNameOf(std::string_view nameField);
+
+// The base names of the archives among a listing's entry lines, in their
+// order. A "." and ".." leading the entries are both passed over (a
+// subdirectory's), a dot line anywhere later alone.
+std::vector<std::string> archivesAmong(std::span<const std::string> entryLines);
 
 void selectArchives(services::RunServices& services, const RunSettings& settings, ConversionState& state);
 

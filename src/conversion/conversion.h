@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ public:
     std::size_t size() const { return lines_.size(); }
     std::string& line(std::size_t number) { return lines_.at(number - 1); }
     const std::string& line(std::size_t number) const { return lines_.at(number - 1); }
+    // The entry lines: those after the four header lines and before the trailer.
+    std::span<const std::string> entryLines() const {
+        return lines_.size() > 5 ? std::span(lines_).subspan(4, lines_.size() - 5) : std::span<const std::string>();
+    }
 
 private:
     std::vector<std::string> lines_;

@@ -104,6 +104,15 @@ char aliasChar(char32_t c) { return keepsInAlias(c) ? toUpperAscii(static_cast<c
 
 }  // namespace
 
+std::string nameColumns(std::string_view dosName) {
+    const std::size_t dot = dosName == "." || dosName == ".." ? std::string_view::npos : dosName.find('.');
+    std::string base(dosName.substr(0, dot));
+    std::string extension(dot == std::string_view::npos ? std::string_view() : dosName.substr(dot + 1));
+    if (base.size() < 8) base.resize(8, ' ');
+    if (extension.size() < 3) extension.resize(3, ' ');
+    return base + ' ' + extension;
+}
+
 bool isValidNameChar(unsigned char c) {
     if (c >= 0x80) return true;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;

@@ -10,6 +10,12 @@
 
 namespace dos {
 
+// The name columns of a directory listing line: the base blank-padded to
+// eight characters, a blank, the extension blank-padded to three ("FOO.DWC"
+// is "FOO      DWC", "." is ".           "). DIR writes every entry so, and
+// the conversion selects archives by these columns.
+std::string nameColumns(std::string_view dosName);
+
 // A character DOS allows in a file name (letters, digits, $ % ' - _ @ ~ ` ! ( ) { } ^ # &, 80h-FFh).
 bool isValidNameChar(unsigned char c);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dos/dos_name.h"
 #include "dos_time/dos_time.h"
 
 namespace shell {
@@ -10,17 +11,6 @@ namespace shell {
 namespace {
 
 constexpr std::uint64_t maxFreeBytes = 999'999'999;
-
-struct NameFields {
-    std::string base;
-    std::string extension;
-};
-
-NameFields splitDosName(const std::string& dosName) {
-    std::size_t dot = dosName.find('.');
-    if (dosName == "." || dosName == ".." || dot == std::string::npos) return {dosName, ""};
-    return {dosName.substr(0, dot), dosName.substr(dot + 1)};
-}
 
 std::string format(const char* pattern, auto... values) {
     char buffer[96];
@@ -53,10 +43,7 @@ std::string dirEntryLine(const dos::DirectoryEntry& entry) {
     return line;
 }
 
-std::string dirWideName(const std::string& dosName) {
-    NameFields fields = splitDosName(dosName);
-    return format("%-8s %-3s", fields.base.c_str(), fields.extension.c_str());
-}
+std::string dirWideName(const std::string& dosName) { return dos::nameColumns(dosName); }
 
 std::string dirTrailer(std::size_t count, std::uint64_t freeBytes) {
     return format("%9zu File(s) %9llu bytes free", count, static_cast<unsigned long long>(clampFreeBytes(freeBytes)));

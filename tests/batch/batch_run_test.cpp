@@ -125,6 +125,49 @@ TEST_F(BatchRun, DryRunListsWhatWouldBeConvertedAndSkippedAndChangesNothing) {
     EXPECT_EQ(tree(temp_.path()), before) << "the dry run changed something";
 }
 
+// The dry run names exactly the archives the run then tries, in its order,
+// and those it skips: a directory named like an archive (which the run tries
+// and cannot unpack), a damaged ARC, and one whose DWC already holds its
+// members.
+TEST_F(BatchRun, TheDryRunNamesTheArchivesTheRunTriesAndSkips) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    const fs::path arcs = user() / "ARCS";
+    makeArc(arcs, "DONE", kSmall);
+    ASSERT_EQ(batch({"U:\\ARCS"}).status, 0);
+    makeArc(arcs, "GOOD", kSmall);
+    const fs::path broken = makeArc(arcs, "BROKEN", kSmall);
+    std::string bytes = readFile(broken);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x55);
+    writeFile(broken, bytes);
+    fs::create_directory(arcs / "DIRX.ARC");
+
+    const testing_support::ProcessResult dry = batch({"-n", "--skip-existing", "U:\\ARCS"});
+    EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
+    std::vector<std::string> wouldTry, wouldSkip;
+    for (const std::string& line : dosLines(dry.out)) {
+        if (line.ends_with(".DWC") && line.find(".ARC would be converted to ") != std::string::npos)
+            wouldTry.push_back(line.substr(4, line.find(".ARC") - 4));
+        else if (line.find(".ARC skipped - ") != std::string::npos)
+            wouldSkip.push_back(line.substr(4, line.find(".ARC") - 4));
+    }
+
+    const testing_support::ProcessResult run = batch({"--skip-existing", "U:\\ARCS"});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    std::vector<std::string> tried, skipped;
+    for (const std::string& line : dosLines(run.out)) {
+        if (line.starts_with("UNarcing ")) tried.push_back(line.substr(9));
+        if (line.starts_with("SKIPPING ")) skipped.push_back(line.substr(9, line.find(' ', 9) - 9));
+    }
+    EXPECT_EQ(tried, (std::vector<std::string>{"BROKEN", "DIRX", "GOOD"})) << run.out;
+    EXPECT_EQ(skipped, std::vector<std::string>{"DONE"}) << run.out;
+    EXPECT_EQ(wouldTry, tried) << dry.out;
+    EXPECT_EQ(wouldSkip, skipped) << dry.out;
+    EXPECT_TRUE(inOrder(dosLines(run.out), {"*** BROKEN NOT converted - UNarcing failed", "*** DIRX NOT converted - UNarcing failed"}))
+        << run.out;
+    EXPECT_EQ(summary(run), "1 archive(s) converted, 2 NOT converted, 1 skipped, in 1 directory");
+    expectConverted(arcs / "GOOD.DWC", kSmall);
+}
+
 TEST_F(BatchRun, FourJobsGiveTheSameArchivesAsOneAndNeverMixTwoDirectoriesLines) {
     if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
     std::vector<std::string> targets;

@@ -211,6 +211,8 @@ fs::path SessionAccess::driveRoot(const Session& session, char drive) {
     return entry == nullptr ? fs::path() : entry->hostRoot;
 }
 
+fs::path SessionAccess::stateFile(const Session& session) { return session.state_->file.path(); }
+
 }  // namespace detail
 
 void Session::reload() {

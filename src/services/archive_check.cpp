@@ -1,30 +1,28 @@
 #include "services/archive_check.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
-#include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "archive/arc/archive_reader.h"
 #include "archive/common/crc16.h"
-#include "dos_time/dos_time.h"
 #include "archive/dwc/dwc_reader.h"
 #include "archive/io/dos_file_stream.h"
 #include "dos/member_name_rule.h"
+#include "dos_time/dos_time.h"
 #include "services/console.h"
 
 namespace services {
 
 namespace {
 
+using archive::dwc::TestedMember;
 using dos_time::DosDateTime;
 
-// What the check found; thrown inside, returned as the line at the top.
-class Difference : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// What a step of the check found: nothing while the archives agree.
+using Difference = std::optional<std::string>;
 
 // A member of the ARC as the unpacker wrote it.
 struct ArcMember {
@@ -44,6 +42,14 @@ std::string shown(DosDateTime stamp) {
     return text;
 }
 
+std::string hex(std::uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value);
+    return text;
+}
+
+const std::string kBrokenOff = "the check was broken off by Ctrl-C";
+
 // The ARC's members in archive order, named as the unpacker names them, and
 // each name's place in that order.
 struct ArcContents {
@@ -54,128 +60,180 @@ struct ArcContents {
 // The entries the unpacker passes over (ARC 6 information records and the
 // subdirectory entries themselves) are passed over here too; any entry it
 // would refuse to write means the DWC cannot hold what the ARC holds.
-ArcContents readArc(archive::ByteSource& source, std::string_view dwcName) {
+Difference readArc(archive::ByteSource& source, std::string_view dwcName, ArcContents& contents) {
     using archive::arc::EntryKind;
-    ArcContents contents;
     try {
         archive::arc::ArchiveReader reader(source);
         while (auto entry = reader.next()) {
             if (entry->kind == EntryKind::information || entry->kind == EntryKind::directory) continue;
             const std::string& stored = entry->header.name;
-            if (entry->kind != EntryKind::file) throw Difference(member(stored) + " of the ARC is no file the unpacker writes");
-            if (!entry->directory.empty()) throw Difference(member(stored) + " lies in a subdirectory of the ARC");
+            if (entry->kind != EntryKind::file) return member(stored) + " of the ARC is no file the unpacker writes";
+            if (!entry->directory.empty()) return member(stored) + " lies in a subdirectory of the ARC";
             // Named as the unpacker writes it, and so as the packer stores it:
             // an 8.3 name in upper case, any other safe name as stored.
             const dos::MemberName name = dos::memberName(stored);
-            if (name.refused()) throw Difference(member(stored) + " of the ARC has an unsafe name (" + name.reason + ")");
-            if (name.name == dwcName) throw Difference(member(name.name) + " of the ARC bears the name of the new archive");
+            if (name.refused()) return member(stored) + " of the ARC has an unsafe name (" + name.reason + ")";
+            if (name.name == dwcName) return member(name.name) + " of the ARC bears the name of the new archive";
             if (!contents.byName.emplace(name.name, contents.members.size()).second)
-                throw Difference(member(name.name) + " appears twice in the ARC");
+                return member(name.name) + " appears twice in the ARC";
             std::optional<DosDateTime> stamp;
             if (auto time = archive::arc::unpackedTime(entry->header)) stamp = dos_time::toDosDateTime(*time);
             contents.members.push_back({name.name, entry->header.originalSize, stamp, entry->header.crc});
         }
     } catch (const archive::FormatError& error) {
-        throw Difference(std::string("the ARC cannot be read: ") + error.what());
+        return std::string("the ARC cannot be read: ") + error.what();
     }
-    return contents;
+    return std::nullopt;
 }
+
+// The DWC's side: its members' headers, read one by one as the check goes
+// (a reader throws archive::FormatError for one it cannot read), and the
+// CRC-16 of each one's decoded contents.
+struct ContentCrc {
+    std::uint16_t value = 0;
+    Difference failure;  // why there is none
+};
+struct DwcSide {
+    std::size_t count = 0;
+    std::function<TestedMember(std::size_t index)> member;
+    std::function<ContentCrc(std::size_t index)> contentCrc;
+};
 
 // The DWC's members against the ARC's by their headers alone: names, sizes
 // and times, then what the DWC lacks.
-void compareHeaders(const archive::dwc::DwcReader& reader, ArcContents& arc) {
-    for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
-        const archive::dwc::MemberHeader header = reader.member(i);
-        if (header.pathSize > 0) throw Difference(member(header.name) + " is stored with a directory in the DWC");
+Difference compareHeaders(const DwcSide& dwc, ArcContents& arc) {
+    for (std::size_t i = 0; i < dwc.count; ++i) {
+        const TestedMember header = dwc.member(i);
+        if (header.inDirectory) return member(header.name) + " is stored with a directory in the DWC";
         auto found = arc.byName.find(header.name);
-        if (found == arc.byName.end()) throw Difference(member(header.name) + " of the DWC is not in the ARC");
+        if (found == arc.byName.end()) return member(header.name) + " of the DWC is not in the ARC";
         ArcMember& expected = arc.members[found->second];
-        if (expected.inDwc) throw Difference(member(header.name) + " appears twice in the DWC");
+        if (expected.inDwc) return member(header.name) + " appears twice in the DWC";
         expected.inDwc = true;
         if (header.originalSize != expected.size)
-            throw Difference(member(header.name) + " is " + std::to_string(expected.size) + " bytes in the ARC but " +
-                             std::to_string(header.originalSize) + " in the DWC");
+            return member(header.name) + " is " + std::to_string(expected.size) + " bytes in the ARC but " +
+                   std::to_string(header.originalSize) + " in the DWC";
         const DosDateTime time = dos_time::toDosDateTime(static_cast<std::time_t>(header.modified));
         if (expected.stamp && time != *expected.stamp)
-            throw Difference(member(header.name) + " is dated " + shown(*expected.stamp) + " in the ARC but " + shown(time) +
-                             " in the DWC");
+            return member(header.name) + " is dated " + shown(*expected.stamp) + " in the ARC but " + shown(time) + " in the DWC";
     }
     for (const ArcMember& expected : arc.members)
-        if (!expected.inDwc) throw Difference(member(expected.name) + " of the ARC is missing from the DWC");
+        if (!expected.inDwc) return member(expected.name) + " of the ARC is missing from the DWC";
+    return std::nullopt;
+}
+
+Difference compareContents(const DwcSide& dwc, const ArcContents& arc) {
+    for (std::size_t i = 0; i < dwc.count; ++i) {
+        const std::string name = dwc.member(i).name;
+        const ArcMember& expected = arc.members[arc.byName.at(name)];
+        const ContentCrc decoded = dwc.contentCrc(i);
+        if (decoded.failure) return decoded.failure;
+        if (decoded.value != expected.crc)
+            return member(name) + " of the DWC holds other bytes than the ARC's (CRC " + hex(decoded.value) + ", the ARC's " +
+                   hex(expected.crc) + ")";
+    }
+    return std::nullopt;
+}
+
+Difference compareDwc(const DwcSide& dwc, ArcContents& arc) {
+    if (Difference difference = compareHeaders(dwc, arc)) return difference;
+    return compareContents(dwc, arc);
 }
 
 // Takes the CRC-16 of a member's decoded bytes, and stops at Ctrl-C.
-class CrcSink : public archive::ByteSink {
+class BreakableCrcSink : public archive::ByteSink {
 public:
+    struct BrokenOff {};
     void write(std::span<const std::uint8_t> bytes) override {
-        if (breakPending()) throw Difference("the check was broken off by Ctrl-C");
-        crc_.update(bytes);
+        if (breakPending()) throw BrokenOff{};
+        crc_.write(bytes);
     }
     std::uint16_t value() const { return crc_.value(); }
 
 private:
-    archive::Crc16 crc_;
+    archive::Crc16Sink crc_;
 };
 
-std::string hex(std::uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
-}
-
-void compareContents(const archive::dwc::DwcReader& reader, const ArcContents& arc) {
-    for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
-        const archive::dwc::MemberHeader header = reader.member(i);
-        const ArcMember& expected = arc.members[arc.byName.at(header.name)];
-        CrcSink decoded;
+ContentCrc decodedCrc(const archive::dwc::DwcReader& reader, std::uint32_t index) {
+    const archive::dwc::MemberHeader header = reader.member(index);
+    BreakableCrcSink decoded;
+    try {
         const archive::MemberResult result = reader.extract(header, decoded);
         if (!result.ok())
-            throw Difference(member(header.name) + " cannot be decoded from the DWC: " + dos::printableName(archive::describeFailure(result)));
-        if (decoded.value() != expected.crc)
-            throw Difference(member(header.name) + " of the DWC holds other bytes than the ARC's (CRC " + hex(decoded.value()) +
-                             ", the ARC's " + hex(expected.crc) + ")");
+            return {0, member(header.name) + " cannot be decoded from the DWC: " + dos::printableName(archive::describeFailure(result))};
+    } catch (const BreakableCrcSink::BrokenOff&) {
+        return {0, kBrokenOff};
     }
+    return {decoded.value(), std::nullopt};
 }
 
 // An archive the DOS layer opened (on any drive, a diskette image's too),
 // closed when the check is done.
-dos::File openArchive(dos::Session& session, std::string_view path, std::string_view which) {
-    dos::Result<dos::File> opened = session.open(path, dos::OpenMode::read);
-    if (!opened) throw Difference("the " + std::string(which) + " cannot be opened: " + dos::describe(opened.error));
-    return std::move(opened.value);
-}
+dos::Result<dos::File> openArchive(dos::Session& session, std::string_view path) { return session.open(path, dos::OpenMode::read); }
 
 std::string_view lastElement(std::string_view path) { return path.substr(path.find_last_of("\\:") + 1); }
+
+// The record is of the file at `dwcPath` as it is now: the same path, the
+// same stored file, the same size.
+bool describes(const archive::dwc::TestRecord& record, dos::Session& session, std::string_view dwcPath, const dos::File& dwc) {
+    const dos::Result<dos::ResolvedPath> there = session.resolve(dwcPath);
+    const std::optional<dos::FileIdentity> identity = dwc.identity();
+    const dos::Result<std::uint64_t> size = dwc.size();
+    return there && identity && size && there.value.dosPath == record.archive && identity->device == record.device &&
+           identity->entry == record.entry && size.value == record.size;
+}
 
 }  // namespace
 
 std::optional<std::string> compareArchives(archive::ByteSource& arc, const archive::dwc::RandomAccessSource& dwc, std::string_view dwcName) {
     try {
-        ArcContents contents = readArc(arc, dwcName);
+        ArcContents contents;
+        if (Difference difference = readArc(arc, dwcName, contents)) return difference;
         try {
-            archive::dwc::DwcReader reader(dwc);
-            compareHeaders(reader, contents);
-            compareContents(reader, contents);
+            const archive::dwc::DwcReader reader(dwc);
+            const DwcSide side{
+                reader.memberCount(),
+                [&](std::size_t i) {
+                    const archive::dwc::MemberHeader header = reader.member(static_cast<std::uint32_t>(i));
+                    return TestedMember{header.name, header.pathSize > 0, header.originalSize, header.modified, 0};
+                },
+                [&](std::size_t i) { return decodedCrc(reader, static_cast<std::uint32_t>(i)); }};
+            return compareDwc(side, contents);
         } catch (const archive::FormatError& error) {
-            throw Difference(std::string("the DWC cannot be read: ") + dos::printableName(error.what()));
+            return std::string("the DWC cannot be read: ") + dos::printableName(error.what());
         }
-    } catch (const Difference& difference) {
-        return difference.what();
     } catch (const std::system_error& error) {
         return std::string("cannot read the archives: ") + error.what();
     }
-    return std::nullopt;
 }
 
-std::optional<std::string> differenceFromArc(dos::Session& session, std::string_view arcPath, std::string_view dwcPath) {
+std::optional<std::string> compareArchives(archive::ByteSource& arc, const std::vector<TestedMember>& tested, std::string_view dwcName) {
     try {
-        dos::File arcFile = openArchive(session, arcPath, "ARC");
-        dos::File dwcFile = openArchive(session, dwcPath, "DWC");
-        archive::DosFileSource arc(arcFile, 1 << 16, std::string(arcPath));
-        archive::DosFileRandomAccess dwc(dwcFile, std::string(dwcPath));
+        ArcContents contents;
+        if (Difference difference = readArc(arc, dwcName, contents)) return difference;
+        const DwcSide side{tested.size(), [&](std::size_t i) { return tested[i]; },
+                           [&](std::size_t i) {
+                               // As decoding would: Ctrl-C stops the check at a member's first bytes.
+                               if (tested[i].originalSize > 0 && breakPending()) return ContentCrc{0, kBrokenOff};
+                               return ContentCrc{tested[i].contentCrc, std::nullopt};
+                           }};
+        return compareDwc(side, contents);
+    } catch (const std::system_error& error) {
+        return std::string("cannot read the archives: ") + error.what();
+    }
+}
+
+std::optional<std::string> differenceFromArc(dos::Session& session, std::string_view arcPath, std::string_view dwcPath,
+                                             const std::optional<archive::dwc::TestRecord>& tested) {
+    dos::Result<dos::File> arcFile = openArchive(session, arcPath);
+    if (!arcFile) return "the ARC cannot be opened: " + dos::describe(arcFile.error);
+    dos::Result<dos::File> dwcFile = openArchive(session, dwcPath);
+    if (!dwcFile) return "the DWC cannot be opened: " + dos::describe(dwcFile.error);
+    try {
+        archive::DosFileSource arc(arcFile.value, 1 << 16, std::string(arcPath));
+        if (tested && describes(*tested, session, dwcPath, dwcFile.value)) return compareArchives(arc, tested->members, lastElement(dwcPath));
+        archive::DosFileRandomAccess dwc(dwcFile.value, std::string(dwcPath));
         return compareArchives(arc, dwc, lastElement(dwcPath));
-    } catch (const Difference& difference) {
-        return difference.what();
     } catch (const std::system_error& error) {
         return std::string("cannot read the archives: ") + error.what();
     }

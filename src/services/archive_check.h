@@ -16,26 +16,39 @@
 // layer and the codecs, only to check. It streams: memory grows with the
 // number of members, never with their sizes. Ctrl-C (console.h), pressed
 // before it or while it reads, breaks it off.
+//
+// What a test of the DWC read of it (archive/dwc/test_record.h: each
+// member's header and the CRC-16 of its decoded contents) can stand in for
+// the DWC's contents, so that an archive just tested is not decoded again:
+// the verdict is the same.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "archive/common/byte_stream.h"
 #include "archive/dwc/random_access.h"
+#include "archive/dwc/test_record.h"
 #include "dos/session.h"
 
 namespace services {
 
 // What differs between the ARC and the DWC at these DOS paths, in one line
 // ("member ABCDEFGH.IJK appears twice in the ARC"); nothing when they agree.
-// An archive that cannot be opened or read is a difference too.
-[[nodiscard]] std::optional<std::string> differenceFromArc(dos::Session& session, std::string_view arcPath,
-                                                         std::string_view dwcPath);
+// An archive that cannot be opened or read is a difference too. `tested`:
+// what a test read of the DWC, compared instead of its contents when it is a
+// record of the very file at `dwcPath` as it is (its path, identity and size).
+[[nodiscard]] std::optional<std::string> differenceFromArc(dos::Session& session, std::string_view arcPath, std::string_view dwcPath,
+                                                         const std::optional<archive::dwc::TestRecord>& tested = std::nullopt);
 
 // The same over archives already open: `dwcName` is the new archive's DOS
 // name ("FOO.DWC"), which no member of the ARC may bear.
 [[nodiscard]] std::optional<std::string> compareArchives(archive::ByteSource& arc, const archive::dwc::RandomAccessSource& dwc,
+                                                         std::string_view dwcName);
+// The same against what a test read of the DWC, in place of the DWC.
+[[nodiscard]] std::optional<std::string> compareArchives(archive::ByteSource& arc, const std::vector<archive::dwc::TestedMember>& tested,
                                                          std::string_view dwcName);
 
 }  // namespace services

@@ -1,5 +1,8 @@
 #include "services/dos_run_services.h"
 
+#include <cstdlib>
+
+#include "archive/dwc/test_record.h"
 #include "services/archive_check.h"
 #include "services/command_runner.h"
 #include "services/directory_ops.h"
@@ -8,7 +11,21 @@
 
 namespace services {
 
+namespace {
+
+// The note of the `command`th command of the run.
+std::string testRecordKey(unsigned command) { return "test-" + std::to_string(command); }
+
+}  // namespace
+
+DosRunServices::~DosRunServices() { testRecordNote().remove(); }
+
+dos::RunNote DosRunServices::testRecordNote() const { return dos::RunNote(session_, testRecordKey(commands_)); }
+
 int DosRunServices::runCommand(std::string_view commandLine, Where where) {
+    testRecordNote().remove();  // the last command's, unread
+    ++commands_;
+    setenv(archive::dwc::kTestRecordVariable, testRecordKey(commands_).c_str(), 1);
     return services::runCommand(session_, commandLine, where);
 }
 
@@ -52,7 +69,11 @@ bool DosRunServices::waitForKey(std::chrono::milliseconds pause) {
 }
 
 std::optional<std::string> DosRunServices::differenceFromArc(std::string_view arcPath, std::string_view dwcPath) {
-    return services::differenceFromArc(session_, arcPath, dwcPath);
+    const dos::RunNote note = testRecordNote();
+    std::optional<archive::dwc::TestRecord> tested;
+    if (const std::optional<std::string> text = note.read()) tested = archive::dwc::decodeTestRecord(*text);
+    note.remove();
+    return services::differenceFromArc(session_, arcPath, dwcPath, tested);
 }
 
 bool DosRunServices::lockDosHome() {

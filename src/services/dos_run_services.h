@@ -1,13 +1,17 @@
 #pragma once
 // The run-time services over the real DOS: the console of this process, the
 // interpreter named by COMSPEC, files and directories of a DOS session. It
-// owns what a run holds: the console modes, the open input file and the
-// home's lock once taken.
+// owns what a run holds: the console modes, the open input file, the home's
+// lock once taken, and the record a command's DWC test leaves of what it
+// read (archive/dwc/test_record.h): each command gets a note of its own to
+// leave one in (dos/run_note.h, named through the environment), so the check
+// that follows a test reads what that very test read, never an older record.
 
 #include <memory>
 #include <optional>
 
 #include "dos/home_lock.h"
+#include "dos/run_note.h"
 #include "dos/session.h"
 #include "services/console.h"
 #include "services/run_services.h"
@@ -18,6 +22,9 @@ namespace services {
 class DosRunServices : public RunServices {
 public:
     explicit DosRunServices(dos::Session& session) : session_(session) {}
+    ~DosRunServices() override;
+    DosRunServices(const DosRunServices&) = delete;
+    DosRunServices& operator=(const DosRunServices&) = delete;
 
     void clearScreen() override { console_.clearScreen(); }
     void printLine(std::string_view text) override { console_.printLine(text); }
@@ -45,11 +52,14 @@ public:
 
 private:
     TextReader& channel(Where where);
+    // Where the command run last may have left its test's record.
+    dos::RunNote testRecordNote() const;
 
     dos::Session& session_;
     Console console_;
     std::unique_ptr<TextReader> channel_;  // the one input channel, when open
     std::optional<dos::HomeLock> lock_;    // held until the services go
+    unsigned commands_ = 0;                // run so far
 };
 
 }  // namespace services

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/arc/support/archive_builder.h"
-#include "dos_time/dos_time.h"
+#include "archive/common/crc16.h"
+#include "archive/dwc/dwc_reader.h"
 #include "archive/dwc/dwc_writer.h"
+#include "dos_time/dos_time.h"
+#include "services/check_archives.h"
 #include "services/console.h"
 #include "support/time_zone.h"
 
@@ -23,45 +25,40 @@ namespace {
 
 using arc_test::Bytes;
 using arc_test::bytesOf;
+using services_test::Member;
+using services_test::arcOf;
+using services_test::dwcOf;
 
 using testing_support::TimeZone;
-
-// A member as an archive holds it: its name, bytes and DOS stamp.
-struct Member {
-    std::string name;
-    std::string bytes;
-    dos_time::DosDateTime stamp{0x5A21, 0x6000};  // 2025-01-01 12:00:00
-};
-
-Bytes arcOf(const std::vector<Member>& members) {
-    arc_test::ArchiveBuilder builder;
-    for (const Member& member : members) {
-        arc_test::RawMember raw = arc_test::storedMember(member.name, member.bytes);
-        raw.date = member.stamp.date;
-        raw.time = member.stamp.time;
-        builder.addRaw(raw);
-    }
-    return builder.end().bytes();
-}
-
-// The DWC the archivers would make of the unpacked members: each file's
-// time is the one the unpacker gave it from the ARC's stamp.
-Bytes dwcOf(const std::vector<Member>& members) {
-    archive::dwc::MemoryArchiveSink sink;
-    archive::dwc::DwcWriter writer(sink);
-    for (const Member& member : members) {
-        const Bytes data = bytesOf(member.bytes);
-        archive::dwc::MemoryMemberInput input(data);
-        writer.add(member.name, dos_time::toUnixTime(member.stamp), input);
-    }
-    writer.finish(0);
-    return sink.bytes();
-}
 
 std::optional<std::string> compare(const Bytes& arc, const Bytes& dwc, const std::string& dwcName = "BASE.DWC") {
     archive::MemorySource arcSource(arc);
     archive::dwc::MemoryRandomAccess dwcSource(dwc);
     return services::compareArchives(arcSource, dwcSource, dwcName);
+}
+
+// What DWC -T records of a DWC that passes its test: each member's header
+// and the CRC-16 of its decoded contents; nothing for one that fails.
+std::optional<std::vector<archive::dwc::TestedMember>> testedOf(const Bytes& dwc) {
+    try {
+        archive::dwc::MemoryRandomAccess source(dwc);
+        archive::dwc::DwcReader reader(source);
+        std::vector<archive::dwc::TestedMember> tested;
+        for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
+            const archive::dwc::MemberHeader header = reader.member(i);
+            archive::Crc16Sink contents;
+            if (!reader.extract(header, contents).ok()) return std::nullopt;
+            tested.push_back({header.name, header.pathSize > 0, header.originalSize, header.modified, contents.value()});
+        }
+        return tested;
+    } catch (const archive::FormatError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> compareTested(const Bytes& arc, const std::vector<archive::dwc::TestedMember>& tested) {
+    archive::MemorySource arcSource(arc);
+    return services::compareArchives(arcSource, tested, "BASE.DWC");
 }
 
 const std::vector<Member> kMembers{{"README.TXT", "read me\r\n"}, {"EMPTY", ""}, {"DATA.BIN", std::string(3000, '\x90')}};
@@ -109,6 +106,10 @@ TEST(ArchiveCheck, EachDifferenceIsNamedInOneLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<std::string> difference = compare(c.arc, c.dwc);
+        // What a test read of the DWC stands in for it with the same verdict.
+        if (const auto tested = testedOf(c.dwc)) {
+            EXPECT_EQ(compareTested(c.arc, *tested), difference);
+        }
         if (!c.difference) {
             EXPECT_FALSE(difference) << *difference;
             continue;
@@ -157,9 +158,11 @@ TEST(ArchiveCheck, CtrlCBreaksTheCheckOff) {
     std::raise(SIGINT);
     ASSERT_TRUE(services::breakPending());
     const std::optional<std::string> difference = compare(arcOf(kMembers), dwcOf(kMembers));
+    const std::optional<std::string> againstTested = compareTested(arcOf(kMembers), testedOf(dwcOf(kMembers)).value());
     services::clearBreak();
     ASSERT_TRUE(difference);
     EXPECT_EQ(*difference, "the check was broken off by Ctrl-C");
+    EXPECT_EQ(againstTested, difference) << "against what a test read";
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "services/check_archives.h"
 #include "services/dos_run_services.h"
 #include "services/run_error.h"
 #include "support/process.h"
@@ -121,6 +123,52 @@ TEST_F(SessionServices, RunCommandReturnsTheStatusOfTheCommand) {
     chmod((drive_ / "FAIL.EXE").c_str(), 0755);
     EXPECT_EQ(services_->runCommand("FAIL"), 3);
     EXPECT_EQ(services_->runCommand("CD"), 0);
+}
+
+// The check that follows "DWC -T" compares what that very test read of the
+// archive instead of decoding it again; after any other command, or when the
+// archive is no longer the file the test read (another size), it decodes the
+// archive itself. So a DWC damaged behind the test's back passes only the
+// check that stands for the test just made.
+TEST_F(SessionServices, TheCheckAfterATestComparesWhatThatTestReadAndNothingOlder) {
+    std::string noise(3000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::vector<services_test::Member> members{{"NOISE.BIN", noise}, {"README.TXT", "read me\r\n"}};
+    const services_test::Bytes dwc = services_test::dwcOf(members);
+    const std::string good(dwc.begin(), dwc.end());
+    const services_test::Bytes arc = services_test::arcOf(members);
+    writeFile(drive_ / "FOO.ARC", std::string(arc.begin(), arc.end()));
+    // The archive written again over the same file, of the same size.
+    writeFile(drive_ / "FOO.DWC", good);
+    const auto put = [&](bool damaged) {
+        std::string bytes = good;
+        if (damaged) bytes[0] = static_cast<char>(bytes[0] ^ 0x01);  // the stored noise's first byte
+        std::fstream file(drive_ / "FOO.DWC", std::ios::in | std::ios::out | std::ios::binary);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    const auto check = [&] { return services_->differenceFromArc("D:\\FOO.ARC", "D:\\FOO.DWC"); };
+
+    put(false);
+    ASSERT_EQ(services_->runCommand("DWC -T FOO"), 0);
+    put(true);
+    EXPECT_EQ(check(), std::nullopt) << "the check compares what the test read, without decoding the archive";
+    EXPECT_NE(check(), std::nullopt) << "a second check, with no test just made, decodes it";
+
+    put(false);
+    ASSERT_EQ(services_->runCommand("DWC -T FOO"), 0);
+    ASSERT_EQ(services_->runCommand("CD"), 0);
+    put(true);
+    EXPECT_NE(check(), std::nullopt) << "the record of a test before the last command";
+
+    put(false);
+    ASSERT_EQ(services_->runCommand("DWC -T FOO"), 0);
+    writeFile(drive_ / "FOO.DWC", good + "x");
+    EXPECT_NE(check(), std::nullopt) << "the record of the archive as it was";
+    writeFile(drive_ / "FOO.DWC", good);
+
+    put(true);
+    ASSERT_NE(services_->runCommand("DWC -T FOO"), 0) << "a test that fails";
+    EXPECT_NE(check(), std::nullopt);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "archive/common/byte_stream.h"
+
 namespace archive {
 
 class Crc16 {
@@ -20,6 +22,17 @@ public:
 private:
     static const std::uint16_t* table();
     std::uint16_t value_ = 0;
+};
+
+// Keeps only the CRC-16 of what passes: a member's decoded contents, checked
+// without writing them anywhere.
+class Crc16Sink : public ByteSink {
+public:
+    void write(std::span<const std::uint8_t> bytes) override { crc_.update(bytes); }
+    std::uint16_t value() const { return crc_.value(); }
+
+private:
+    Crc16 crc_;
 };
 
 }  // namespace archive

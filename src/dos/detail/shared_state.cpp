@@ -112,7 +112,15 @@ StateFile StateFile::create() {
 }
 
 std::optional<SharedState> StateFile::read() const {
-    const UniqueFd fd(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    const std::optional<std::string> text = readPrivateFile(path_);
+    if (!text) return std::nullopt;
+    return decodeState(*text);
+}
+
+DosError StateFile::write(const SharedState& state) const { return replacePrivateFile(path_, encodeState(state)); }
+
+std::optional<std::string> readPrivateFile(const fs::path& path) {
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return std::nullopt;
     std::string text;
     char buffer[4096];
@@ -124,20 +132,20 @@ std::optional<SharedState> StateFile::read() const {
         }
         text.append(buffer, static_cast<std::size_t>(count));
     }
-    return decodeState(text);
+    return text;
 }
 
-DosError StateFile::write(const SharedState& state) const {
-    std::string temporary = path_.native() + ".XXXXXX";
+DosError replacePrivateFile(const fs::path& path, std::string_view text) {
+    std::string temporary = path.native() + ".XXXXXX";
     UniqueFd fd(mkstemp(temporary.data()));
     if (!fd) return fromErrno(errno, HostOperation::create);
-    const bool written = writeAll(fd.get(), encodeState(state));
+    const bool written = writeAll(fd.get(), text);
     const int writeErrno = errno;
     if (!fd.close() || !written) {
         unlink(temporary.c_str());
         return fromErrno(written ? errno : writeErrno, HostOperation::write);
     }
-    if (rename(temporary.c_str(), path_.c_str()) != 0) {
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
         const int renameErrno = errno;
         unlink(temporary.c_str());
         return fromErrno(renameErrno, HostOperation::write);

@@ -55,6 +55,13 @@ private:
     std::filesystem::path path_;
 };
 
+// A private file's whole text; nothing when it is missing or cannot be read.
+std::optional<std::string> readPrivateFile(const std::filesystem::path& path);
+// Writes `text` to a new private file (mode 0600) beside `path` and renames
+// it over `path`, so that a reader never sees half of it; the new file is
+// removed when that fails.
+DosError replacePrivateFile(const std::filesystem::path& path, std::string_view text);
+
 // Removes the records in $TMPDIR (or /tmp) that runs of the DOS home `home`
 // left behind when they were killed: those whose making process is gone, and
 // the temporaries of those and of records that are gone; killed runs' records

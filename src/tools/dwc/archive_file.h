@@ -24,6 +24,7 @@ public:
     const std::string& name() const { return name_; }
     // Which file the archive is, so that nothing is written over it.
     std::optional<dos::FileIdentity> identity() const { return file_.identity(); }
+    std::uint64_t size() const { return source_.size(); }
 
 private:
     std::string name_;

@@ -4,18 +4,25 @@
 # loop doing the nearest job with Debian's arc ("arc x", "arc a", "cp" per
 # archive) and beside kavren's own archivers started straight from the script
 # (kavren-pkunpak, kavren-dwc -M=, kavren-dwc -T, cp). Prints milliseconds
-# per archive at each N.
+# per archive at each N, the median of REPEAT runs, each round running every
+# column once so that all meet the same machine load.
 #
-#   bench/conversion/run.sh [build-dir]     COUNTS="1 100 1000"
+#   bench/conversion/run.sh [build-dir]     COUNTS="1 100 1000" REPEAT=3 BASELINE=other-build-dir
+#
+# BASELINE adds the kavren run of another build (with its own programs and a
+# DOS home of its own) as a column, for before and after side by side.
 #
 # Run by hand; the test command never runs it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 counts=${COUNTS:-"1 100 1000"}
+repeat=${REPEAT:-1}
 bin=$build/bin
+baseline_bin=${BASELINE:+$(cd "$BASELINE" && pwd)/bin}
 for program in kavren kavren-command kavren-pkunpak kavren-dwc; do
   [ -x "$bin/$program" ] || { echo "build first: $bin/$program is missing" >&2; exit 1; }
+  [ -z "$baseline_bin" ] || [ -x "$baseline_bin/$program" ] || { echo "build first: $baseline_bin/$program is missing" >&2; exit 1; }
 done
 command -v arc >/dev/null || { echo "Debian's arc is needed to make the archives" >&2; exit 1; }
 
@@ -64,12 +71,14 @@ target_of() {
   echo "$target"
 }
 
-kavren_run() {  # target: ns
+kavren_run() {  # target [bin-dir home]: ns
   local start
   start=$(now)
-  printf 'B:\n' | "$bin/kavren" --drive "B:=$1" >"$scratch/run.log" 2>&1 || true
+  printf 'B:\n' | KAVREN_HOME=${3:-$KAVREN_HOME} "${2:-$bin}/kavren" --drive "B:=$1" >"$scratch/run.log" 2>&1 || true
   echo $(($(now) - start))
 }
+
+median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 arc_loop() {  # target: ns for arc x, arc a, cp per archive, as a shell does it
   local work=$scratch/arc-work start archive base
@@ -95,14 +104,31 @@ own_archivers() {  # target: ns for kavren's archivers started straight from her
   echo $(($(now) - start))
 }
 
-echo "conversion: milliseconds per archive; $(nproc) cores, tmpfs"
-printf '%9s %14s %14s %16s %10s %12s\n' archives "kavren run" "arc loop" "own archivers" "kavren/arc" "converted"
+echo "conversion: milliseconds per archive, median of $repeat; $(nproc) cores, tmpfs"
+if [ -n "$baseline_bin" ]; then
+  printf '%9s %14s %14s %14s %16s %10s %15s %12s\n' archives "kavren run" "baseline run" "arc loop" "own archivers" "kavren/arc" \
+    "kavren/baseline" "converted"
+else
+  printf '%9s %14s %14s %16s %10s %12s\n' archives "kavren run" "arc loop" "own archivers" "kavren/arc" "converted"
+fi
 for count in $counts; do
-  whole=$(kavren_run "$(target_of "$count")")
-  converted=$(ls "$scratch/target-$count"/*.DWC 2>/dev/null | wc -l)
-  loop=$(arc_loop "$(target_of "$count")")
-  own=$(own_archivers "$(target_of "$count")")
-  awk -v n="$count" -v w="$whole" -v l="$loop" -v o="$own" -v c="$converted" 'BEGIN {
-    printf "%9d %14.2f %14.2f %16.2f %10.2f %9d/%d\n", n, w / 1e6 / n, l / 1e6 / n, o / 1e6 / n, w / l, c, n
-  }'
+  wholes="" baselines="" loops="" owns=""
+  for ((round = 1; round <= repeat; ++round)); do
+    wholes+=" $(kavren_run "$(target_of "$count")")"
+    converted=$(ls "$scratch/target-$count"/*.DWC 2>/dev/null | wc -l)
+    [ -z "$baseline_bin" ] || baselines+=" $(kavren_run "$(target_of "$count")" "$baseline_bin" "$scratch/home-baseline")"
+    loops+=" $(arc_loop "$(target_of "$count")")"
+    owns+=" $(own_archivers "$(target_of "$count")")"
+  done
+  whole=$(echo $wholes | median) loop=$(echo $loops | median) own=$(echo $owns | median)
+  if [ -n "$baseline_bin" ]; then
+    base=$(echo $baselines | median)
+    awk -v n="$count" -v w="$whole" -v b="$base" -v l="$loop" -v o="$own" -v c="$converted" 'BEGIN {
+      printf "%9d %14.2f %14.2f %14.2f %16.2f %10.2f %15.3f %9d/%d\n", n, w / 1e6 / n, b / 1e6 / n, l / 1e6 / n, o / 1e6 / n, w / l, w / b, c, n
+    }'
+  else
+    awk -v n="$count" -v w="$whole" -v l="$loop" -v o="$own" -v c="$converted" 'BEGIN {
+      printf "%9d %14.2f %14.2f %16.2f %10.2f %9d/%d\n", n, w / 1e6 / n, l / 1e6 / n, o / 1e6 / n, w / l, c, n
+    }'
+  fi
 done

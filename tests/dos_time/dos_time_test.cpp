@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "support/time_zone.h"
+#include "support/utc_time.h"
 
 namespace {
 
 using dos_time::DosDateTime;
 
 using testing_support::TimeZone;
+using testing_support::utc;
 
 DosDateTime stampOf(const std::tm& local) {
     return {static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday),
@@ -161,17 +163,6 @@ std::string packed(DosDateTime stamp) {
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", stamp.year(), stamp.month(), stamp.day(), stamp.hour(),
                   stamp.minute(), stamp.second());
     return buffer;
-}
-
-std::time_t utc(int year, int month, int day, int hour, int minute, int second) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    return timegm(&parts);
 }
 
 TEST(DosTime, MomentsPackAsTheLocalClockShowsThemWithinTheDosRange) {

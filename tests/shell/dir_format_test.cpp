@@ -6,12 +6,12 @@
 #include <ctime>
 
 #include "shell/dir_format.h"
-#include "shell/utc_time.h"
+#include "support/utc_time.h"
 
 namespace shell {
 namespace {
 
-std::int64_t at(int year, int month, int day, int hour, int minute) { return test::utc(year, month, day, hour, minute); }
+std::int64_t at(int year, int month, int day, int hour, int minute) { return testing_support::utc(year, month, day, hour, minute); }
 
 class DirFormatTest : public ::testing::Test {
 protected:

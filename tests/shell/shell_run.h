@@ -14,10 +14,12 @@
 #include <string>
 
 #include "dos/session.h"
-#include "shell/utc_time.h"
+#include "support/utc_time.h"
 #include "support/process.h"
 
 namespace shell::test {
+
+using testing_support::utc;
 
 namespace fs = std::filesystem;
 using testing_support::ProcessResult;

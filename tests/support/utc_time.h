@@ -1,10 +1,10 @@
 #pragma once
-// Fixed moments for modification times in tests, which run with TZ=UTC so that
-// DIR's local times are these.
+// Test support: fixed moments, given as UTC dates and times (modification
+// times in tests that run with TZ=UTC, so that DIR's local times are these).
 
 #include <ctime>
 
-namespace shell::test {
+namespace testing_support {
 
 inline std::time_t utc(int year, int month, int day, int hour, int minute, int second = 0) {
     std::tm broken{};
@@ -17,4 +17,4 @@ inline std::time_t utc(int year, int month, int day, int hour, int minute, int s
     return timegm(&broken);
 }
 
-}  // namespace shell::test
+}  // namespace testing_support

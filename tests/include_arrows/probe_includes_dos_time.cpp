@@ -1,0 +1,2 @@
+// Include-arrow probe: see CMakeLists.txt beside it.
+#include "dos_time/dos_time.h"

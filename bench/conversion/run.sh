@@ -7,8 +7,10 @@
 # per archive at each N, the median of REPEAT runs, each round running every
 # column once so that all meet the same machine load.
 #
-#   bench/conversion/run.sh [build-dir]     COUNTS="1 100 1000" REPEAT=3 BASELINE=other-build-dir
+#   bench/conversion/run.sh [build-dir]     COUNTS="1 100 1000" REPEAT=3 BASELINE=other-build-dir SCALE=1
 #
+# SCALE multiplies every member's size (SCALE=50: members of 10 KB to 1 MB),
+# for a run where decoding and packing weigh more than starting programs.
 # BASELINE adds the kavren run of another build (with its own programs and a
 # DOS home of its own) as a column, for before and after side by side.
 #
@@ -33,10 +35,10 @@ for count in $counts; do ((count > largest)) && largest=$count; done
 source_dir=$scratch/source
 mkdir -p "$source_dir"
 
-# DOS-era archives: one to four members of 200 bytes to 20 KB, text and binary.
-python3 - "$source_dir" "$largest" <<'PY'
+# DOS-era archives: one to four members of 200 bytes to 20 KB (times SCALE), text and binary.
+python3 - "$source_dir" "$largest" "${SCALE:-1}" <<'PY'
 import os, random, subprocess, sys
-target, count = sys.argv[1], int(sys.argv[2])
+target, count, scale = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 random.seed(7)
 words = [b"archive ", b"member ", b"listing ", b"the ", b"DOS ", b"crunch\r\n", b"squash ", b"of ", b"BBS ", b"file "]
 staging = os.path.join(target, "..", "staging")
@@ -44,7 +46,7 @@ os.makedirs(staging, exist_ok=True)
 for n in range(count):
     names = []
     for m in range(random.randint(1, 4)):
-        size = random.choice([200, 2_000, 8_000, 20_000])
+        size = random.choice([200, 2_000, 8_000, 20_000]) * scale
         name = "M%d.%s" % (m, "TXT" if m % 2 == 0 else "BIN")
         with open(os.path.join(staging, name), "wb") as f:
             if m % 2 == 0:

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "dos/home_lock.h"
+#include "dos/run_note.h"
 #include "dos/session.h"
 #include "dos_test_support.h"
 
@@ -130,7 +131,8 @@ TEST_F(HomeLockTest, AHomeThatCannotHoldTheLockFileIsAnError) {
 }
 
 // Records in $TMPDIR: those of killed runs of this home, or of a home that
-// is gone, go, with their temporaries; everything else stays.
+// is gone, go, with their temporaries and their notes (dos/run_note.h);
+// everything else stays.
 TEST_F(HomeLockTest, RemovesOnlyTheRecordsOfKilledRunsOfItsHome) {
     fs::create_directories(root() / "other");
     fs::create_directories(root() / "gone");
@@ -154,6 +156,9 @@ TEST_F(HomeLockTest, RemovesOnlyTheRecordsOfKilledRunsOfItsHome) {
     // a record of a killed process that is already gone.
     writeFile(records() / (killedRecord + ".AAAAAA"));
     writeFile(records() / (liveRecord + ".BBBBBB"));
+    // A note of each: the killed run's goes with its record.
+    writeFile(records() / (killedRecord + ".note-test-3"));
+    ASSERT_EQ(RunNote(live, "test-1").write("what a test read"), DosError::none);
     writeFile(records() / ("kavren-dos-" + std::to_string(killed) + "-GONEGO.CCCCCC"));
     // Names of no record.
     writeFile(records() / "kavren-dos-XXXXXX");
@@ -164,9 +169,31 @@ TEST_F(HomeLockTest, RemovesOnlyTheRecordsOfKilledRunsOfItsHome) {
     ASSERT_TRUE(lock);
     lock->removeRecordsOfKilledRuns();
 
-    EXPECT_EQ(recordNames(), (std::set<std::string>{otherHomeRecord, liveRecord, liveRecord + ".BBBBBB", "kavren-dos-XXXXXX",
-                                                    "unrelated.txt", "kavren-dos-" + std::to_string(otherKilled) + "-DAMAGE"}));
+    EXPECT_EQ(recordNames(), (std::set<std::string>{otherHomeRecord, liveRecord, liveRecord + ".BBBBBB", liveRecord + ".note-test-1",
+                                                    "kavren-dos-XXXXXX", "unrelated.txt", "kavren-dos-" + std::to_string(otherKilled) + "-DAMAGE"}));
     EXPECT_EQ(live.setCurrentDrive('Z'), DosError::none) << "the live run's record still works";
+}
+
+// A note one program of a run leaves for another: written whole, read by
+// every program of the run, gone once removed; a key that is no key names
+// no file.
+TEST_F(HomeLockTest, ANoteOfARunIsReadByItsProgramsUntilItIsRemoved) {
+    Session run;
+    Session joined;  // another program of the same run
+    ASSERT_FALSE(joined.beganRun());
+    EXPECT_EQ(RunNote(run, "test-7").read(), std::nullopt);
+    ASSERT_EQ(RunNote(joined, "test-7").write(std::string("bytes\0of any kind", 17)), DosError::none);
+    EXPECT_EQ(RunNote(run, "test-7").read(), std::string("bytes\0of any kind", 17));
+    EXPECT_EQ(RunNote(run, "test-8").read(), std::nullopt) << "another key";
+    RunNote(run, "test-7").remove();
+    EXPECT_EQ(RunNote(joined, "test-7").read(), std::nullopt);
+    for (const char* key : {"", "../x", "a.b", "a/b"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(RunNote::isKey(key));
+        EXPECT_EQ(RunNote(run, key).write("x"), DosError::invalidFunction);
+    }
+    const std::string liveRecord = fs::path(std::getenv("KAVREN_DOS_STATE")).filename();
+    EXPECT_EQ(recordNames(), std::set<std::string>{liveRecord}) << "no file left beside the run's record";
 }
 
 TEST_F(HomeLockTest, TemporaryFilesOfTheProgramsAreCountedThoughDosNeverListsThem) {

@@ -1,5 +1,6 @@
 #include "dos/dos_name.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -77,7 +78,7 @@ std::vector<std::uint16_t> toUtf16(const std::vector<char32_t>& codePoints) {
 
 std::uint16_t lowerUnit(std::uint16_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<std::uint16_t>(c + 32) : c; }
 
-// The 16-bit hash of the whole name, case-insensitive (ASCII letters folded).
+// The 16-bit hash of a name's stem, case-insensitive (ASCII letters folded).
 std::uint16_t aliasHash(const std::vector<std::uint16_t>& units) {
     unsigned hash = 0xBEEF;
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -182,7 +183,11 @@ std::string shortNameOf(std::string_view hostName) {
     }
     alias.resize(5, '~');
 
-    const std::uint16_t hash = aliasHash(toUtf16(name));
+    // The stem alone, so that one stem keeps one alias stem whatever its
+    // extension: a file made beside "My Stuff.arc" under its alias stem
+    // takes the name "My Stuff.dwc" and is found again under that alias.
+    const std::vector<char32_t> stem(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(baseEnd));
+    const std::uint16_t hash = aliasHash(toUtf16(stem));
     alias += kAlphabet[(hash >> 10) & 0x1F];
     alias += kAlphabet[(hash >> 5) & 0x1F];
     alias += kAlphabet[hash & 0x1F];

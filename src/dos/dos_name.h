@@ -39,13 +39,17 @@ bool keepsOwnName(std::string_view hostName);
 
 // The 8.3 name a host entry shows under: itself in upper case when it keeps its
 // own name, otherwise the stateless hash alias (e.g. "longfilename.txt" ->
-// "LONG~LMQ.TXT"), which depends on the host name alone:
-//  - a 16-bit hash of the whole name (UTF-16 code units of its UTF-8 text,
+// "LONG~0IK.TXT"), which depends on the host name alone:
+//  - the extension starts at the last dot after the leading dots and their
+//    next character, before the final character; the stem is what comes
+//    before it (the whole name when there is none);
+//  - a 16-bit hash of the stem alone (UTF-16 code units of its UTF-8 text,
 //    ASCII letters folded to lower case; a byte that is no UTF-8 stands for
 //    itself): h = 0xBEEF, then h = (h<<3) ^ (h>>5) ^ c[i] ^ (c[i+1]<<8) for
-//    every character but the last, h = (h<<3) ^ (h>>5) ^ c[last];
-//  - the extension starts at the last dot after the leading dots and their
-//    next character, before the final character;
+//    every character but the last, h = (h<<3) ^ (h>>5) ^ c[last]. Wine's
+//    scheme hashes the whole name; hashing the stem alone gives one long
+//    stem one alias stem for every extension ("My Stuff.arc" is
+//    "MY_S~PLG.ARC", "My Stuff.dwc" is "MY_S~PLG.DWC");
 //  - the first 4 characters of the base, dots skipped, padded with '~' to 5;
 //  - 3 characters of "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345" from hash bits 14-10,
 //    9-5 and 4-0;

@@ -34,7 +34,7 @@ const std::vector<std::string> kNamePool = {
     // 8.3 names and their case variants: the byte-wise first keeps the name.
     "a.txt", "A.TXT", "A.txt", "a.TXT", "readme", "README", "ReadMe", "foo.arc", "FOO.ARC", "FOO.DWC", "x", "X",
     // Own names holding '~', among them one an alias would take and tails.
-    "LONG~LMQ.TXT", "long~lmq.txt", "A~2.TXT", "a~2.txt", "A~3.TXT", "README~2", "ab~c", "AB~C",
+    "LONG~0IK.TXT", "long~0ik.txt", "A~2.TXT", "a~2.txt", "A~3.TXT", "README~2", "ab~c", "AB~C",
     // Long names, with case variants of one hash, and others sharing its start.
     "longfilename.txt", "LongFileName.txt", "LONGFILENAME.TXT", "longfilename.txt2", "longfilename", "long name.txt",
     "wine long name 1.txt", "My Old Archives", "name.tar.gz", "NAME.TAR.GZ", "abcdefghi", "ABCDEFGHI.TXT",

@@ -14,16 +14,25 @@ class ShortNameTest : public ::testing::TestWithParam<AliasCase> {};
 
 TEST_P(ShortNameTest, MatchesTheHashScheme) { EXPECT_EQ(shortNameOf(GetParam().hostName), GetParam().dosName); }
 
+// The hash covers the stem alone (the whole name when there is no
+// extension), so these differ from Wine's aliases of the same names
+// ("longfilename.txt" is LONG~LMQ.TXT there) where a name has an extension.
 INSTANTIATE_TEST_SUITE_P(AliasVectors, ShortNameTest,
-                         ::testing::Values(AliasCase{"wine long name 1.txt", "WINE~F2P.TXT"},
-                                           AliasCase{"longfilename.txt", "LONG~LMQ.TXT"},
-                                           AliasCase{"archive.tar.gz", "ARCH~5FB.GZ"},
+                         ::testing::Values(AliasCase{"wine long name 1.txt", "WINE~WHY.TXT"},
+                                           AliasCase{"longfilename.txt", "LONG~0IK.TXT"},
+                                           AliasCase{"archive.tar.gz", "ARCH~GG3.GZ"},
                                            AliasCase{"My Documents", "MY_D~D41"},
-                                           AliasCase{"a+b.dwc", "A_B~~GZJ.DWC"},
+                                           AliasCase{"a+b.dwc", "A_B~~WM4.DWC"},
                                            AliasCase{".bashrc", "BASH~0WR"},
                                            AliasCase{"readme.txt", "README.TXT"},
                                            // the hash ignores case, as the alias does
-                                           AliasCase{"LONGFILENAME.TXT", "LONG~LMQ.TXT"}));
+                                           AliasCase{"LONGFILENAME.TXT", "LONG~0IK.TXT"},
+                                           // one stem, one alias stem, whatever the extension
+                                           AliasCase{"My Stuff.arc", "MY_S~PLG.ARC"},
+                                           AliasCase{"My Stuff.dwc", "MY_S~PLG.DWC"},
+                                           AliasCase{"My Stuff", "MY_S~PLG"},
+                                           AliasCase{"a_very_long_archive_name.arc", "A_VE~BBL.ARC"},
+                                           AliasCase{"a_very_long_archive_name.dwc", "A_VE~BBL.DWC"}));
 
 TEST(ShortName, EveryAliasIsAValidDosName) {
     const char* awkward[] = {"nul",       "con.txt",  "CLOCK$.x", "x..",       "...x",        "a.b.c.d",

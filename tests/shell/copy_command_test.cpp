@@ -99,8 +99,8 @@ TEST_F(CopyCommandTest, LargeFilesCopyByteForByte) {
 TEST_F(CopyCommandTest, LongHostNamesCopyUnderTheirAlias) {
     writeFile(work() / "longfilename.txt", "long");
     ProcessResult result = command("COPY LONG*.TXT D:");
-    EXPECT_EQ(result.out, "LONG~LMQ.TXT\r\n        1 File(s) copied\r\n");
-    EXPECT_EQ(readFile(driveD() / "LONG~LMQ.TXT"), "long");
+    EXPECT_EQ(result.out, "LONG~0IK.TXT\r\n        1 File(s) copied\r\n");
+    EXPECT_EQ(readFile(driveD() / "LONG~0IK.TXT"), "long");
 }
 
 struct OntoItselfCase {

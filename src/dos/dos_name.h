@@ -60,6 +60,22 @@ bool keepsOwnName(std::string_view hostName);
 // not here.
 std::string shortNameOf(std::string_view hostName);
 
+// A host name split where shortNameOf() sees its extension begin:
+// "archive.tar.gz" is "archive.tar" and "gz"; ".bashrc", "foo." and "README"
+// have none (an empty extension), so their stem is the whole name.
+struct HostNameParts {
+    std::string_view stem;
+    std::string_view extension;
+};
+HostNameParts splitHostName(std::string_view hostName);
+
+// The stem of the DOS name that every host name made of `stem`, a dot and an
+// extension of 1 to 3 DOS name characters shows under (its collision tail
+// aside): `stem` in upper case when such a name keeps its own name, else
+// its alias stem ("My Stuff" -> "MY_S~PLG"). One stem has one, since the
+// alias hash covers the stem alone.
+std::string dosStemOf(std::string_view stem);
+
 // DOS's 11-byte search template (8 base and 3 extension positions, blank
 // padded): the pattern is upper-cased, each field keeps at most its width, '*'
 // fills the rest of its field with '?' (what follows it in the field is

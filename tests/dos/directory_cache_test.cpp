@@ -54,6 +54,10 @@ TEST_F(DirectoryCacheTest, ReadsADirectoryOnceForManyNames) {
             auto found = cache.storedNameOf(storage, 'D', {}, name);
             ASSERT_TRUE(found);
             EXPECT_FALSE(found.value);
+            // A new file's name is worked out from the names read.
+            auto made = cache.newFileName(storage, 'D', {}, name);
+            ASSERT_TRUE(made);
+            EXPECT_EQ(made.value, name);
             // What the layer itself creates it tells the cache, which then reads
             // the directory's new time instead of its names.
             writeFile(d() / name);
@@ -68,6 +72,9 @@ TEST_F(DirectoryCacheTest, ReadsADirectoryOnceForManyNames) {
     auto last = cache.dosNameOf(storage, 'D', {}, "NEW49.TXT");
     ASSERT_TRUE(last && last.value);
     EXPECT_EQ(*last.value, "NEW49.TXT");
+    auto lent = cache.newFileName(storage, 'D', {}, "LONG~0IK.DWC");
+    ASSERT_TRUE(lent);
+    EXPECT_EQ(lent.value, "longfilename.dwc");
     EXPECT_EQ(cache.reads(), reads);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/ascii_case.h"
+
 namespace dos {
 namespace {
 
@@ -65,6 +67,49 @@ TEST(ShortName, KeepsOwnNameOnlyForPlain83Names) {
     };
     for (const Case& c : cases) EXPECT_EQ(keepsOwnName(c.name), c.keeps) << c.name;
     EXPECT_EQ(shortNameOf("x~1.txt"), "X~1.TXT");
+}
+
+TEST(ShortName, SplitsAHostNameWhereItsAliasSeesTheExtension) {
+    struct Case {
+        const char* name;
+        const char* stem;
+        const char* extension;
+    } cases[] = {
+        {"My Stuff.arc", "My Stuff", "arc"}, {"archive.tar.gz", "archive.tar", "gz"}, {"README", "README", ""},
+        {".bashrc", ".bashrc", ""},          {"..x.y", "..x", "y"},                  {"foo.", "foo.", ""},
+        {"a.b", "a", "b"},                   {".a.b", ".a", "b"},                    {"caf\xC3\xA9.\xC3\xA9t\xC3\xA9", "caf\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostNameParts parts = splitHostName(c.name);
+        EXPECT_EQ(parts.stem, c.stem);
+        EXPECT_EQ(parts.extension, c.extension);
+    }
+}
+
+// One stem, one DOS stem: the stem of the DOS name of the stem with any extension.
+TEST(ShortName, TheDosStemOfAStemIsThatOfEveryNameMadeOfIt) {
+    for (const char* stem : {"My Stuff", "games", "OLD", "a_very_long_archive_name", "archive.tar", "con", "foo.", "caf\xC3\xA9",
+                             "CAF\x82", "x~1"}) {
+        SCOPED_TRACE(stem);
+        const std::string dosStem = dosStemOf(stem);
+        for (const char* extension : {"dwc", "ARC", "T", "$$$"}) {
+            const std::string name = shortNameOf(std::string(stem) + "." + extension);
+            EXPECT_EQ(name.substr(0, name.find('.')), dosStem) << extension;
+        }
+    }
+    EXPECT_EQ(dosStemOf("My Stuff"), "MY_S~PLG");
+    EXPECT_EQ(dosStemOf("games"), "GAMES");
+}
+
+TEST(AsciiCase, WritesATextInTheCaseOfAnother) {
+    struct Case {
+        const char* model;
+        const char* written;
+    } cases[] = {{"arc", "dwc"}, {"ARC", "DWC"}, {"Arc", "Dwc"}, {"aRc", "DWC"}, {"ARc", "DWC"}, {"a1", "dwc"},
+                 {"123", "DWC"}, {"", "DWC"}, {"My Stuff", "DWC"}, {"makefile", "dwc"}, {"Games", "Dwc"}};
+    for (const Case& c : cases) EXPECT_EQ(inCaseOf("DWC", c.model), c.written) << c.model;
+    EXPECT_EQ(inCaseOf("1AB", "Arc"), "1Ab");  // the first letter takes the capital
 }
 
 TEST(FoldName, FoldsAsDos) {

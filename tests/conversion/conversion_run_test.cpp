@@ -37,7 +37,8 @@ TEST_F(ConversionRun, EveryArcOfTheTargetBecomesADwcOfTheSameBaseName) {
     expectConverted(target / "FIRST.DWC", kTextMembers);
     expectConverted(target / "SECOND.DWC", kSquashMembers);
     expectConverted(target / "THIRD.DWC", kStoredMembers);
-    expectConverted(target / "FOURTH.DWC", kLowerMembers);
+    expectConverted(target / "fourth.dwc", kLowerMembers);  // named as its ARC is spelt
+    EXPECT_FALSE(fs::exists(target / "FOURTH.DWC"));
     EXPECT_FALSE(fs::exists(target / "SUBDIR" / "INNER.DWC"));
     for (const auto& [path, bytes] : arcsBefore) EXPECT_EQ(readFile(path), bytes) << path << " was changed";
     expectCleanEnd();

@@ -133,9 +133,9 @@ std::string usageText() {
            "NAME gets the extension .DWC when it has none. Files default to *.*, members to\n"
            "all; both may use the DOS wildcards * and ?. Names are DOS paths; started from a\n"
            "host shell, a name holding '/' or naming an existing host file is a host path.\n"
-           "A file whose host name is no 8.3 name but has 1 to 12 bytes, no path, drive or\n"
-           "control bytes is stored under that name, any other under its DOS name; x writes\n"
-           "members back by the same rule.\n"
+           "A file whose host name has 1 to 12 bytes, no path, drive or control bytes is\n"
+           "stored under that name (an 8.3 one when DOS shows it under it), any other under\n"
+           "its DOS name; x writes members back by the same rule.\n"
            "Exit status: 0 on success, 1 when a member or file failed, 2 for a wrong command\n"
            "line and for an archive that is missing or no DWC archive.\n";
 }

@@ -196,7 +196,7 @@ TEST_F(Pkunpak, PatternsMatchLowerCaseMemberNames) {
     std::ofstream(arcs_ / "lower.arc", std::ios::binary).write(reinterpret_cast<const char*>(builder.bytes().data()), static_cast<std::streamsize>(builder.bytes().size()));
     auto run = pkunpak({"A:\\LOWER", "*.txt"});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(workFiles(), (std::set<std::string>{"README.TXT"}));
+    EXPECT_EQ(workFiles(), (std::set<std::string>{"readme.txt"}));  // in its own spelling
 }
 
 TEST_F(Pkunpak, ExtractsIntoTheCurrentDosDirectoryOfTheRun) {

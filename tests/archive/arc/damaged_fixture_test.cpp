@@ -40,6 +40,8 @@ const Case kCases[] = {
     {"not-arc.arc", {}, ArchiveError::Reason::notArc, ""},
     {"sfx-prefix.arc", {{"EMPTY.TXT", MemberStatus::ok}, {"ONE.TXT", MemberStatus::ok}, {"RANDOM.BIN", MemberStatus::ok}}, std::nullopt, "3 bytes before"},
     {"no-end-marker.arc", {{"EMPTY.TXT", MemberStatus::ok}, {"ONE.TXT", MemberStatus::ok}, {"RANDOM.BIN", MemberStatus::ok}}, std::nullopt, "no end marker"},
+    {"ctrlz-padded.arc", {{"EMPTY.TXT", MemberStatus::ok}, {"ONE.TXT", MemberStatus::ok}, {"RANDOM.BIN", MemberStatus::ok}}, std::nullopt,
+     "no end marker; 112 bytes of Ctrl-Z padding"},
     {"junk-after-end.arc", {{"EMPTY.TXT", MemberStatus::ok}, {"ONE.TXT", MemberStatus::ok}, {"RANDOM.BIN", MemberStatus::ok}}, std::nullopt, ""},
     {"arc6-items.arc",
      {{"", MemberStatus::unsupported, EntryKind::information},

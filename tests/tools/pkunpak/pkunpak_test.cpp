@@ -78,6 +78,8 @@ TEST_F(Pkunpak, DamagedArchivesLeaveOnlyVerifiedMembers) {
         {"arc6-items.arc", "arc6.arc", 1, {"FIRST.TXT", "LAST.TXT"}, {"SUB\\INNER.TXT: in a subdirectory"}},
         {"sfx-prefix.arc", "sfx.arc", 0, {"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"}, {"Warning: A:\\SFX.ARC: 3 bytes before the first member skipped"}},
         {"no-end-marker.arc", "noend.arc", 0, {"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"}, {"no end marker"}},
+        {"ctrlz-padded.arc", "padded.arc", 0, {"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"},
+         {"Warning: A:\\PADDED.ARC: the archive has no end marker; 112 bytes of Ctrl-Z padding after the last member ignored"}},
         {"junk-after-end.arc", "junk.arc", 0, {"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"}, {}},
     };
     for (const DamageCase& c : cases) {

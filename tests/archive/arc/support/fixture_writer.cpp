@@ -186,6 +186,11 @@ int writeVariants(const fs::path& dir) {
 
     writeFile(dir / "no-end-marker.arc", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(endMarker)));
 
+    // No end marker, and the last 128-byte block filled with Ctrl-Z, as an XMODEM transfer pads it.
+    Bytes padded(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(endMarker));
+    padded.resize((padded.size() / 128 + 1) * 128, 0x1A);
+    writeFile(dir / "ctrlz-padded.arc", padded);
+
     Bytes junk(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(endMarker + 2));
     for (int i = 0; i < 300; ++i) junk.push_back(static_cast<std::uint8_t>(i % 3 == 0 ? 0x1A : i));
     writeFile(dir / "junk-after-end.arc", junk);

@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     header.compressedSize = static_cast<std::uint32_t>(size - 3);
     archive::MemorySource compressed({data + 3, size - 3});
     archive::DiscardingSink sink;
-    archive::arc::decodeMemberData(header, compressed, sink);
+    (void)archive::arc::decodeMemberData(header, compressed, sink);  // a bad member is an outcome like any other
     return 0;
 }

@@ -64,9 +64,22 @@ std::string usageText() {
            "from a host shell, an archive argument holding a '/', or naming an existing\n"
            "host file, is a host path.\n"
            "\n"
-           "Exit status: 0 when every member was extracted (or tested) and verified,\n"
-           "1 when any member failed or the archive is damaged, 2 when the archive\n"
-           "could not be read at all (not found, not an ARC file) or on a usage error.\n";
+           "ARC's password encryption leaves no mark in an archive: a member encrypted\n"
+           "with a password reads as damaged data, and is reported as \"damaged, or\n"
+           "encrypted with a password\".\n"
+           "\n"
+           "Exit status:\n"
+           "  0  every member was extracted (or tested) and verified\n"
+           "  1  a member failed for another reason (a name refused, a file not\n"
+           "     overwritten, a write error), or no member matched\n"
+           "  2  the archive could not be read at all (not found, not an ARC file),\n"
+           "     or a usage error\n"
+           "  3  a member is damaged, or encrypted with a password (its data did not\n"
+           "     decode, or failed its CRC or size), or the archive's structure is\n"
+           "     damaged\n"
+           "  4  the archive is truncated\n"
+           "  5  a member's method is not supported\n"
+           "With several failures, the first of those with status 3, 4 or 5 decides.\n";
 }
 
 }  // namespace tools::pkunpak

@@ -125,7 +125,8 @@ TEST_F(ExtractionPolicy, ADamagedMemberLeavesNothingUnderAnyName) {
             archive[archiver == Archiver::pkunpak ? 35 : 5] ^= 0x20;   // a byte of the stored data
             dos::test::writeFile(d() / (kArchive + extensionOf(archiver)), archive);
             const Outcome outcome = runInProcess(archiver, extractCommand(archiver, kArchive));
-            EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+            // PKUNPAK's status says why (damaged, or encrypted with a password); DWC's is 1.
+            EXPECT_EQ(outcome.status, archiver == Archiver::pkunpak ? 3 : 1) << outcome.out << outcome.err;
             EXPECT_NE(outcome.out.find("CRC error"), std::string::npos) << outcome.out;
             EXPECT_EQ(entries().size(), 1u) << "only the archive, no temporary file either";
         }

@@ -63,7 +63,24 @@ struct StartPlan {
     std::string hostProgram;
     std::vector<std::string> argv;
     std::string hostDirectory;
+    std::vector<std::string> environment;
 };
+
+// This process's environment with the launch's variables over it.
+std::vector<std::string> environmentOf(const ProgramLaunch& launch) {
+    std::vector<std::string> environment;
+    const auto setByLaunch = [&](std::string_view entry) {
+        for (const std::string& own : launch.environment) {
+            const std::size_t equals = own.find('=');
+            if (entry.substr(0, entry.find('=')) == std::string_view(own).substr(0, equals)) return true;
+        }
+        return false;
+    };
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (!setByLaunch(*entry)) environment.emplace_back(*entry);
+    environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
+    return environment;
+}
 
 StartPlan planStart(const detail::PathResolver& resolver, char currentDrive, const fs::path& home,
                     const ProgramLaunch& launch) {
@@ -87,6 +104,7 @@ StartPlan planStart(const detail::PathResolver& resolver, char currentDrive, con
         plan.hostDirectory = resolver.storage(currentDrive).hostPath(directory.value.stored).value_or(home).string();
         plan.argv.push_back(launch.shownName.empty() ? program.value.resolved.dosPath : launch.shownName);
         plan.argv.insert(plan.argv.end(), launch.arguments.begin(), launch.arguments.end());
+        plan.environment = environmentOf(launch);
     }
     return plan;
 }
@@ -94,12 +112,13 @@ StartPlan planStart(const detail::PathResolver& resolver, char currentDrive, con
 // Starts the host program and waits for it; the exit, or why it did not start.
 ProgramExit spawnAndWait(StartPlan& plan) {
     std::vector<char*> pointers = detail::pointersTo(plan.argv);
+    std::vector<char*> environment = detail::pointersTo(plan.environment);
     detail::ChildSettings settings;
     settings.workIn(plan.hostDirectory);
     IgnoredInterrupts ignored;
     pid_t child = 0;
     const int error =
-        posix_spawn(&child, plan.hostProgram.c_str(), &settings.actions, &settings.attributes, pointers.data(), environ);
+        posix_spawn(&child, plan.hostProgram.c_str(), &settings.actions, &settings.attributes, pointers.data(), environment.data());
     if (error != 0) return {startError(error), 0};
     return {DosError::none, detail::waitForExit(child)};
 }
@@ -125,7 +144,9 @@ ProgramExit Session::runProgramInPlace(const ProgramLaunch& launch) {
         StartPlan plan = planStart(state_->resolver(), currentDrive(), state_->shared.home, launch);
         if (plan.startError == DosError::none) {
             std::vector<char*> pointers = detail::pointersTo(plan.argv);
-            plan.startError = startError(detail::replaceThisProcess(plan.hostProgram, pointers.data(), plan.hostDirectory));
+            std::vector<char*> environment = detail::pointersTo(plan.environment);
+            plan.startError = startError(
+                detail::replaceThisProcess(plan.hostProgram, pointers.data(), environment.data(), plan.hostDirectory));
         }
         exit.startError = plan.startError;
     }

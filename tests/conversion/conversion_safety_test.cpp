@@ -197,6 +197,35 @@ TEST_F(ConversionSafety, ADwcThatDoesNotMatchItsArcIsNeverCopied) {
     }
 }
 
+// Nothing that came out of an archive is ever run: members named like the
+// programs the conversion starts lie in the work directory while DWC and
+// PKUNPAK run there, and stay data. Each would leave a file outside the
+// target (U:\\SENTINEL, the user's directory) if it ran; the batch file also
+// calls the real archiver, so that only the sentinel would tell.
+TEST_F(ConversionSafety, MembersNamedLikeTheRunsProgramsAreNeverRun) {
+    const fs::path sentinel = user() / "SENTINEL";
+    const std::string script = "#!/bin/sh\ntouch '" + sentinel.string() + "'\nexec '" +
+                               testing_support::program("kavren-dwc").string() + "' \"$@\"\n";
+    const std::string batch = "@ECHO ran >U:\\SENTINEL\r\n@C:\\DOS\\DWC.EXE %1 %2 %3\r\n";
+    const char* names[] = {"DWC.BAT", "DWC.COM", "DWC.EXE", "PKUNPAK.EXE", "PKUNPAK.BAT", "COMMAND.COM"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string base = "HOSTILE";
+        const fs::path target = diskette() / std::string(name).substr(0, std::string(name).find('.'));
+        const Members members{{name, std::string(name).ends_with(".BAT") ? batch : script}, {"README.TXT", "harmless"}};
+        writeArc(target / (base + ".ARC"), members);
+        writeArc(target / "NEXT.ARC", Members{{"OTHER.TXT", "the next archive"}});
+
+        testing_support::ProcessResult result = kavren("A:\\" + target.filename().string() + "\n");
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_FALSE(fs::exists(sentinel)) << "a member ran:\n" << result.out;
+        EXPECT_EQ(dwcMembers(target / (base + ".DWC")), members) << result.out;
+        EXPECT_EQ(dwcMembers(target / "NEXT.DWC"), (Members{{"OTHER.TXT", "the next archive"}})) << result.out;
+        EXPECT_FALSE(fs::exists(workDirectory()));
+        fs::remove(sentinel);
+    }
+}
+
 // An ARC of nothing but its end marker becomes a DWC of no members.
 TEST_F(ConversionSafety, AnEmptyArcBecomesAnEmptyDwc) {
     writeArc(diskette() / "EMPTY.ARC", Members{});

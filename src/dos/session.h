@@ -100,9 +100,11 @@ private:
     std::vector<std::string> stored_;    // the names its storage keeps them under
     std::shared_ptr<detail::HeldDirectory> held_;  // null for storage that holds no directory open
 };
-// How the host names of the programs' temporary files begin (".kavren-staged-",
-// ".kavren-dwc-spill-"): a dot-file, hidden from DOS.
-inline constexpr std::string_view kTemporaryFilePrefix = ".kavren-";
+// How the host names of the programs' temporary files begin (staged files,
+// scratch files): a dot-file, hidden from DOS, longer than any DOS name or
+// member name and holding a character no DOS name holds, so that nothing an
+// archive holds is ever taken for one (detail/temporary_name.h).
+inline constexpr std::string_view kTemporaryFilePrefix = ".kavren+temp-";
 
 // What becomes of the changes a run makes to its diskette images (image
 // drives, dos_home.h DriveKind): made in the image at once, or made in a

@@ -19,6 +19,7 @@
 #include "detail/host_held_directory.h"
 #include "detail/open_file.h"
 #include "detail/staged_body.h"
+#include "detail/temporary_name.h"
 
 namespace dos {
 
@@ -65,15 +66,6 @@ void removeStagedFilesAndDie(int signal) {
     std::raise(signal);
 }
 
-// ".kavren-staged-PID-N.tmp". The process id is read once: a forked child
-// that stages too makes the same names, which O_EXCL refuses, and it takes
-// the next number.
-std::string temporaryName() {
-    static const pid_t pid = getpid();
-    static std::atomic<unsigned> counter{0};
-    return std::string(kTemporaryFilePrefix) + "staged-" + std::to_string(pid) + "-" + std::to_string(++counter) + ".tmp";
-}
-
 // Renames within one directory without replacing anything; false when the
 // target exists, -1 with errno set when the rename failed otherwise.
 int renameNoReplace(int directory, const std::string& from, const std::string& to) {
@@ -92,8 +84,11 @@ namespace detail {
 
 HostStagedBody::HostStagedBody(std::shared_ptr<HostHeldDirectory> directory, std::string name, std::string shownPath)
     : directory_(std::move(directory)), name_(std::move(name)), shownPath_(std::move(shownPath)) {
+    directory_->removeTemporariesOfGoneWriters();
+    // A forked child that stages too may make a name its parent made: O_EXCL
+    // refuses it, and it takes the next number.
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temporary_ = temporaryName();
+        temporary_ = temporaryFileName("staged", ".tmp");
         fd_ = openat(directory_->descriptor(), temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
     }

@@ -226,6 +226,21 @@ TEST_F(ConversionSafety, MembersNamedLikeTheRunsProgramsAreNeverRun) {
     }
 }
 
+// Member names that begin like the programs' own temporary files are
+// ordinary long names: packed, checked and removed with the rest, never left
+// in the work directory as a stranded temporary.
+TEST_F(ConversionSafety, MembersNamedLikeTemporaryFilesConvertLikeAnyOther) {
+    const Members members{{".kavren-st", "a member"}, {".kavren+temp", "another"}, {"PLAIN.TXT", "plain"}};
+    writeArc(diskette() / "DOTS.ARC", members);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        testing_support::ProcessResult result = kavren("A:\n");
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ(dwcMembers(diskette() / "DOTS.DWC"), members) << result.out;
+        EXPECT_FALSE(fs::exists(workDirectory())) << result.out;
+    }
+}
+
 // An ARC of nothing but its end marker becomes a DWC of no members.
 TEST_F(ConversionSafety, AnEmptyArcBecomesAnEmptyDwc) {
     writeArc(diskette() / "EMPTY.ARC", Members{});
@@ -267,14 +282,14 @@ TEST_F(ConversionSafety, AUsersTempFileStopsTheRunBeforeAnythingIsTouched) {
 // which DOS never lists: the run still sees it and says where to look.
 TEST_F(ConversionSafety, AHiddenFileLeftInTheWorkDirectoryStopsTheRun) {
     writeArc(diskette() / "ONLY.ARC", Members{{"A.TXT", "a"}});
-    writeFile(workDirectory() / ".kavren-staged-4242-1.tmp", "half an archive");
+    writeFile(workDirectory() / ".kavren+temp-staged-4242-1.tmp", "half an archive");
     testing_support::ProcessResult result = kavren("A:\n");
     EXPECT_EQ(result.status, 2) << result.out << result.err;
     const std::vector<std::string> lines = dosLines(result.out);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "OOPS - C:\\ABCD1234 holds files from an earlier run - remove them and try again");
     EXPECT_EQ(lines.back(), "    " + workDirectory().string());
-    EXPECT_TRUE(fs::exists(workDirectory() / ".kavren-staged-4242-1.tmp"));
+    EXPECT_TRUE(fs::exists(workDirectory() / ".kavren+temp-staged-4242-1.tmp"));
     EXPECT_FALSE(fs::exists(diskette() / "ONLY.DWC"));
 }
 

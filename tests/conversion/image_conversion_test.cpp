@@ -246,6 +246,35 @@ TEST_F(ImageConversion, CtrlCOrAKillLeavesTheImageAsItWas) {
     }
 }
 
+// A run killed by SIGKILL while it works on an image leaves its private copy
+// beside the image (no handler runs); the next run of that image removes it
+// before it makes its own, and converts.
+TEST_F(ImageConversion, TheCopyOfARunKilledOutrightIsRemovedByTheNextRunOfTheImage) {
+    const fs::path image = makeDisk("disk.img", "fat12-1440k", {{"ONE.ARC", kText}});
+    const fs::path dwc = driveC() / "DOS" / "DWC.EXE";
+    const fs::path realDwc = fs::read_symlink(dwc);
+    const fs::path gate = temp_.path() / "gate";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    fs::remove(dwc);
+    writeFile(dwc, "#!/bin/sh\necho WAITING IN DWC\nread line < '" + gate.string() + "'\n");
+    fs::permissions(dwc, fs::perms::owner_all);
+    auto started = convertingOnATerminal(image);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(started->waitFor("WAITING IN DWC")) << started->output();
+    ASSERT_EQ(kill(-started->pid(), SIGKILL), 0);
+    started->wait();
+    ASSERT_EQ(testing_support::hiddenFiles(disks()).size(), 1u) << "the killed run's copy";
+    fs::remove(dwc);
+    fs::create_symlink(realDwc, dwc);
+    fs::remove_all(workDirectory());  // not what this test is about
+
+    const testing_support::ProcessResult next = ownRun(driveA(image), "A:\n");
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+    expectNoCopies();
+    EXPECT_EQ(dwcInImage(image, "ONE.DWC"), kText);
+    expectClean(image);
+}
+
 // The interpreter copying the new DWC into the image is killed (SIGKILL) in
 // the middle of the file, once it has taken clusters for it. The run goes on
 // and ends by itself, so it keeps its copy of the image: the clusters the

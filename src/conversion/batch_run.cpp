@@ -108,6 +108,7 @@ private:
             job->process = std::make_unique<dos::JobProcess>(launch);
         } catch (const std::exception& error) {
             output_.notice("*** " + work.name + " could not be converted - " + error.what());
+            if (work.image.empty()) totals_.notConverted += archivesIn(session_, target).size();
             totals_.add(services::exitFailure);
             ++totals_.directories;
             showProgress();
@@ -209,6 +210,7 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
             output.notice("OOPS - another kavren run is using this DOS home - try again when it ends");
             return services::exitFailure;
         }
+        for (const std::string& line : services::removeRecordsOfDeadRuns(*lock)) output.line(line);
     }
 
     const BatchDirectories directories = findBatchDirectories(session, options.directories, options.recursive);

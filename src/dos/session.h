@@ -199,6 +199,19 @@ public:
     // are seen only here. pathNotFound when the directory is missing.
     Result<std::size_t> countTemporaryFiles(std::string_view directory) const;
 
+    // True when `directory` lies in the DOS home's own drive_c/ (as the home
+    // made it, not a folder of the user's that a drive maps): a place of
+    // kavren's alone, where a run that holds the home's lock may take what it
+    // finds of its own for what a dead run left. False when it is missing.
+    bool inHomesOwnDriveC(std::string_view directory) const;
+    // Removes everything in a directory of a host drive, hidden entries and
+    // subdirectories too (a link is removed, never followed), as the holder
+    // of the home's lock does with a dead run's work directory: the number of
+    // entries it held. pathNotFound when it is missing, invalidFunction inside
+    // a diskette image, accessDenied when an entry cannot be removed (those
+    // removed before stay removed).
+    Result<std::size_t> removeEverythingIn(std::string_view directory);
+
     // The changes below honour DOS attributes themselves, so the answers are
     // the same for root: a host entry without owner write permission is
     // read-only, and a host directory without it takes no new entries and

@@ -272,25 +272,79 @@ TEST_F(ConversionSafety, AUsersTempFileStopsTheRunBeforeAnythingIsTouched) {
     writeFile(user() / "TEMP.$$$", "the user's own notes");
     testing_support::ProcessResult result = kavren("A:\n");
     EXPECT_EQ(result.status, 2) << result.out << result.err;
-    EXPECT_EQ(result.out, "\r\nOOPS - TEMP.$$$ already exists in the current directory - move it and try again\r\n");
+    EXPECT_EQ(result.out, "\r\nOOPS - TEMP.$$$ already exists in the current directory - move it and try again\r\n"
+                          "    U:\\TEMP.$$$, in the host folder " + user().string() + "\r\n");
     EXPECT_EQ(readFile(user() / "TEMP.$$$"), "the user's own notes");
     EXPECT_FALSE(fs::exists(workDirectory()));
     EXPECT_FALSE(fs::exists(diskette() / "ONLY.DWC"));
 }
 
-// A program killed there by a signal it cannot catch leaves its staged file,
-// which DOS never lists: the run still sees it and says where to look.
-TEST_F(ConversionSafety, AHiddenFileLeftInTheWorkDirectoryStopsTheRun) {
+// What a run that died (SIGKILL, a full disk) left in kavren's own drive C:
+// (the DOS home's drive_c/): its TEMP.$$$ in C:\, where a batch job starts,
+// and its work directory, hidden temporaries and all. The next run, holding
+// the home's lock, removes them, one line each, and converts.
+TEST_F(ConversionSafety, WhatADeadRunLeftInTheHomesOwnDriveCIsRemovedWithALine) {
     writeArc(diskette() / "ONLY.ARC", Members{{"A.TXT", "a"}});
+    writeFile(driveC() / "TEMP.$$$", "Z:\\SOMEWHERE\r\n");
+    writeFile(workDirectory() / "A.TXT", "an unpacked member");
+    writeFile(workDirectory() / ".kavren-st", "a member of the old temporary form");
     writeFile(workDirectory() / ".kavren+temp-staged-4242-1.tmp", "half an archive");
+    ASSERT_EQ(session().setCurrentDrive('C'), dos::DosError::none);
+    testing_support::ProcessResult result = kavren("A:\n");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    const std::vector<std::string> lines = dosLines(result.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Removed TEMP.$$$ of an earlier run that ended early, in C:\\"), lines.end())
+        << result.out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Removed 3 file(s) of an earlier run that ended early, in C:\\ABCD1234"),
+              lines.end())
+        << result.out;
+    EXPECT_EQ(dwcMembers(diskette() / "ONLY.DWC"), (Members{{"A.TXT", "a"}}));
+    EXPECT_FALSE(fs::exists(workDirectory()));
+    EXPECT_FALSE(fs::exists(driveC() / "TEMP.$$$"));
+}
+
+// Drive C: mapped to a folder of the user's is no place of kavren's own:
+// what lies in C:\ABCD1234 there, hidden temporaries too, stops the run, and
+// a TEMP.$$$ in its root is the user's.
+class UsersDriveC : public ConversionSafety {
+protected:
+    std::vector<dos::DriveMapping> drives() override {
+        fs::create_directories(usersC() / "DOS");
+        fs::create_symlink(testing_support::program("kavren-command"), usersC() / "COMMAND.COM");
+        fs::create_symlink(testing_support::program("kavren-pkunpak"), usersC() / "DOS" / "PKUNPAK.EXE");
+        fs::create_symlink(testing_support::program("kavren-dwc"), usersC() / "DOS" / "DWC.EXE");
+        std::vector<dos::DriveMapping> mapped = ConversionSafety::drives();
+        mapped.push_back({'C', usersC()});
+        return mapped;
+    }
+    fs::path usersC() const { return temp_.path() / "users-c"; }
+};
+
+TEST_F(UsersDriveC, WhatLiesInItsWorkDirectoryStopsTheRun) {
+    for (const char* left : {"LEFT.TXT", ".kavren+temp-staged-4242-1.tmp"}) {
+        SCOPED_TRACE(left);
+        writeArc(diskette() / "ONLY.ARC", Members{{"A.TXT", "a"}});
+        fs::remove_all(usersC() / "ABCD1234");
+        writeFile(usersC() / "ABCD1234" / left, "of the user's");
+        testing_support::ProcessResult result = kavren("A:\n");
+        EXPECT_EQ(result.status, 2) << result.out << result.err;
+        const std::vector<std::string> lines = dosLines(result.out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], "OOPS - C:\\ABCD1234 holds files from an earlier run - remove them and try again");
+        EXPECT_EQ(lines.back(), "    " + (usersC() / "ABCD1234").string());
+        EXPECT_EQ(readFile(usersC() / "ABCD1234" / left), "of the user's");
+        EXPECT_FALSE(fs::exists(diskette() / "ONLY.DWC"));
+    }
+}
+
+TEST_F(UsersDriveC, ATempFileInItsRootIsTheUsers) {
+    writeArc(diskette() / "ONLY.ARC", Members{{"A.TXT", "a"}});
+    writeFile(usersC() / "TEMP.$$$", "the user's own notes");
+    ASSERT_EQ(session().setCurrentDrive('C'), dos::DosError::none);
     testing_support::ProcessResult result = kavren("A:\n");
     EXPECT_EQ(result.status, 2) << result.out << result.err;
-    const std::vector<std::string> lines = dosLines(result.out);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "OOPS - C:\\ABCD1234 holds files from an earlier run - remove them and try again");
-    EXPECT_EQ(lines.back(), "    " + workDirectory().string());
-    EXPECT_TRUE(fs::exists(workDirectory() / ".kavren+temp-staged-4242-1.tmp"));
-    EXPECT_FALSE(fs::exists(diskette() / "ONLY.DWC"));
+    EXPECT_NE(result.out.find("OOPS - TEMP.$$$ already exists in the current directory"), std::string::npos) << result.out;
+    EXPECT_EQ(readFile(usersC() / "TEMP.$$$"), "the user's own notes");
 }
 
 // A second run of the home is refused while the first holds the lock (it

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "services/run_error.h"
@@ -36,6 +37,10 @@ public:
     bool listingFails = false;
     bool homeLocked = false;  // another run holds the home
     bool hiddenLeftovers = false;
+    bool ownDriveC = false;              // C: is the DOS home's own drive_c/, not a folder of the user's
+    bool scratchWriteFails = false;      // "CD >TEMP.$$$" cannot write its file
+    bool driveFull = false;
+    std::vector<std::string> deadRunRecords;  // removed once the home is locked
     std::deque<std::string> typed;  // lines at the prompt
 
     // --- Faults ---
@@ -82,7 +87,10 @@ public:
     int runCommand(std::string_view commandLine, Where) override {
         const std::string line(commandLine);
         commands.push_back(line);
-        if (line == "CD >TEMP.$$$") return writeScratch(startLocation + "\r\n");
+        if (line == "CD >TEMP.$$$") {
+            if (scratchWriteFails) return writeScratch(""), 1;
+            return writeScratch(startLocation + "\r\n");
+        }
         if (line == "MD C:\\ABCD1234") return make(workDirectoryExists);
         if (line == "DIR " + target + "\\*.* >TEMP.$$$") return listTarget();
         if (line == "RD C:\\ABCD1234") return removeWorkDirectory();
@@ -137,7 +145,18 @@ public:
     void changeDirectory(std::string_view, Where) override {}
     bool findsNothing(std::string_view) override { return false; }
     bool holdsHiddenTemporaries(std::string_view) override { return hiddenLeftovers; }
-    std::string hostFolder(std::string_view) override { return "/home/drive_c/ABCD1234"; }
+    std::string hostFolder(std::string_view directory) override {
+        return directory == "C:\\ABCD1234" ? "/home/drive_c/ABCD1234" : "/host/" + std::string(directory.substr(0, 1));
+    }
+    std::string currentDirectory() override { return startLocation; }
+    bool driveIsFull(char) override { return driveFull; }
+    bool inHomesOwnDriveC(std::string_view directory) override { return ownDriveC && directory.starts_with("C:"); }
+    std::size_t removeEverythingIn(std::string_view, Where) override {
+        const std::size_t count = workDirectory.size() + (hiddenLeftovers ? 1 : 0);
+        workDirectory.clear();
+        hiddenLeftovers = false;
+        return count;
+    }
 
     std::optional<std::string> differenceFromArc(std::string_view arcPath, std::string_view dwcPath) override {
         const std::string base = baseOf(arcPath);
@@ -148,6 +167,7 @@ public:
         return std::nullopt;
     }
     bool lockDosHome() override { return !homeLocked; }
+    std::vector<std::string> removeRecordsOfDeadRuns() override { return std::exchange(deadRunRecords, {}); }
 
 private:
     static std::string baseOf(std::string_view arcPath) {

@@ -275,6 +275,33 @@ TEST_F(ImageConversion, TheCopyOfARunKilledOutrightIsRemovedByTheNextRunOfTheIma
     expectClean(image);
 }
 
+// A chain of clusters lost before the run (data an old diskette keeps, which
+// CHKDSK would save as a file) is no leftover of the run's: the kept image
+// still holds it, whatever the run tidied.
+TEST_F(ImageConversion, ChainsLostBeforeTheRunStayInTheKeptImage) {
+    const fs::path image = makeDisk("disk.img", "fat12-1440k", {{"ONE.ARC", kText}});
+    std::uint32_t last = 0;
+    {
+        auto opened = fat_test::openImage(image, false);
+        last = opened.volume->geometry().lastCluster();
+    }
+    // Three clusters at the end of the disk, far from anything the run writes.
+    fat_test::setFatEntry(image, last - 2, last - 1);
+    fat_test::setFatEntry(image, last - 1, last);
+    fat_test::setFatEntry(image, last, 0xFFF);
+    ASSERT_FALSE(fat_test::fsck(image).clean) << "fsck.fat sees the lost chain";
+
+    const testing_support::ProcessResult result = ownRun(driveA(image), "A:\n");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(dwcInImage(image, "ONE.DWC"), kText);
+    auto opened = fat_test::openImage(image, false);
+    auto lost = opened.volume->lostClusters();
+    ASSERT_EQ(lost.error, dos::DosError::none);
+    EXPECT_EQ(std::count(lost.value.begin(), lost.value.end(), true), 3) << "the old chain is still there";
+    EXPECT_TRUE(lost.value[last - 2] && lost.value[last - 1] && lost.value[last]);
+    expectNoCopies();
+}
+
 // The interpreter copying the new DWC into the image is killed (SIGKILL) in
 // the middle of the file, once it has taken clusters for it. The run goes on
 // and ends by itself, so it keeps its copy of the image: the clusters the

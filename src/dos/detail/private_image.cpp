@@ -83,17 +83,30 @@ DosError removeLeftoverTemporaries(fat::FatVolume& volume) {
     return DosError::none;
 }
 
+// The clusters of the image that were lost before the run (a diskette's
+// old damage, which CHKDSK would save as files): none when the volume cannot
+// be read or is damaged, and then the clean-up does not run either.
+std::vector<bool> lostClustersOf(const fs::path& copy) {
+    auto store = fat::FileBlockStore::open(copy, false);
+    if (!store) return {};
+    fat::FatVolume::Opening opening = fat::FatVolume::open(*store.value);
+    if (!opening.ok()) return {};
+    auto lost = opening.volume->lostClusters();
+    return lost ? std::move(lost.value) : std::vector<bool>{};
+}
+
 // Cleans the copy of what a program of the run killed while it wrote a file
-// in the image left: the file's clusters, in the FAT and in no entry; FAT
-// copies that differ; the hidden temporary entry. A copy whose directories or
+// in the image left: the file's clusters, in the FAT and in no entry (never
+// those lost before the run); FAT copies that differ; the hidden temporary
+// entry. A copy whose directories or
 // chains are damaged (dataError) is kept as it is: what cannot be followed is
 // not mended (and its tree, which may loop, is not walked).
-void cleanUpAfterKilledPrograms(const fs::path& copy, const fs::path& image) {
+void cleanUpAfterKilledPrograms(const fs::path& copy, const fs::path& image, const std::vector<bool>& lostBefore) {
     auto store = fat::FileBlockStore::open(copy, true);
     DosError error = store.error;
     if (store) {
         fat::FatVolume::Opening opening = fat::FatVolume::open(*store.value);
-        error = opening.ok() ? opening.volume->freeLostClusters().error : opening.error;
+        error = opening.ok() ? opening.volume->freeLostClusters(lostBefore).error : opening.error;
         if (error == DosError::none) error = removeLeftoverTemporaries(*opening.volume);
     }
     if (error != DosError::none && error != DosError::dataError) {
@@ -136,11 +149,12 @@ PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
         (void)::fchmod(copy_->descriptor(), info.st_mode & 07777);
         (void)!::fchown(copy_->descriptor(), info.st_uid, info.st_gid);
     }
+    lostBefore_ = lostClustersOf(copy_->temporaryPath());
 }
 
 void PrivateImage::keep() {
     if (sameBytes(copy_->temporaryPath(), image_)) return;  // the copy goes with the object
-    cleanUpAfterKilledPrograms(copy_->temporaryPath(), image_);
+    cleanUpAfterKilledPrograms(copy_->temporaryPath(), image_, lostBefore_);
     try {
         copy_->place({.modified = std::nullopt, .durable = true, .mayReplace = true});
     } catch (const std::system_error& error) {

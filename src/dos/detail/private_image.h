@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "dos/fat/file_block_store.h"
 #include "staged_body.h"
@@ -36,6 +37,7 @@ private:
     std::filesystem::path image_;
     std::unique_ptr<fat::FileBlockStore> lock_;  // the image itself, held against other runs
     std::unique_ptr<HostStagedBody> copy_;
+    std::vector<bool> lostBefore_;  // the clusters lost before the run, by cluster
 };
 
 }  // namespace dos::detail

@@ -115,7 +115,9 @@ int keepingImageChanges(dos::Session& session, int status, const std::string& na
         return status;
     }
     try {
-        session.keepImageChanges();
+        const std::vector<std::string> keptBeside = session.keepImageChanges();
+        for (const std::string& line : keptBeside) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
+        if (!keptBeside.empty() && status == services::exitCompleted) return services::exitSomeNotConverted;
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
         return services::exitFailure;

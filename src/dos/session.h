@@ -136,10 +136,12 @@ public:
 
     // For a run begun with ImageChanges::atRunEnd: puts the private copy of
     // every image drive in place of its image, durably. Without this call the
-    // images stay as they were when the Session goes. Throws
-    // std::runtime_error when a copy cannot be put in place (that image then
-    // stays as it was).
-    void keepImageChanges();
+    // images stay as they were when the Session goes. An image that another
+    // program changed during the run is left as it is, and the copy is kept
+    // beside it under a name of its own: one line for each such image is
+    // returned. Throws std::runtime_error when a copy cannot be put in place
+    // (that image then stays as it was).
+    [[nodiscard]] std::vector<std::string> keepImageChanges();
 
     char currentDrive() const;
     bool driveExists(char drive) const;

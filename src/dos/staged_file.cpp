@@ -111,15 +111,18 @@ void HostStagedBody::fail(const std::string& what) const {
     throw std::system_error(error, std::generic_category(), what + " " + shownPath_);
 }
 
-void HostStagedBody::place(const StagedFile::Placing& placing) {
-    if (placing.modified) {
-        const timespec times[2] = {{*placing.modified, 0}, {*placing.modified, 0}};
-        if (futimens(fd_, times) != 0) fail("cannot set the time of");
+void HostStagedBody::placeUnder(const std::string& name, const StagedFile::Placing& placing) {
+    // Closed once: a name refused (EEXIST) may be followed by another.
+    if (fd_ >= 0) {
+        if (placing.modified) {
+            const timespec times[2] = {{*placing.modified, 0}, {*placing.modified, 0}};
+            if (futimens(fd_, times) != 0) fail("cannot set the time of");
+        }
+        if (placing.durable && fsync(fd_) != 0) fail("cannot write");
+        file_ = File();
+        const int fd = std::exchange(fd_, -1);
+        if (close(fd) != 0) fail("cannot write");
     }
-    if (placing.durable && fsync(fd_) != 0) fail("cannot write");
-    file_ = File();
-    const int fd = std::exchange(fd_, -1);
-    if (close(fd) != 0) fail("cannot write");
     // Where the directory went, the file does not follow.
     if (!directory_->version()) {
         errno = ENOENT;
@@ -127,8 +130,8 @@ void HostStagedBody::place(const StagedFile::Placing& placing) {
     }
     const int directory = directory_->descriptor();
     if (placing.mayReplace) {
-        if (renameat(directory, temporary_.c_str(), directory, name_.c_str()) != 0) fail("cannot rename into");
-    } else if (const int renamed = renameNoReplace(directory, temporary_, name_); renamed <= 0) {
+        if (renameat(directory, temporary_.c_str(), directory, name.c_str()) != 0) fail("cannot rename into");
+    } else if (const int renamed = renameNoReplace(directory, temporary_, name); renamed <= 0) {
         if (renamed < 0) fail("cannot rename into");
         throw std::system_error(EEXIST, std::generic_category(), shownPath_);
     }

@@ -275,6 +275,41 @@ TEST_F(ImageConversion, TheCopyOfARunKilledOutrightIsRemovedByTheNextRunOfTheIma
     expectClean(image);
 }
 
+// mcopy writes into the image while kavren converts it (mtools takes no lock
+// on an image file): the run does not put its copy over that change. Both
+// are kept, the image as mcopy left it and the converted copy beside it under
+// a visible name that replaces nothing, and the run says so (status 1).
+TEST_F(ImageConversion, AnImageChangedDuringTheRunIsKeptAndTheConvertedCopyLiesBesideIt) {
+    const fs::path image = makeDisk("disk.img", "fat12-1440k", {{"ONE.ARC", kText}});
+    writeFile(disks() / "disk-converted.img", "a file of the user's");
+    const fs::path dwc = driveC() / "DOS" / "DWC.EXE";
+    const fs::path realDwc = fs::read_symlink(dwc);
+    const fs::path gate = temp_.path() / "gate";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    fs::remove(dwc);
+    writeFile(dwc, "#!/bin/sh\nPATH=/usr/bin:/bin\nif [ ! -e '" + (temp_.path() / "once").string() + "' ]; then touch '" +
+                       (temp_.path() / "once").string() + "'; echo WAITING IN DWC; read line < '" + gate.string() +
+                       "'; fi\nexec '" + realDwc.string() + "' \"$@\"\n");
+    fs::permissions(dwc, fs::perms::owner_all);
+    auto started = convertingOnATerminal(image);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(started->waitFor("WAITING IN DWC")) << started->output();
+    writeFile(staging() / "new.txt", "written by mcopy meanwhile\r\n");
+    fat_test::mcopyIn(image, staging() / "new.txt", "NEW.TXT");
+    writeFile(gate, "go\n");
+    EXPECT_EQ(started->wait(), 1) << started->output();
+    EXPECT_NE(started->output().find("was changed by another program during the run"), std::string::npos) << started->output();
+
+    const fs::path converted = disks() / "disk-converted-2.img";
+    EXPECT_EQ(readFile(disks() / "disk-converted.img"), "a file of the user's");
+    EXPECT_EQ(fat_test::mdirPaths(image), (std::set<std::string>{"ONE.ARC", "NOTES.TXT", "NEW.TXT"}));
+    ASSERT_TRUE(fs::exists(converted)) << started->output();
+    EXPECT_EQ(fat_test::mdirPaths(converted), (std::set<std::string>{"ONE.ARC", "NOTES.TXT", "ONE.DWC"}));
+    EXPECT_EQ(dwcInImage(converted, "ONE.DWC"), kText);
+    expectClean(converted);
+    EXPECT_TRUE(testing_support::hiddenFiles(disks()).empty());
+}
+
 // A chain of clusters lost before the run (data an old diskette keeps, which
 // CHKDSK would save as a file) is no leftover of the run's: the kept image
 // still holds it, whatever the run tidied.

@@ -115,6 +115,20 @@ void cleanUpAfterKilledPrograms(const fs::path& copy, const fs::path& image, con
     }
 }
 
+// What tells that a file is still the one it was: which file it is, its
+// size and its times.
+bool sameFileAsBefore(const struct stat& before, const struct stat& now) {
+    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
+           same(before.st_mtim, now.st_mtim) && same(before.st_ctim, now.st_ctim);
+}
+
+// "disk.img" -> "disk-converted.img", then "disk-converted-2.img", ...
+std::string convertedName(const fs::path& image, unsigned attempt) {
+    const std::string number = attempt == 1 ? "" : "-" + std::to_string(attempt);
+    return image.stem().string() + "-converted" + number + image.extension().string();
+}
+
 }  // namespace
 
 PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
@@ -137,6 +151,7 @@ PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
     if (source < 0) cannotCopy(image, std::strerror(errno));
     struct stat info {};
     const bool described = ::fstat(source, &info) == 0;
+    if (described) copied_ = info;
     try {
         copyBytes(source, copy_->descriptor(), image);
     } catch (...) {
@@ -152,11 +167,28 @@ PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
     lostBefore_ = lostClustersOf(copy_->temporaryPath());
 }
 
-void PrivateImage::keep() {
-    if (sameBytes(copy_->temporaryPath(), image_)) return;  // the copy goes with the object
+std::optional<std::string> PrivateImage::keep() {
+    if (sameBytes(copy_->temporaryPath(), image_)) return std::nullopt;  // the copy goes with the object
     cleanUpAfterKilledPrograms(copy_->temporaryPath(), image_, lostBefore_);
+    struct stat now {};
+    const bool unchanged = copied_ && ::stat(image_.c_str(), &now) == 0 && sameFileAsBefore(*copied_, now);
     try {
-        copy_->place({.modified = std::nullopt, .durable = true, .mayReplace = true});
+        if (unchanged) {
+            copy_->place({.modified = std::nullopt, .durable = true, .mayReplace = true});
+            return std::nullopt;
+        }
+        // Another program changed the image meanwhile (mcopy, a second
+        // mapping): both are kept, the image as it now is, the run's copy beside it.
+        for (unsigned attempt = 1;; ++attempt) {
+            const std::string name = convertedName(image_, attempt);
+            try {
+                copy_->placeUnder(name, {.modified = std::nullopt, .durable = true, .mayReplace = false});
+                return "the image " + image_.string() + " was changed by another program during the run: it is left as it is, "
+                       "and the converted image is " + (image_.parent_path() / name).string();
+            } catch (const std::system_error& error) {
+                if (error.code().value() != EEXIST || attempt >= 1000) throw;
+            }
+        }
     } catch (const std::system_error& error) {
         throw std::runtime_error("cannot put the converted image in place of " + image_.string() + ": " +
                                  error.code().message());

@@ -50,6 +50,8 @@ constexpr std::string_view kUsage =
     "       was using the DOS home, a TEMP.$$$ or files of an earlier run were in\n"
     "       the way), or a usage error\n"
     "  130  the run was broken off with Ctrl-C\n"
+    "  128+N  a signal N (SIGTERM, SIGHUP, SIGPIPE) stopped the run, which put\n"
+    "       everything back first\n"
     "\n"
     "Options:\n"
     "  --drive X:=DIR   make host directory DIR drive X: for this run (repeatable);\n"

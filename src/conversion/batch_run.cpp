@@ -188,6 +188,8 @@ std::optional<dos::File> openLog(const BatchOptions& options, const std::string&
 }
 
 int exitStatus(const BatchTotals& totals, const BatchOutput& output) {
+    // A signal sent to stop the batch (a closed output among them, even at its last line) is its end.
+    if (services::stopSignal() != 0) return 128 + services::stopSignal();
     if (totals.brokenOff) return services::exitBreak;
     if (output.logError()) return services::exitFailure;
     return totals.status;

@@ -58,7 +58,7 @@ int runConversion(services::RunServices& services, const RunSettings& settings, 
         return services::exitSomeNotConverted;
     }
     if (!state.notConverted.empty()) reportNotConverted(services, state);
-    if (state.brokenOff) return services::exitBreak;
+    if (state.brokenOff) return services.stopSignal() != 0 ? 128 + services.stopSignal() : services::exitBreak;
     return state.notConverted.empty() ? services::exitCompleted : services::exitSomeNotConverted;
 }
 

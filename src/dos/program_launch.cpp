@@ -5,8 +5,11 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "detail/child_process.h"
 #include "detail/path_resolver.h"
@@ -20,29 +23,6 @@ namespace dos {
 namespace fs = std::filesystem;
 
 namespace {
-
-// SIGINT and SIGQUIT ignored for as long as the object lives, as system()
-// ignores them while it waits.
-class IgnoredInterrupts {
-public:
-    IgnoredInterrupts() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &previousInterrupt_);
-        sigaction(SIGQUIT, &ignore, &previousQuit_);
-    }
-    ~IgnoredInterrupts() {
-        sigaction(SIGINT, &previousInterrupt_, nullptr);
-        sigaction(SIGQUIT, &previousQuit_, nullptr);
-    }
-    IgnoredInterrupts(const IgnoredInterrupts&) = delete;
-    IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
-
-private:
-    struct sigaction previousInterrupt_ {};
-    struct sigaction previousQuit_ {};
-};
 
 DosError startError(int error) {
     switch (error) {
@@ -109,18 +89,57 @@ StartPlan planStart(const detail::PathResolver& resolver, char currentDrive, con
     return plan;
 }
 
+// The signals the starter holds off while its program runs: the end of the
+// program (SIGCHLD), and those that would end the starter.
+sigset_t heldWhileWaiting() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    return held;
+}
+
+// Waits for the child. SIGINT and SIGQUIT typed at the terminal reach it
+// there and are ignored here, as system() ignores them. A SIGINT, SIGTERM or
+// SIGHUP that a process sent to this one is passed on to the child, so that
+// a signal sent to the starter alone ends what it runs too; once the child
+// has ended, those and any SIGTERM or SIGHUP are raised again for this
+// process, whose own handling (a noted stop, the removal of its staged files)
+// then follows. The signals stay held until the caller restores `previous`.
+int waitPassingOnSignals(pid_t child, const sigset_t& held, std::vector<int>& raiseAfter) {
+    for (;;) {
+        int waitStatus = 0;
+        const pid_t ended = ::waitpid(child, &waitStatus, WNOHANG);
+        if (ended == child) return detail::exitStatusOf(waitStatus);
+        if (ended < 0 && errno != EINTR) return kUnknownExitStatus;
+        siginfo_t info {};
+        const int signal = ::sigwaitinfo(&held, &info);
+        if (signal <= 0 || signal == SIGCHLD || signal == SIGQUIT) continue;
+        const bool sent = info.si_code != SI_KERNEL;  // by a process, not by the terminal
+        if (sent) ::kill(child, signal);
+        const bool endsTheStarter = sent || signal == SIGTERM || signal == SIGHUP;
+        if (endsTheStarter && std::find(raiseAfter.begin(), raiseAfter.end(), signal) == raiseAfter.end())
+            raiseAfter.push_back(signal);
+    }
+}
+
 // Starts the host program and waits for it; the exit, or why it did not start.
 ProgramExit spawnAndWait(StartPlan& plan) {
     std::vector<char*> pointers = detail::pointersTo(plan.argv);
     std::vector<char*> environment = detail::pointersTo(plan.environment);
     detail::ChildSettings settings;
     settings.workIn(plan.hostDirectory);
-    IgnoredInterrupts ignored;
+    const sigset_t held = heldWhileWaiting();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &held, &previous);
     pid_t child = 0;
     const int error =
         posix_spawn(&child, plan.hostProgram.c_str(), &settings.actions, &settings.attributes, pointers.data(), environment.data());
-    if (error != 0) return {startError(error), 0};
-    return {DosError::none, detail::waitForExit(child)};
+    std::vector<int> raiseAfter;
+    const ProgramExit exit = error != 0 ? ProgramExit{startError(error), 0}
+                                        : ProgramExit{DosError::none, waitPassingOnSignals(child, held, raiseAfter)};
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    for (int signal : raiseAfter) ::raise(signal);
+    return exit;
 }
 
 }  // namespace

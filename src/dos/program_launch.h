@@ -10,10 +10,14 @@
 //  - the working directory is the current DOS directory, the environment
 //    this process's (the DOS environment), with the launch's own variables
 //    set for the program alone;
-//  - while it runs, this process ignores SIGINT and SIGQUIT, as system()
-//    does, so that Ctrl-C ends the program and its starter carries on; the
-//    child starts with the default action for SIGINT, SIGQUIT, SIGPIPE and
-//    SIGXFSZ whatever this process does with them;
+//  - while it runs, this process ignores the SIGINT and SIGQUIT a terminal
+//    sends, as system() does, so that Ctrl-C ends the program and its
+//    starter carries on; a SIGINT, SIGTERM or SIGHUP that a process sent
+//    to the starter is passed on to the program and, once it has ended,
+//    raised again for the starter, as is a SIGHUP or SIGTERM of the terminal
+//    (so nothing the starter started outlives it); the child starts with the
+//    default action for SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ whatever this
+//    process does with them;
 //  - afterwards the shared DOS state is read again (the program may have
 //    changed the current drive or directories).
 

@@ -29,6 +29,7 @@ public:
     bool consoleIsInteractive() override { return console_.isInteractive(); }
     void waitForKey(std::chrono::milliseconds pause) override { console_.waitForKey(pause); }
     bool breakPending() override { return services::breakPending(); }
+    int stopSignal() override { return services::stopSignal(); }
 
     int runCommand(std::string_view commandLine, Where where) override;
 

@@ -37,6 +37,10 @@ public:
     virtual void waitForKey(std::chrono::milliseconds pause) = 0;
     // True when Ctrl-C was pressed since the run began, outside a command.
     virtual bool breakPending() = 0;
+    // The signal a process sent to stop the run (SIGTERM, SIGHUP, SIGPIPE, a
+    // SIGINT sent with kill), 0 when none came: the run then stops after the
+    // archive it broke off, puts everything back and ends with 128 + it.
+    virtual int stopSignal() = 0;
 
     // Command runner: the interpreter's exit status, 128 + the signal that
     // ended it (kEndedByBreak for Ctrl-C). RunError 5 or 7 (command_runner.h).

@@ -4,6 +4,7 @@
 // batch with --skip-existing then does only what the first left undone.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +121,64 @@ TEST_F(BatchOnTerminal, CtrlCStopsEveryJobRestoresEverythingAndASecondBatchSkips
         const std::string name = (d <= 4 ? "FREE" : "HOLD") + std::to_string(d);
         expectConverted(user() / ("DIR" + std::to_string(d)) / (name + ".DWC"), kSmall);
     }
+}
+
+// SIGTERM or SIGHUP to the batch's process group (systemctl stop, a closed
+// ssh session, timeout) reaches the batch alone, since each job has a group
+// of its own: the batch stops its jobs as at Ctrl-C and ends, with 128 + the
+// signal, only once every job has put everything back, so a batch started
+// right after it finds the home free.
+TEST_F(BatchOnTerminal, ASignalToTheBatchsGroupEndsItOnlyOnceEveryJobHasCleanedUp) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    holdingDwc();
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        fs::remove_all(marks());
+        fs::create_directories(marks());
+        std::vector<std::string> argv{testing_support::program("kavren").string(), "-j", "2"};
+        for (int d = 1; d <= 3; ++d) {
+            const std::string name = "HOLD" + std::to_string(d);
+            fs::remove_all(user() / ("DIR" + std::to_string(d)));
+            makeArc(user() / ("DIR" + std::to_string(d)), name, kSmall);
+            argv.push_back("U:\\DIR" + std::to_string(d));
+        }
+        testing_support::ProcessOptions options;
+        options.setEnv = {{"PATH", "U:\\BIN;C:\\DOS"}};
+        session().reload();
+        testing_support::PtyProcess terminal(argv, options);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (waiting() < 2 && std::chrono::steady_clock::now() < deadline) terminal.drain(50ms);
+        ASSERT_EQ(waiting(), 2u) << terminal.output();
+        ASSERT_EQ(kill(-terminal.pid(), signal), 0);
+        EXPECT_EQ(terminal.wait(60s), 128 + signal) << terminal.output();
+        EXPECT_FALSE(terminal.endedBySignal());
+        for (const auto& entry : fs::recursive_directory_iterator(home()))
+            EXPECT_NE(entry.path().filename(), "ABCD1234") << "a work directory was left: " << entry.path();
+        EXPECT_FALSE(fs::exists(user() / "DIR3" / "HOLD3.DWC")) << "a directory was started after the signal";
+
+        testing_support::ProcessResult next = kavren("", RunOptions{.arguments = {"U:\\DIR3"}, .setEnv = {}, .unsetEnv = {}, .shellSetup = {}});
+        EXPECT_EQ(next.status, 0) << next.out << next.err;
+        expectConverted(user() / "DIR3" / "HOLD3.DWC", kSmall);
+    }
+}
+
+// A batch whose output is closed (kavren -r DIR | head -1) stops as at
+// Ctrl-C, leaves nothing behind, and ends with 128 + SIGPIPE.
+TEST_F(BatchOnTerminal, AClosedOutputStopsTheBatchCleanly) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    for (int d = 1; d <= 6; ++d) makeArc(user() / "TREE" / ("DIR" + std::to_string(d)), "ARC" + std::to_string(d), kSmall);
+    testing_support::TempDir records;
+    RunOptions run;
+    run.setEnv = {{"TMPDIR", records.path().string()}};
+    // kavren's status, from the pipe's first stage; the shell's own command after this is never reached.
+    run.shellSetup = "{ \"$0\" \"$@\"; echo \"status $?\" >&2; } | head -n 1 >/dev/null; exit 0";
+    run.arguments = {"-r", (user() / "TREE").string()};
+    testing_support::ProcessResult result = kavren("", run);
+    EXPECT_NE(result.err.find("status " + std::to_string(128 + SIGPIPE)), std::string::npos) << result.out << result.err;
+    for (const auto& entry : fs::recursive_directory_iterator(home()))
+        EXPECT_NE(entry.path().filename(), "ABCD1234") << "a work directory was left: " << entry.path();
+    for (const auto& entry : fs::directory_iterator(records.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("kavren-dos-")) << entry.path();
 }
 
 }  // namespace

@@ -368,6 +368,41 @@ TEST_F(ConversionSafety, ASecondRunIsRefusedWhileTheFirstHoldsTheHome) {
     EXPECT_FALSE(fs::exists(workDirectory()));
 }
 
+// A signal sent to stop a typed run while DWC.EXE waits, to kavren alone
+// (as kill PID does) or to its whole process group (as systemctl stop, a
+// closed ssh session or timeout do): the command ends, the rest of the
+// archives are not started, everything is put back as after Ctrl-C, and the
+// run ends with 128 + the signal.
+TEST_F(ConversionSafety, ASignalSentToStopATypedRunEndsItCleanly) {
+    struct Case {
+        int signal;
+        bool toTheGroup;
+    };
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGINT, false}, Case{SIGTERM, true}, Case{SIGHUP, true}}) {
+        SCOPED_TRACE(std::string(sigabbrev_np(c.signal)) + (c.toTheGroup ? " to the group" : " to kavren alone"));
+        fs::remove_all(diskette());
+        writeArc(diskette() / "FIRST.ARC", Members{{"A.TXT", "first"}});
+        writeArc(diskette() / "SECOND.ARC", Members{{"B.TXT", "second"}});
+        const fs::path gate = temp_.path() / ("gate-" + std::to_string(c.signal) + (c.toTheGroup ? "-group" : ""));
+        ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+        replaceDwc("echo WAITING IN DWC\nread line < '" + gate.string() + "'\n");
+        testing_support::TempDir records;
+        auto run = onTerminal(ownRun(records.path()), driveA());
+        ASSERT_TRUE(run->waitFor(kPrompt)) << run->output();
+        run->type("A:\r");
+        ASSERT_TRUE(run->waitFor("WAITING IN DWC")) << run->output();
+        ASSERT_EQ(kill(c.toTheGroup ? -run->pid() : run->pid(), c.signal), 0);
+        EXPECT_EQ(run->wait(), 128 + c.signal) << run->output();
+        EXPECT_FALSE(run->endedBySignal()) << run->output();
+        EXPECT_NE(run->output().find("*** FIRST NOT converted - COMPRESSING failed"), std::string::npos) << run->output();
+        EXPECT_EQ(run->output().find("UNarcing SECOND"), std::string::npos) << run->output();
+        EXPECT_NE(run->output().find("Processing complete for `A:'"), std::string::npos) << run->output();
+        EXPECT_FALSE(fs::exists(workDirectory())) << run->output();
+        EXPECT_FALSE(fs::exists(diskette() / "FIRST.DWC"));
+        EXPECT_TRUE(stateRecordsIn(records.path()).empty()) << "a run left its DOS state record";
+    }
+}
+
 // Two runs of one home started together, each on its own target of many
 // archives: one is refused before it does anything, and the other's DWCs
 // hold exactly their own ARCs' members.

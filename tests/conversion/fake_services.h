@@ -47,6 +47,7 @@ public:
     std::map<std::string, Step> failingStep;  // base name -> the step that fails
     bool failedStepEndsByBreak = false;        // it fails with the status of Ctrl-C
     bool breakAfterFirstArchive = false;       // Ctrl-C noted once the first archive is copied
+    int stopSignalSent = 0;                    // a signal sent to stop the run, noted from the start
     std::set<std::string> convertedBefore;     // base names whose DWC beside the ARC holds its members
 
     // --- What the run did ---
@@ -81,7 +82,8 @@ public:
     void writeOut(std::string_view bytes) override { written.emplace_back(bytes); }
     bool consoleIsInteractive() override { return interactive; }
     void waitForKey(std::chrono::milliseconds pause) override { keyWaits.push_back(pause); }
-    bool breakPending() override { return breakNoted_; }
+    bool breakPending() override { return breakNoted_ || stopSignalSent != 0; }
+    int stopSignal() override { return stopSignalSent; }
 
     // --- Commands ---
     int runCommand(std::string_view commandLine, Where) override {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 
 #include "conversion_run.h"
 
@@ -62,6 +63,20 @@ protected:
     }
     fs::path marks() const { return temp_.path() / "waiting"; }
 
+    // kavren with `argv` on a terminal, U:\BIN (the holding DWC.EXE) first on the DOS PATH.
+    std::unique_ptr<testing_support::PtyProcess> batchOnTerminal(const std::vector<std::string>& argv) {
+        testing_support::ProcessOptions options;
+        options.setEnv = {{"PATH", "U:\\BIN;C:\\DOS"}};
+        session().reload();
+        return std::make_unique<testing_support::PtyProcess>(argv, options);
+    }
+    // True once `count` archivers wait at the gate (at most a minute).
+    bool waitUntilWaiting(testing_support::PtyProcess& terminal, std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (waiting() < count && std::chrono::steady_clock::now() < deadline) terminal.drain(50ms);
+        return waiting() == count;
+    }
+
     std::size_t waiting() const {
         std::size_t count = 0;
         for (const auto& entry : fs::directory_iterator(marks())) count += entry.is_regular_file() ? 1 : 0;
@@ -80,15 +95,11 @@ TEST_F(BatchOnTerminal, CtrlCStopsEveryJobRestoresEverythingAndASecondBatchSkips
         makeArc(user() / ("DIR" + std::to_string(d)), name, kSmall);
         argv.push_back("U:\\DIR" + std::to_string(d));
     }
-    testing_support::ProcessOptions options;
-    options.setEnv = {{"PATH", "U:\\BIN;C:\\DOS"}};
-    session().reload();
-    testing_support::PtyProcess terminal(argv, options);
+    const auto started = batchOnTerminal(argv);
+    testing_support::PtyProcess& terminal = *started;
 
     // The first four directories convert; the last four wait in their test.
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (waiting() < 4 && std::chrono::steady_clock::now() < deadline) terminal.drain(50ms);
-    ASSERT_EQ(waiting(), 4u) << terminal.output();
+    ASSERT_TRUE(waitUntilWaiting(terminal, 4)) << terminal.output();
     ASSERT_TRUE(terminal.waitFor("4 of 8 directories, 4 archives converted")) << terminal.output();
     terminal.type("\x03");
     EXPECT_EQ(terminal.wait(60s), 130) << terminal.output();
@@ -142,13 +153,9 @@ TEST_F(BatchOnTerminal, ASignalToTheBatchsGroupEndsItOnlyOnceEveryJobHasCleanedU
             makeArc(user() / ("DIR" + std::to_string(d)), name, kSmall);
             argv.push_back("U:\\DIR" + std::to_string(d));
         }
-        testing_support::ProcessOptions options;
-        options.setEnv = {{"PATH", "U:\\BIN;C:\\DOS"}};
-        session().reload();
-        testing_support::PtyProcess terminal(argv, options);
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (waiting() < 2 && std::chrono::steady_clock::now() < deadline) terminal.drain(50ms);
-        ASSERT_EQ(waiting(), 2u) << terminal.output();
+        const auto started = batchOnTerminal(argv);
+        testing_support::PtyProcess& terminal = *started;
+        ASSERT_TRUE(waitUntilWaiting(terminal, 2)) << terminal.output();
         ASSERT_EQ(kill(-terminal.pid(), signal), 0);
         EXPECT_EQ(terminal.wait(60s), 128 + signal) << terminal.output();
         EXPECT_FALSE(terminal.endedBySignal());

@@ -104,7 +104,7 @@ sigset_t heldWhileWaiting() {
 // a signal sent to the starter alone ends what it runs too; once the child
 // has ended, those and any SIGTERM or SIGHUP are raised again for this
 // process, whose own handling (a noted stop, the removal of its staged files)
-// then follows. The signals stay held until the caller restores `previous`.
+// then follows. The caller holds `held` off (blocked) all along.
 int waitPassingOnSignals(pid_t child, const sigset_t& held, std::vector<int>& raiseAfter) {
     for (;;) {
         int waitStatus = 0;

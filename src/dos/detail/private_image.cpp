@@ -98,9 +98,9 @@ std::vector<bool> lostClustersOf(const fs::path& copy) {
 // Cleans the copy of what a program of the run killed while it wrote a file
 // in the image left: the file's clusters, in the FAT and in no entry (never
 // those lost before the run); FAT copies that differ; the hidden temporary
-// entry. A copy whose directories or
-// chains are damaged (dataError) is kept as it is: what cannot be followed is
-// not mended (and its tree, which may loop, is not walked).
+// entry. A copy whose directories or chains are damaged (dataError) is kept
+// as it is: what cannot be followed is not mended (and its tree, which may
+// loop, is not walked).
 void cleanUpAfterKilledPrograms(const fs::path& copy, const fs::path& image, const std::vector<bool>& lostBefore) {
     auto store = fat::FileBlockStore::open(copy, true);
     DosError error = store.error;

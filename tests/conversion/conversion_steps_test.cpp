@@ -259,8 +259,8 @@ TEST_F(ConversionSteps, WhatADeadRunLeftInTheHomesOwnPlacesIsRemovedWithALine) {
          "Removed 2 file(s) of an earlier run that ended early, in C:\\ABCD1234"},
         {"a hidden temporary in its work directory", [](FakeServices& f) { f.hiddenLeftovers = true; },
          "Removed 1 file(s) of an earlier run that ended early, in C:\\ABCD1234"},
-        {"a state record", [](FakeServices& f) { f.deadRunRecords = {"Removed the DOS state record of an earlier run that ended early: /tmp/kavren-dos-1-X"}; },
-         "Removed the DOS state record of an earlier run that ended early: /tmp/kavren-dos-1-X"},
+        {"a state record", [](FakeServices& f) { f.deadRunRecords = {"Removed the DOS state record of an earlier run that ended early: /records/kavren-dos-1-X"}; },
+         "Removed the DOS state record of an earlier run that ended early: /records/kavren-dos-1-X"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

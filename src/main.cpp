@@ -50,6 +50,8 @@ constexpr std::string_view kUsage =
     "       was using the DOS home, a TEMP.$$$ or files of an earlier run were in\n"
     "       the way), or a usage error\n"
     "  130  the run was broken off with Ctrl-C\n"
+    "  128+N  a signal N (SIGTERM, SIGHUP, SIGPIPE) stopped the run, which put\n"
+    "       everything back first\n"
     "\n"
     "Options:\n"
     "  --drive X:=DIR   make host directory DIR drive X: for this run (repeatable);\n"
@@ -115,7 +117,9 @@ int keepingImageChanges(dos::Session& session, int status, const std::string& na
         return status;
     }
     try {
-        session.keepImageChanges();
+        const std::vector<std::string> keptBeside = session.keepImageChanges();
+        for (const std::string& line : keptBeside) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
+        if (!keptBeside.empty() && status == services::exitCompleted) return services::exitSomeNotConverted;
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
         return services::exitFailure;

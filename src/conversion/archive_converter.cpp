@@ -105,10 +105,12 @@ ArchiveOutcome convertArchive(services::RunServices& services, std::string_view 
         }
         services.printLine("");
         services.printLine(step.message);
-        if (const int status = services.runCommand(step.commandLine); status != 0) {
+        // A signal sent to stop the run starts no further command.
+        const int status = services.stopSignal() != 0 ? 128 + services.stopSignal() : services.runCommand(step.commandLine);
+        if (status != 0) {
             emptyWorkDirectory(services);
             ArchiveOutcome outcome = notConverted(services, name, step.progressWord + " failed");
-            outcome.endedByBreak = status == services::kEndedByBreak;
+            outcome.endedByBreak = status == services::kEndedByBreak || services.stopSignal() != 0;
             if (i == kUnpackStep) outcome.unpackFailure = unpackFailureOf(status);
             if (outcome.unpackFailure != UnpackFailure::none) explain(services, outcome, name + ".ARC: " + std::string(describe(outcome.unpackFailure)));
             return outcome;

@@ -43,7 +43,8 @@ void selectArchives(services::RunServices& services, const RunSettings& settings
             continue;
         }
         if (!isArchiveEntry(line)) continue;
-        if (settings.stopAtBreak && (state.brokenOff || services.breakPending())) {
+        // A signal sent to stop the run stops a typed run too.
+        if ((settings.stopAtBreak && (state.brokenOff || services.breakPending())) || services.stopSignal() != 0) {
             state.brokenOff = true;
             return;
         }

@@ -108,6 +108,7 @@ private:
             job->process = std::make_unique<dos::JobProcess>(launch);
         } catch (const std::exception& error) {
             output_.notice("*** " + work.name + " could not be converted - " + error.what());
+            if (work.image.empty()) totals_.notConverted += archivesIn(session_, target).size();
             totals_.add(services::exitFailure);
             ++totals_.directories;
             showProgress();
@@ -187,6 +188,8 @@ std::optional<dos::File> openLog(const BatchOptions& options, const std::string&
 }
 
 int exitStatus(const BatchTotals& totals, const BatchOutput& output) {
+    // A signal sent to stop the batch (a closed output among them, even at its last line) is its end.
+    if (services::stopSignal() != 0) return 128 + services::stopSignal();
     if (totals.brokenOff) return services::exitBreak;
     if (output.logError()) return services::exitFailure;
     return totals.status;
@@ -209,6 +212,7 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
             output.notice("OOPS - another kavren run is using this DOS home - try again when it ends");
             return services::exitFailure;
         }
+        for (const std::string& line : services::removeRecordsOfDeadRuns(*lock)) output.line(line);
     }
 
     const BatchDirectories directories = findBatchDirectories(session, options.directories, options.recursive);

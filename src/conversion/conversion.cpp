@@ -12,7 +12,10 @@ namespace {
 
 // Two runs of one DOS home would share the work directory.
 bool homeIsFree(services::RunServices& services, ConversionState& state) {
-    if (services.lockDosHome()) return true;
+    if (services.lockDosHome()) {
+        for (const std::string& line : services.removeRecordsOfDeadRuns()) services.printLine(line);
+        return true;
+    }
     services.printLine("");
     printNotice(services, state, "OOPS - another kavren run is using this DOS home - try again when it ends");
     return false;
@@ -34,7 +37,9 @@ void printNotice(services::RunServices& services, ConversionState& state, const 
 int runConversion(services::RunServices& services, const RunSettings& settings, ConversionState& state) {
     if (!settings.target) services.clearScreen();
     if (!homeIsFree(services, state) || !scratchFileIsFree(services, state)) return services::exitFailure;
-    state.startLocation = rememberLocation(services);
+    std::optional<std::string> startLocation = rememberLocation(services, state);
+    if (!startLocation) return services::exitFailure;
+    state.startLocation = std::move(*startLocation);
     state.target = settings.target ? *settings.target : askTarget(services);
     if (!createWorkArea(services, state)) return services::exitFailure;
     std::optional<ListingTable> listing = captureListing(services, state.target);
@@ -53,7 +58,7 @@ int runConversion(services::RunServices& services, const RunSettings& settings, 
         return services::exitSomeNotConverted;
     }
     if (!state.notConverted.empty()) reportNotConverted(services, state);
-    if (state.brokenOff) return services::exitBreak;
+    if (state.brokenOff) return services.stopSignal() != 0 ? 128 + services.stopSignal() : services::exitBreak;
     return state.notConverted.empty() ? services::exitCompleted : services::exitSomeNotConverted;
 }
 

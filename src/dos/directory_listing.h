@@ -4,7 +4,7 @@
 //
 // Naming rule of a directory's entries:
 //  - "." and ".." of the host, and the programs' own temporary files (names
-//    beginning with kTemporaryFilePrefix, ".kavren-"), are never seen;
+//    beginning with kTemporaryFilePrefix, ".kavren+temp-"), are never seen;
 //  - every other host name first gets shortNameOf(name): itself in upper case
 //    when it keeps its own name, else its hash alias. A host dot-file
 //    (".profile") is a hidden entry, as DOS's hidden attribute makes one: it

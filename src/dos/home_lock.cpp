@@ -46,6 +46,8 @@ HomeLock::~HomeLock() {
     if (fd_ >= 0) close(fd_);
 }
 
-void HomeLock::removeRecordsOfKilledRuns() const { detail::removeRecordsOfKilledRuns(home_); }
+std::vector<std::filesystem::path> HomeLock::removeRecordsOfKilledRuns() const {
+    return detail::removeRecordsOfKilledRuns(home_);
+}
 
 }  // namespace dos

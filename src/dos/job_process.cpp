@@ -133,13 +133,13 @@ int JobProcess::wait() {
 void waitForJobs(const std::vector<JobProcess*>& jobs, const std::function<bool()>& interrupted) {
     sigset_t interrupt, previous;
     sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&interrupt, signal);
     sigprocmask(SIG_BLOCK, &interrupt, &previous);
     if (!interrupted()) {
         std::vector<pollfd> watched;
         for (const JobProcess* job : jobs)
             if (job->output_ >= 0) watched.push_back({job->output_, POLLIN, 0});
-        // Unblocked only while it waits: a SIGINT now ends the wait (EINTR).
+        // Unblocked only while it waits: a SIGINT (or SIGTERM, SIGHUP, SIGPIPE) now ends the wait (EINTR).
         if (!watched.empty()) ppoll(watched.data(), watched.size(), nullptr, &previous);
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);

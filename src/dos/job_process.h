@@ -63,9 +63,9 @@ private:
 };
 
 // Waits until one of the jobs has output to read or has closed it, or until
-// `interrupted()` is true. `interrupted()` is asked with SIGINT held off, and
-// a SIGINT ends the wait, so a Ctrl-C that comes just before the wait is
-// never missed.
+// `interrupted()` is true. `interrupted()` is asked with SIGINT, SIGTERM,
+// SIGHUP and SIGPIPE held off, and any of them ends the wait, so a Ctrl-C or
+// a kill that comes just before the wait is never missed.
 void waitForJobs(const std::vector<JobProcess*>& jobs, const std::function<bool()>& interrupted);
 
 }  // namespace dos

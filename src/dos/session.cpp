@@ -138,17 +138,19 @@ Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imag
     beganRun_ = true;
 }
 
-void Session::keepImageChanges() {
+std::vector<std::string> Session::keepImageChanges() {
     std::string failures;
+    std::vector<std::string> keptBeside;
     for (const auto& image : state_->privateImages) {
         try {
-            image->keep();
+            if (std::optional<std::string> beside = image->keep()) keptBeside.push_back(std::move(*beside));
         } catch (const std::runtime_error& error) {
             failures += failures.empty() ? error.what() : std::string("; ") + error.what();
         }
     }
     state_->privateImages.clear();
     if (!failures.empty()) throw std::runtime_error(failures);
+    return keptBeside;
 }
 
 Session::~Session() {

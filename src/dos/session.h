@@ -103,9 +103,11 @@ private:
     std::vector<std::string> stored_;    // the names its storage keeps them under
     std::shared_ptr<detail::HeldDirectory> held_;  // null for storage that holds no directory open
 };
-// How the host names of the programs' temporary files begin (".kavren-staged-",
-// ".kavren-dwc-spill-"): a dot-file, hidden from DOS.
-inline constexpr std::string_view kTemporaryFilePrefix = ".kavren-";
+// How the host names of the programs' temporary files begin (staged files,
+// scratch files): a dot-file, hidden from DOS, longer than any DOS name or
+// member name and holding a character no DOS name holds, so that nothing an
+// archive holds is ever taken for one (detail/temporary_name.h).
+inline constexpr std::string_view kTemporaryFilePrefix = ".kavren+temp-";
 
 // What becomes of the changes a run makes to its diskette images (image
 // drives, dos_home.h DriveKind): made in the image at once, or made in a
@@ -137,10 +139,12 @@ public:
 
     // For a run begun with ImageChanges::atRunEnd: puts the private copy of
     // every image drive in place of its image, durably. Without this call the
-    // images stay as they were when the Session goes. Throws
-    // std::runtime_error when a copy cannot be put in place (that image then
-    // stays as it was).
-    void keepImageChanges();
+    // images stay as they were when the Session goes. An image that another
+    // program changed during the run is left as it is, and the copy is kept
+    // beside it under a name of its own: one line for each such image is
+    // returned. Throws std::runtime_error when a copy cannot be put in place
+    // (that image then stays as it was).
+    [[nodiscard]] std::vector<std::string> keepImageChanges();
 
     char currentDrive() const;
     bool driveExists(char drive) const;
@@ -199,6 +203,19 @@ public:
     // them, so those left by a program that a signal it could not catch ended
     // are seen only here. pathNotFound when the directory is missing.
     Result<std::size_t> countTemporaryFiles(std::string_view directory) const;
+
+    // True when `directory` lies in the DOS home's own drive_c/ (as the home
+    // made it, not a folder of the user's that a drive maps): a place of
+    // kavren's alone, where a run that holds the home's lock may take what it
+    // finds of its own for what a dead run left. False when it is missing.
+    bool inHomesOwnDriveC(std::string_view directory) const;
+    // Removes everything in a directory of a host drive, hidden entries and
+    // subdirectories too (a link is removed, never followed), as the holder
+    // of the home's lock does with a dead run's work directory: the number of
+    // entries it held. pathNotFound when it is missing, invalidFunction inside
+    // a diskette image, accessDenied when an entry cannot be removed (those
+    // removed before stay removed).
+    Result<std::size_t> removeEverythingIn(std::string_view directory);
 
     // The changes below honour DOS attributes themselves, so the answers are
     // the same for root: a host entry without owner write permission is

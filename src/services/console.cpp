@@ -14,17 +14,25 @@ namespace services {
 namespace {
 
 volatile sig_atomic_t gBreakTyped = 0;
+volatile sig_atomic_t gStopSignal = 0;
 
-void onInterrupt(int) { gBreakTyped = 1; }
+// Ctrl-C typed at the terminal comes from the kernel; every other signal of
+// these was sent by a process, to stop the run.
+void onSignal(int signal, siginfo_t* info, void*) {
+    gBreakTyped = 1;
+    const bool typed = signal == SIGINT && info != nullptr && info->si_code == SI_KERNEL;
+    if (!typed && gStopSignal == 0) gStopSignal = signal;
+}
 
-// Ctrl-C (SIGINT) is noted, never fatal, and interrupts a read that waits for
-// input: no SA_RESTART, so the prompt's read returns.
+// Ctrl-C (SIGINT), SIGTERM, SIGHUP and SIGPIPE are noted, never fatal, and
+// interrupt a read that waits for input: no SA_RESTART, so the prompt's read
+// returns.
 void catchBreak() {
     struct sigaction action {};
-    action.sa_handler = onInterrupt;
+    action.sa_sigaction = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
+    action.sa_flags = SA_SIGINFO;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
 }
 
 // While the prompt waits: the terminal (the input's, else the screen's when
@@ -86,6 +94,8 @@ Console::Console() {
 
 bool breakPending() { return gBreakTyped != 0; }
 
+int stopSignal() { return gStopSignal; }
+
 void clearBreak() { gBreakTyped = 0; }
 
 void writeOut(std::string_view bytes) {
@@ -143,7 +153,7 @@ void Console::waitForKey(std::chrono::milliseconds pause) const {
     std::this_thread::sleep_for(pause);
     if (haveTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
     char key;
-    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && gStopSignal == 0) {
     }
     if (haveTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     writeOut("\r\n");

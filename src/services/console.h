@@ -20,7 +20,10 @@ struct ConsoleModes {
 // process and never ends kavren by its signal: at the prompt it is a break,
 // while a command runs it ends the command (see command_runner.h), and
 // anywhere else it is only noted (breakPending), for a long step of kavren's
-// own to stop at.
+// own to stop at. SIGTERM, SIGHUP and SIGPIPE (a closed output), and a
+// SIGINT that a process sent rather than the terminal, are caught the same
+// way and also stop the run (stopSignal): it ends what runs, cleans up as
+// after Ctrl-C and ends with 128 + the signal.
 class Console {
 public:
     Console();  // decides the modes from whether fd 0 and fd 1 are terminals
@@ -46,16 +49,21 @@ public:
     // keys typed before or during the pause are thrown away unseen. The
     // terminal stops echoing, and reads Ctrl-C as a plain key, before the
     // pause begins; a SIGINT sent all the same is only noted, so the run
-    // still ends with its own status.
+    // still ends with its own status; a signal that stops the run ends the
+    // wait.
     void waitForKey(std::chrono::milliseconds pause) const;
 
 private:
     ConsoleModes modes_;
 };
 
-// True when Ctrl-C was pressed since the last clearBreak().
+// True when Ctrl-C was pressed (or a signal of stopSignal() came) since the
+// last clearBreak().
 bool breakPending();
 void clearBreak();
+// The first signal sent to stop the run, 0 when none came; a Ctrl-C typed
+// at the terminal is a break only.
+int stopSignal();
 
 // Writes bytes straight to standard output, unbuffered.
 void writeOut(std::string_view bytes);

@@ -51,6 +51,22 @@ std::optional<std::string> DosRunServices::differenceFromArc(std::string_view ar
     return services::differenceFromArc(session_, arcPath, dwcPath);
 }
 
+bool DosRunServices::driveIsFull(char drive) {
+    constexpr std::uint64_t kRoomForAFile = 4096;
+    const dos::Result<std::uint64_t> free = session_.freeSpace(drive);
+    return free && free.value < kRoomForAFile;
+}
+
+std::size_t DosRunServices::removeEverythingIn(std::string_view directory, Where where) {
+    const dos::Result<std::size_t> removed = session_.removeEverythingIn(directory);
+    if (!removed) throw RunError(pathFileAccessError, where);
+    return removed.value;
+}
+
+std::vector<std::string> DosRunServices::removeRecordsOfDeadRuns() {
+    return lock_ ? services::removeRecordsOfDeadRuns(*lock_) : std::vector<std::string>{};
+}
+
 bool DosRunServices::lockDosHome() {
     if (!lock_) {
         if (std::optional<dos::HomeLock> taken = takeRunLock()) lock_.emplace(std::move(*taken));

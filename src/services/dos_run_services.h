@@ -19,6 +19,9 @@ class DosRunServices : public RunServices {
 public:
     explicit DosRunServices(dos::Session& session) : session_(session) {}
 
+    // The session the services work in, for what a batch job reads beside the run.
+    const dos::Session& session() const { return session_; }
+
     void clearScreen() override { console_.clearScreen(); }
     void printLine(std::string_view text) override { console_.printLine(text); }
     std::string promptLine(std::string_view prompt, Where where) override { return console_.promptLine(prompt, where); }
@@ -26,6 +29,7 @@ public:
     bool consoleIsInteractive() override { return console_.isInteractive(); }
     void waitForKey(std::chrono::milliseconds pause) override { console_.waitForKey(pause); }
     bool breakPending() override { return services::breakPending(); }
+    int stopSignal() override { return services::stopSignal(); }
 
     int runCommand(std::string_view commandLine, Where where) override;
 
@@ -41,9 +45,14 @@ public:
     bool findsNothing(std::string_view pattern) override;
     bool holdsHiddenTemporaries(std::string_view directory) override;
     std::string hostFolder(std::string_view directory) override;
+    std::string currentDirectory() override { return session_.currentDirectory(session_.currentDrive()); }
+    bool driveIsFull(char drive) override;
+    bool inHomesOwnDriveC(std::string_view directory) override { return session_.inHomesOwnDriveC(directory); }
+    std::size_t removeEverythingIn(std::string_view directory, Where where) override;
 
     std::optional<std::string> differenceFromArc(std::string_view arcPath, std::string_view dwcPath) override;
     bool lockDosHome() override;
+    std::vector<std::string> removeRecordsOfDeadRuns() override;
 
 private:
     TextReader& channel(Where where);

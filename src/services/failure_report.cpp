@@ -67,7 +67,7 @@ int runWithFailureReport(RunServices& services, const std::function<int()>& run,
             services.waitForKey(pause);
         else
             services.writeOut("\r\n");
-        return exitBreak;
+        return services.stopSignal() != 0 ? 128 + services.stopSignal() : exitBreak;
     }
 }
 

@@ -232,19 +232,21 @@ TEST_F(ConversionRun, AFailedUnpackSaysWhyTheArchiveCouldNotBeRead) {
     expectCleanEnd();
 }
 
-TEST_F(ConversionRun, LeftoverWorkDirectoryStopsTheRunBeforeAnythingIsConverted) {
+// The work directory in the DOS home's own drive C: is kavren's alone: what
+// a dead run left there is removed, with a line, before anything is listed.
+TEST_F(ConversionRun, ALeftoverWorkDirectoryInTheHomesOwnDriveCIsEmptiedFirst) {
     if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
     makeArc(diskette(), "ONLY", kTextMembers);
     writeFile(workDirectory() / "LEFT.TXT", "from an earlier run");
 
     testing_support::ProcessResult result = kavren("A:\n");
-    EXPECT_EQ(result.status, 2) << result.out << result.err;
-    EXPECT_TRUE(inOrder(dosLines(result.out), {"Making Temporary SUBDIRECTORY C:\\ABCD1234", "",
-                                               "OOPS - C:\\ABCD1234 holds files from an earlier run - remove them and try again"}))
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(inOrder(dosLines(result.out), {"Making Temporary SUBDIRECTORY C:\\ABCD1234",
+                                               "Removed 1 file(s) of an earlier run that ended early, in C:\\ABCD1234",
+                                               "Making Temporary FILE listing - File name TEMP.$$$"}))
         << result.out;
-    EXPECT_EQ(readFile(workDirectory() / "LEFT.TXT"), "from an earlier run");
-    EXPECT_FALSE(fs::exists(diskette() / "ONLY.DWC"));
-    EXPECT_EQ(result.out.find("Making Temporary FILE listing"), std::string::npos);
+    expectConverted(diskette() / "ONLY.DWC", kTextMembers);
+    expectCleanEnd();
 }
 
 TEST_F(ConversionRun, StartDirectoryNotWritableEndsWithFileNotFound) {

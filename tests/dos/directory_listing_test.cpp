@@ -107,7 +107,10 @@ TEST_F(DirectoryListingTest, FindHostEntryLeadsEveryListedNameBack) {
     EXPECT_EQ(findHostEntry(dir() / "missing", "A"), std::nullopt);
     writeFile(dir() / ".hidden");
     EXPECT_EQ(dosNameOfHostEntry(dir(), ".hidden"), shortNameOf(".hidden"));  // hidden, but named
-    EXPECT_EQ(dosNameOfHostEntry(dir(), ".kavren-staged-1.tmp"), std::nullopt);
+    EXPECT_EQ(dosNameOfHostEntry(dir(), ".kavren+temp-staged-1.tmp"), std::nullopt);
+    // A name of 12 bytes or fewer, which a member may bear, is never taken for one.
+    writeFile(dir() / ".kavren-st");
+    EXPECT_EQ(dosNameOfHostEntry(dir(), ".kavren-st"), shortNameOf(".kavren-st"));
 }
 
 TEST_F(DirectoryListingTest, MissingDirectoryOrFileIsPathNotFound) {

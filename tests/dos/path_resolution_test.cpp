@@ -104,7 +104,7 @@ TEST_F(PathResolutionTest, ResolvesEveryPathForm) {
         // programs never does
         {"D:\\" + shortNameOf(".hidden") + "\\X", DosError::none, "D:\\" + shortNameOf(".hidden") + "\\X", "",
          false, false, ""},
-        {"D:\\" + shortNameOf(".kavren-x") + "\\X", DosError::pathNotFound, "", "", false, false, ""},
+        {"D:\\" + shortNameOf(".kavren+temp-x") + "\\X", DosError::pathNotFound, "", "", false, false, ""},
         // unmapped drives
         {"Q:\\X.TXT", DosError::invalidDrive, "", "", false, false, ""},
         {"q:", DosError::invalidDrive, "", "", false, false, ""},
@@ -113,7 +113,7 @@ TEST_F(PathResolutionTest, ResolvesEveryPathForm) {
         {"1:\\X.TXT", DosError::invalidDrive, "", "", false, false, ""},
     };
     fs::create_directories(root() / "d" / ".hidden");
-    fs::create_directories(root() / "d" / ".kavren-x");
+    fs::create_directories(root() / "d" / ".kavren+temp-x");
     for (const ResolveCase& c : cases) {
         SCOPED_TRACE("path \"" + c.path + "\"");
         const auto resolved = session().resolve(c.path);

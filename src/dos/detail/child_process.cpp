@@ -11,8 +11,6 @@
 
 #include "dos/program_launch.h"
 
-extern char** environ;
-
 namespace dos::detail {
 
 namespace {
@@ -57,7 +55,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     return pointers;
 }
 
-int replaceThisProcess(const std::string& program, char* const argv[], const std::string& directory) {
+int replaceThisProcess(const std::string& program, char* const argv[], char* const envp[], const std::string& directory) {
     const int before = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (before < 0) return errno;
     if (::chdir(directory.c_str()) != 0) {
@@ -76,7 +74,7 @@ int replaceThisProcess(const std::string& program, char* const argv[], const std
     sigemptyset(&noneBlocked);
     sigprocmask(SIG_SETMASK, &noneBlocked, &mask);
 
-    ::execve(program.c_str(), argv, environ);
+    ::execve(program.c_str(), argv, envp);
 
     const int error = errno;
     sigprocmask(SIG_SETMASK, &mask, nullptr);

@@ -92,17 +92,19 @@ TEST_F(ExtractionPolicy, TheSameForBothArchiversInProcessAndAsPrograms) {
     }
 }
 
-// What a later member of the same name does: it replaces the earlier one
-// (the extraction wrote it), also for a long name, without -o.
-TEST_F(ExtractionPolicy, ALaterMemberReplacesAnEarlierOneOfTheSameName) {
+// What a later member of the same name does: the unpacker's replaces the
+// earlier one (the extraction wrote it), also for a long name, without -o;
+// the DWC archiver's is refused (no DWC of its own holds two), the first kept.
+TEST_F(ExtractionPolicy, ALaterMemberOfTheSameNameReplacesTheEarlierOneOnlyInAnArc) {
     for (Archiver archiver : {Archiver::pkunpak, Archiver::dwc}) {
         for (const char* name : {"TWICE.TXT", "twice.tar.gz"}) {
             SCOPED_TRACE(std::string(nameOf(archiver)) + ": " + name);
             clear();
             dos::test::writeFile(d() / (kArchive + extensionOf(archiver)), archiveOf(archiver, {{name, "first"}, {name, "second"}}));
             const Outcome outcome = runInProcess(archiver, extractCommand(archiver, kArchive));
-            EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-            EXPECT_EQ(dos::test::readFile(d() / name), "second");
+            const bool replaces = archiver == Archiver::pkunpak;
+            EXPECT_EQ(outcome.status, replaces ? 0 : 1) << outcome.out << outcome.err;
+            EXPECT_EQ(dos::test::readFile(d() / name), replaces ? "second" : "first");
         }
         // Names equal but for case are one name to DOS: the first one's spelling stays.
         SCOPED_TRACE(std::string(nameOf(archiver)) + ": two cases of one name");

@@ -466,14 +466,31 @@ TEST_F(DwcTool, ExtractNeverOverwritesTheArchiveItReads) {
     EXPECT_EQ(testing_support::readFile(path("B.TXT")), "b");
 }
 
-// Two members of one name: the later replaces the earlier without the
-// overwrite option, as with the unpacker, since both were written by this run.
-TEST_F(DwcTool, ALaterMemberOfTheSameNameReplacesTheEarlierOne) {
-    writeArchive(path("TWICE.DWC"), {{"A.TXT", "first"}, {"A.TXT", "second"}});
-    fs::create_directory(path("OUT"));
-    ProcessResult extracted = dwc({"x", "..\\TWICE"}, path("OUT"));
-    EXPECT_EQ(extracted.status, 0) << extracted.out << extracted.err;
-    EXPECT_EQ(testing_support::readFile(path("OUT/A.TXT")), "second");
+// Two members of one name (an archive no DWC of kavren's holds): the first
+// is extracted, the second refused and named, with -o too, and the status
+// says a member failed; the names may differ in case, or be one long name.
+TEST_F(DwcTool, ASecondMemberOfTheSameNameIsRefusedAndTheFirstKept) {
+    struct Case {
+        const char* first;
+        const char* second;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {{"A.TXT", "A.TXT", {"x"}}, {"A.TXT", "a.txt", {"x"}}, {"A.TXT", "A.TXT", {"x", "-o"}},
+                          {"twice.tar.gz", "twice.tar.gz", {"x"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.second) + (c.options.size() > 1 ? " with -o" : ""));
+        writeArchive(path("TWICE.DWC"), {{c.first, "first"}, {"B.TXT", "b"}, {c.second, "second"}});
+        fs::remove_all(path("OUT"));
+        fs::create_directory(path("OUT"));
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back("..\\TWICE");
+        ProcessResult extracted = dwc(arguments, path("OUT"));
+        EXPECT_EQ(extracted.status, 1) << extracted.out << extracted.err;
+        const std::string written = std::string(c.first) == "A.TXT" ? "A.TXT" : c.first;
+        EXPECT_EQ(testing_support::readFile(path("OUT") / written), "first");
+        EXPECT_EQ(testing_support::readFile(path("OUT/B.TXT")), "b");
+        EXPECT_NE(extracted.out.find("a second member of this name, the first is kept"), std::string::npos) << extracted.out;
+    }
 }
 
 TEST_F(DwcTool, ADamagedMemberLeavesNoFileAndTheRestComesOut) {

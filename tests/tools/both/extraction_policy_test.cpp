@@ -106,13 +106,15 @@ TEST_F(ExtractionPolicy, ALaterMemberOfTheSameNameReplacesTheEarlierOneOnlyInAnA
             EXPECT_EQ(outcome.status, replaces ? 0 : 1) << outcome.out << outcome.err;
             EXPECT_EQ(dos::test::readFile(d() / name), replaces ? "second" : "first");
         }
-        // Names equal but for case are one name to DOS: the first one's spelling stays.
+        // Names equal but for case are one name to DOS: the first one's spelling
+        // stays, with the unpacker's second bytes or the archiver's first.
         SCOPED_TRACE(std::string(nameOf(archiver)) + ": two cases of one name");
         clear();
         dos::test::writeFile(d() / (kArchive + extensionOf(archiver)), archiveOf(archiver, {{"twice.txt", "first"}, {"TWICE.TXT", "second"}}));
         const Outcome outcome = runInProcess(archiver, extractCommand(archiver, kArchive));
-        EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-        EXPECT_EQ(dos::test::readFile(d() / "twice.txt"), "second");
+        const bool replaces = archiver == Archiver::pkunpak;
+        EXPECT_EQ(outcome.status, replaces ? 0 : 1) << outcome.out << outcome.err;
+        EXPECT_EQ(dos::test::readFile(d() / "twice.txt"), replaces ? "second" : "first");
         EXPECT_EQ(entries().size(), 2u) << "the archive and one member";
     }
 }

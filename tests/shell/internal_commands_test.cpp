@@ -191,7 +191,7 @@ TEST_F(InternalCommandsTest, HostShellOptions) {
     EXPECT_NE(help.out.find("Usage: kavren-command"), std::string::npos);
     ProcessResult version = testing_support::run({program, "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "kavren-command " KAVREN_VERSION "\n");
+    EXPECT_EQ(version.out, "kavren-command (kavren) " KAVREN_VERSION "\n");
     ProcessResult separate = testing_support::run({program, "/c", "cd", "d:"});
     EXPECT_EQ(separate.out, "D:\\X\r\n");
 }

@@ -41,8 +41,9 @@ int Program::fail(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const UsageError& usage) {
-        error(usage.what());
-        err_ << "Try '" << name() << " --help'\n";
+        (void)out_.flush();
+        err_ << options::usageErrorLines(name(), usage.what());
+        (void)err_.flush();
         return kCannotStart;
     } catch (const ArchiveNotFound& missing) {
         error(missing.what());

@@ -17,7 +17,11 @@ namespace services {
 
 class DosRunServices : public RunServices {
 public:
-    explicit DosRunServices(dos::Session& session) : session_(session) {}
+    // The targets typed at the prompt on a terminal are kept in the DOS home
+    // (target_history) for the next run.
+    explicit DosRunServices(dos::Session& session) : session_(session) {
+        console_.keepHistory(dos::PromptHistory::inDefaultHome("target_history"));
+    }
 
     void clearScreen() override { console_.clearScreen(); }
     void printLine(std::string_view text) override { console_.printLine(text); }

@@ -136,6 +136,10 @@ Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imag
     state_ = std::make_unique<State>(std::move(file), std::move(shared), getpid());
     state_->privateImages = std::move(privateImages);
     beganRun_ = true;
+    for (const BrokenDriveLink& link : home.brokenDriveLinks()) {
+        const auto replaced = [&](const DriveMapping& extra) { return toUpperAscii(extra.letter) == link.letter; };
+        if (std::none_of(extraDrives.begin(), extraDrives.end(), replaced)) brokenDriveLinks_.push_back(link);
+    }
 }
 
 void Session::keepImageChanges() {

@@ -131,6 +131,10 @@ public:
 
     // True when this process began the run (it was started from a host shell).
     bool beganRun() const { return beganRun_; }
+    // The drive links of the home that lead nowhere and that no extra drive
+    // replaced, as this session found them when it began its run (none when
+    // it joined one): the program that began the run names them to its user.
+    const std::vector<BrokenDriveLink>& brokenDriveLinks() const { return brokenDriveLinks_; }
 
     // For a run begun with ImageChanges::atRunEnd: puts the private copy of
     // every image drive in place of its image, durably. Without this call the
@@ -292,6 +296,7 @@ public:
 private:
     friend struct detail::SessionAccess;
     bool beganRun_ = false;
+    std::vector<BrokenDriveLink> brokenDriveLinks_;
     struct State;  // the drive table and current directories, and where they are shared
     std::unique_ptr<State> state_;
 };

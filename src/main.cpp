@@ -131,7 +131,11 @@ int main(int argc, char** argv) {
             return conversion::runBatchJob(services, batch.directories.front(), batch.skipExisting,
                                            [&](int status) { return keepingImageChanges(session, status, name); });
         }
-        if (!batch.directories.empty()) return conversion::runBatch(session, batch, name);
+        if (!batch.directories.empty()) {
+            for (const dos::BrokenDriveLink& link : session.brokenDriveLinks())
+                std::fprintf(stderr, "%s: %s\n", name.c_str(), dos::describe(link).c_str());
+            return conversion::runBatch(session, batch, name);
+        }
         return keepingImageChanges(session, runInteractive(session), name);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());

@@ -23,7 +23,9 @@ public:
         console_.keepHistory(dos::PromptHistory::inDefaultHome("target_history"));
     }
 
-    void clearScreen() override { console_.clearScreen(); }
+    // The drive links of the home that lead nowhere are named right after the
+    // screen is cleared (on standard error), where the user sees them.
+    void clearScreen() override;
     void printLine(std::string_view text) override { console_.printLine(text); }
     std::string promptLine(std::string_view prompt, Where where) override { return console_.promptLine(prompt, where); }
     void writeOut(std::string_view bytes) override { services::writeOut(bytes); }

@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         dos::Session session;
+        for (const dos::BrokenDriveLink& link : session.brokenDriveLinks())
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), dos::describe(link).c_str());
         shell::Console console;
         shell::Interpreter interpreter(session, console);
         if (invocation.mode == shell::Invocation::Mode::oneLine) return interpreter.runLastLine(invocation.line);

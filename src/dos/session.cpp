@@ -105,6 +105,11 @@ std::vector<std::unique_ptr<detail::PrivateImage>> copyImages(detail::SharedStat
 
 }  // namespace
 
+bool Session::runNamedInEnvironment() {
+    const char* name = std::getenv(kStateVariable);
+    return name != nullptr && name[0] != '\0';
+}
+
 Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imageChanges) {
     if (const char* name = std::getenv(kStateVariable); name != nullptr && name[0] != '\0') {
         detail::StateFile file{fs::path(name)};

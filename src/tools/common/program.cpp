@@ -20,9 +20,10 @@ dos::Session& Program::session() {
 
 const std::string& Program::name() {
     if (name_.empty()) {
+        // From a host shell no DOS home is made only to learn the name (--help).
         bool insideRun = false;
         try {
-            insideRun = !session().beganRun();
+            insideRun = dos::Session::runNamedInEnvironment() && !session().beganRun();
         } catch (const std::exception&) {
             // No DOS to be had: then there is no run either.
         }

@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     header.originalSize = (static_cast<std::uint32_t>(data[1]) | static_cast<std::uint32_t>(data[2]) << 8) * 1024u;
     archive::MemorySource compressed({data + 3, size - 3});
     archive::DiscardingSink sink;
-    archive::arc::decodeMemberData(header, compressed, sink);
+    // Only a crash or a sanitizer's finding counts here, not what the decoder reports.
+    (void)archive::arc::decodeMemberData(header, compressed, sink);
     return 0;
 }

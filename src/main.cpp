@@ -132,8 +132,7 @@ int main(int argc, char** argv) {
                                            [&](int status) { return keepingImageChanges(session, status, name); });
         }
         if (!batch.directories.empty()) {
-            for (const dos::BrokenDriveLink& link : session.brokenDriveLinks())
-                std::fprintf(stderr, "%s: %s\n", name.c_str(), dos::describe(link).c_str());
+            std::fputs(dos::warningLines(session.brokenDriveLinks(), name).c_str(), stderr);
             return conversion::runBatch(session, batch, name);
         }
         return keepingImageChanges(session, runInteractive(session), name);

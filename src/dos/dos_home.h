@@ -33,6 +33,8 @@ struct BrokenDriveLink {
 // "drive B: is missing: /home/ann/.local/share/kavren/dosdevices/b: points
 // to /media/floppy, which is not there"
 std::string describe(const BrokenDriveLink& link);
+// One line for each, "PROGRAM: " and its description, for standard error.
+std::string warningLines(const std::vector<BrokenDriveLink>& links, std::string_view program);
 
 class DosHome {
 public:

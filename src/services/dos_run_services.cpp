@@ -12,8 +12,7 @@ namespace services {
 
 void DosRunServices::clearScreen() {
     console_.clearScreen();
-    for (const dos::BrokenDriveLink& link : session_.brokenDriveLinks())
-        std::fprintf(stderr, "kavren: %s\n", dos::describe(link).c_str());
+    std::fputs(dos::warningLines(session_.brokenDriveLinks(), "kavren").c_str(), stderr);
     std::fflush(stderr);
 }
 

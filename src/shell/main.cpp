@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         dos::Session session;
-        for (const dos::BrokenDriveLink& link : session.brokenDriveLinks())
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), dos::describe(link).c_str());
+        std::fputs(dos::warningLines(session.brokenDriveLinks(), name).c_str(), stderr);
         shell::Console console;
         shell::Interpreter interpreter(session, console);
         if (invocation.mode == shell::Invocation::Mode::oneLine) return interpreter.runLastLine(invocation.line);

@@ -41,7 +41,7 @@ std::string usage(const std::string& name) {
            "                       run (repeatable)\n"
            "  -r, --recursive      convert every directory at or below each DIR\n"
            "  -n, --dry-run        list what would be converted and what skipped\n"
-           "      --skip-existing  skip an ARC whose DWC beside it holds exactly its members\n"
+           "      --skip-existing  skip an ARC whose DWC beside it has exactly its members\n"
            "  -j, --jobs=N         convert up to N directories at once (1 to 64)\n"
            "      --log=FILE       append the whole transcript to FILE\n"
            "  -q, --quiet          print only what was not done and the summary\n"

@@ -99,5 +99,15 @@ TEST_F(KavrenRun, EveryProgramAnswersHelpVersionAndUsageErrorsAlike) {
     }
 }
 
+// kavren's --help fits one screen of 80 by 24; the manual tells the rest.
+TEST_F(KavrenRun, KavrensHelpFitsOneScreen) {
+    const testing_support::ProcessResult help = testing_support::run({testing_support::program("kavren").string(), "--help"});
+    std::size_t lines = 0;
+    for (std::size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
+        EXPECT_LE(end - start, 79u) << help.out.substr(start, end - start);
+    EXPECT_LE(lines, 23u) << help.out;  // and the shell's prompt below it
+    EXPECT_NE(help.out.find("man kavren"), std::string::npos) << help.out;
+}
+
 }  // namespace
 }  // namespace conversion_test

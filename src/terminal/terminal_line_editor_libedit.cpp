@@ -89,6 +89,11 @@ private:
     static int readKey(EditLine* editLine, wchar_t* key) {
         LibeditLineEditor& self = of(editLine);
         for (;;) {
+            // A signal that came before the read began interrupts nothing.
+            if (self.settings_.interrupted()) {
+                self.interrupted_ = true;
+                return -1;
+            }
             unsigned char byte = 0;
             const ssize_t count = ::read(self.fd_, &byte, 1);
             if (count == 1) {
@@ -97,10 +102,6 @@ private:
             }
             if (count == 0) return 0;
             if (errno != EINTR) return -1;
-            if (self.settings_.interrupted()) {
-                self.interrupted_ = true;
-                return -1;
-            }
         }
     }
 

@@ -31,6 +31,22 @@ ArchiveOutcome notConverted(services::RunServices& services, const std::string& 
     return outcome;
 }
 
+// One indented line under the "NOT converted" line that says why.
+void explain(services::RunServices& services, ArchiveOutcome& outcome, std::string_view reason) {
+    outcome.notice.push_back("    " + std::string(reason));
+    services.printLine(outcome.notice.back());
+}
+
+// PKUNPAK's exit statuses that name a reason (its --help lists them).
+UnpackFailure unpackFailureOf(int status) {
+    switch (status) {
+    case 3: return UnpackFailure::damagedOrEncrypted;
+    case 4: return UnpackFailure::truncated;
+    case 5: return UnpackFailure::unsupportedMethod;
+    default: return UnpackFailure::none;
+    }
+}
+
 // Everything in the work directory came out of this archive (it was empty when
 // the run began): none of it may go into the next one.
 void emptyWorkDirectory(services::RunServices& services) {
@@ -49,10 +65,21 @@ std::optional<std::string> differenceFromItsArc(services::RunServices& services,
     return services.differenceFromArc(arcPath(target, baseName), dwc);
 }
 
+constexpr std::size_t kUnpackStep = 0;
 // The step before which the new archive is checked against its ARC.
 constexpr std::size_t kCopyStep = 3;
 
 }  // namespace
+
+std::string_view describe(UnpackFailure failure) {
+    switch (failure) {
+    case UnpackFailure::none: break;
+    case UnpackFailure::damagedOrEncrypted: return "damaged, or encrypted with a password";
+    case UnpackFailure::truncated: return "truncated";
+    case UnpackFailure::unsupportedMethod: return "unsupported method";
+    }
+    return "";
+}
 
 ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, const std::string& baseName) {
     const std::string& name = baseName;
@@ -71,8 +98,7 @@ ArchiveOutcome convertArchive(services::RunServices& services, std::string_view 
             if (const std::optional<std::string> difference = differenceFromItsArc(services, target, name)) {
                 emptyWorkDirectory(services);
                 ArchiveOutcome outcome = notConverted(services, name, "VERIFYING failed");
-                outcome.notice.push_back("    " + *difference);
-                services.printLine(outcome.notice.back());
+                explain(services, outcome, *difference);
                 outcome.endedByBreak = services.breakPending();
                 return outcome;
             }
@@ -83,6 +109,8 @@ ArchiveOutcome convertArchive(services::RunServices& services, std::string_view 
             emptyWorkDirectory(services);
             ArchiveOutcome outcome = notConverted(services, name, step.progressWord + " failed");
             outcome.endedByBreak = status == services::kEndedByBreak;
+            if (i == kUnpackStep) outcome.unpackFailure = unpackFailureOf(status);
+            if (outcome.unpackFailure != UnpackFailure::none) explain(services, outcome, name + ".ARC: " + std::string(describe(outcome.unpackFailure)));
             return outcome;
         }
     }

@@ -16,10 +16,13 @@
 // A name DOS refuses is pathNotFound as a directory and fileNotFound as the
 // last element; ".." above the root is pathNotFound, and so is a directory
 // path longer than 63 characters after "X:\". A host entry is found under its
-// DOS name (its own or its alias, see directory_listing.h); new files and
-// directories are made under their folded DOS name. Device names (CON, AUX,
-// PRN, NUL, COM1-4, LPT1-3, CLOCK$, with any extension, in any directory)
-// never reach the host file system.
+// DOS name (its own or its alias, see directory_listing.h); new directories
+// are made under their folded DOS name, and so are new files unless an
+// entry of their stem lends them its spelling (the rule for new files of
+// directory_listing.h: MY_S~PLG.DWC beside "My Stuff.arc" is stored as
+// "My Stuff.dwc"). Device names (CON, AUX, PRN, NUL, COM1-4, LPT1-3,
+// CLOCK$, with any extension, in any directory) never reach the host file
+// system.
 //
 // The state is re-read by reload() and before every change, and written at
 // once by every change; reads between changes use the copy last read.

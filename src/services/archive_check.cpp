@@ -11,6 +11,8 @@
 #include "archive/common/dos_time.h"
 #include "archive/dwc/dwc_reader.h"
 #include "archive/io/dos_file_stream.h"
+#include "dos/ascii_case.h"
+#include "dos/dos_name.h"
 #include "dos/member_name_rule.h"
 #include "services/console.h"
 
@@ -47,10 +49,12 @@ std::string shown(DosDateTime stamp) {
 bool operator==(DosDateTime a, DosDateTime b) { return a.date == b.date && a.time == b.time; }
 
 // The ARC's members in archive order, named as the unpacker names them, and
-// each name's place in that order.
+// each name's place in that order, by that name and as DOS tells names
+// apart (dos::MemberName::name: "readme.txt" is README.TXT).
 struct ArcContents {
     std::vector<ArcMember> members;
     std::map<std::string, std::size_t> byName;
+    std::map<std::string, std::size_t> byDosName;
 };
 
 // The entries the unpacker passes over (ARC 6 information records and the
@@ -66,16 +70,19 @@ ArcContents readArc(archive::ByteSource& source, std::string_view dwcName) {
             const std::string& stored = entry->header.name;
             if (entry->kind != EntryKind::file) throw Difference(member(stored) + " of the ARC is no file the unpacker writes");
             if (!entry->directory.empty()) throw Difference(member(stored) + " lies in a subdirectory of the ARC");
-            // Named as the unpacker writes it, and so as the packer stores it:
-            // an 8.3 name in upper case, any other safe name as stored.
+            // Named as the unpacker writes it into the empty work directory,
+            // and so as the packer stores it: every safe name in its own
+            // spelling. Two names are one file when DOS sees one name.
             const dos::MemberName name = dos::memberName(stored);
             if (name.refused()) throw Difference(member(stored) + " of the ARC has an unsafe name (" + name.reason + ")");
-            if (name.name == dwcName) throw Difference(member(name.name) + " of the ARC bears the name of the new archive");
-            if (!contents.byName.emplace(name.name, contents.members.size()).second)
+            if (dos::equalsIgnoringCase(dos::shortNameOf(name.spelling), dwcName))
+                throw Difference(member(name.spelling) + " of the ARC bears the name of the new archive");
+            if (!contents.byDosName.emplace(name.name, contents.members.size()).second)
                 throw Difference(member(name.name) + " appears twice in the ARC");
+            contents.byName.emplace(name.spelling, contents.members.size());
             std::optional<DosDateTime> stamp;
             if (auto time = archive::arc::unpackedTime(entry->header)) stamp = archive::toDosDateTime(*time);
-            contents.members.push_back({name.name, entry->header.originalSize, stamp, entry->header.crc});
+            contents.members.push_back({name.spelling, entry->header.originalSize, stamp, entry->header.crc});
         }
     } catch (const archive::FormatError& error) {
         throw Difference(std::string("the ARC cannot be read: ") + error.what());
@@ -90,7 +97,13 @@ void compareHeaders(const archive::dwc::DwcReader& reader, ArcContents& arc) {
         const archive::dwc::MemberHeader header = reader.member(i);
         if (header.pathSize > 0) throw Difference(member(header.name) + " is stored with a directory in the DWC");
         auto found = arc.byName.find(header.name);
-        if (found == arc.byName.end()) throw Difference(member(header.name) + " of the DWC is not in the ARC");
+        if (found == arc.byName.end()) {
+            const dos::MemberName name = dos::memberName(header.name);
+            const auto spelt = name.refused() ? arc.byDosName.end() : arc.byDosName.find(name.name);
+            if (spelt == arc.byDosName.end()) throw Difference(member(header.name) + " of the DWC is not in the ARC");
+            throw Difference(member(header.name) + " of the DWC is spelt " + dos::printableName(arc.members[spelt->second].name) +
+                             " in the ARC");
+        }
         ArcMember& expected = arc.members[found->second];
         if (expected.inDwc) throw Difference(member(header.name) + " appears twice in the DWC");
         expected.inDwc = true;

@@ -209,6 +209,7 @@ TEST_F(BatchRun, QuietShowsOnlyWhatWasNotDoneAndTheLogGetsEverythingAppended) {
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_EQ(dosLines(result.out), (std::vector<std::string>{"*** U:\\NONE could not be listed - nothing converted",
                                                               "*** BROKEN NOT converted - UNarcing failed",
+                                                              "    BROKEN.ARC: truncated",
                                                               "*** 1 archive(s) NOT converted: BROKEN",
                                                               "1 archive(s) converted, 1 NOT converted, 0 skipped, in 3 directories"}));
     const std::string logged = readFile(log);

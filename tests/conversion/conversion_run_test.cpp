@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "archive/arc/support/manifest.h"
 #include "conversion_run.h"
 
 namespace conversion_test {
@@ -37,7 +38,8 @@ TEST_F(ConversionRun, EveryArcOfTheTargetBecomesADwcOfTheSameBaseName) {
     expectConverted(target / "FIRST.DWC", kTextMembers);
     expectConverted(target / "SECOND.DWC", kSquashMembers);
     expectConverted(target / "THIRD.DWC", kStoredMembers);
-    expectConverted(target / "FOURTH.DWC", kLowerMembers);
+    expectConverted(target / "fourth.dwc", kLowerMembers);  // named as its ARC is spelt
+    EXPECT_FALSE(fs::exists(target / "FOURTH.DWC"));
     EXPECT_FALSE(fs::exists(target / "SUBDIR" / "INNER.DWC"));
     for (const auto& [path, bytes] : arcsBefore) EXPECT_EQ(readFile(path), bytes) << path << " was changed";
     expectCleanEnd();
@@ -203,6 +205,30 @@ TEST_F(ConversionRun, DamagedArchiveIsReportedAndNothingOfItReachesTheTarget) {
                                 "", "Processing complete for `A:' Subdirectory or Diskette!",
                                 "*** 1 archive(s) NOT converted: BROKEN"}))
         << result.out;
+    expectCleanEnd();
+}
+
+// What the unpacker found wrong comes in one indented line under the
+// failure line: an archive encrypted with a password (nothing in it says so),
+// one cut short, one with a member of a method nobody knows.
+TEST_F(ConversionRun, AFailedUnpackSaysWhyTheArchiveCouldNotBeRead) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    makeArc(diskette(), "GOOD", kTextMembers);
+    const std::pair<const char*, const char*> fixtures[] = {{"SECRET", "secret.arc"}, {"CUT", "truncated.arc"}, {"STRANGE", "unknown-method.arc"}};
+    for (const auto& [base, fixture] : fixtures) fs::copy_file(arc_test::arcFixturesDir() + fixture, diskette() / (std::string(base) + ".ARC"));
+
+    testing_support::ProcessResult result = kavren("A:\n");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    expectConverted(diskette() / "GOOD.DWC", kTextMembers);
+    const std::vector<std::string> lines = dosLines(result.out);
+    const auto lineAfter = [&](const std::string& line) {
+        const auto at = std::find(lines.begin(), lines.end(), line);
+        return at == lines.end() || at + 1 == lines.end() ? std::string("(nothing)") : *(at + 1);
+    };
+    EXPECT_EQ(lineAfter("*** SECRET NOT converted - UNarcing failed"), "    SECRET.ARC: damaged, or encrypted with a password") << result.out;
+    EXPECT_EQ(lineAfter("*** CUT NOT converted - UNarcing failed"), "    CUT.ARC: truncated") << result.out;
+    EXPECT_EQ(lineAfter("*** STRANGE NOT converted - UNarcing failed"), "    STRANGE.ARC: unsupported method") << result.out;
+    for (const char* base : {"SECRET", "CUT", "STRANGE"}) EXPECT_FALSE(fs::exists(diskette() / (std::string(base) + ".DWC"))) << base;
     expectCleanEnd();
 }
 

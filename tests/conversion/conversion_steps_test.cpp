@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/archive_converter.h"
 #include "conversion/conversion.h"
 #include "fake_services.h"
 #include "services/failure_report.h"
@@ -111,6 +112,43 @@ TEST_F(ConversionSteps, AFailingStepStopsItsArchiveEmptiesTheWorkDirectoryAndThe
             notices.push_back("*** 1 archive(s) NOT converted: FOO");
             EXPECT_EQ(state.notices, notices);
         }
+    }
+}
+
+// The unpacker's exit status names what it found wrong with the archive:
+// the outcome carries it, and one indented line under the failure line says
+// it. The same status from another step names nothing.
+TEST_F(ConversionSteps, AFailedUnpackCarriesTheReasonTheUnpackerGave) {
+    using conversion::UnpackFailure;
+    struct ReasonCase {
+        const char* name;
+        Step failing;
+        int status;
+        UnpackFailure failure;
+        Lines notice;
+    };
+    const std::string unarcing = "*** FOO NOT converted - UNarcing failed";
+    const ReasonCase cases[] = {
+        {"damaged or encrypted", Step::unpack, 3, UnpackFailure::damagedOrEncrypted, {unarcing, "    FOO.ARC: damaged, or encrypted with a password"}},
+        {"truncated", Step::unpack, 4, UnpackFailure::truncated, {unarcing, "    FOO.ARC: truncated"}},
+        {"unsupported method", Step::unpack, 5, UnpackFailure::unsupportedMethod, {unarcing, "    FOO.ARC: unsupported method"}},
+        {"another failure", Step::unpack, 1, UnpackFailure::none, {unarcing}},
+        {"no archive to read", Step::unpack, 2, UnpackFailure::none, {unarcing}},
+        {"the pack, with status 3", Step::pack, 3, UnpackFailure::none, {"*** FOO NOT converted - COMPRESSING failed"}},
+    };
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        fake.failingStep["FOO"] = c.failing;
+        fake.failedStepStatus = c.status;
+
+        const conversion::ArchiveOutcome outcome = conversion::convertArchive(fake, "A:\\ARCS", "FOO");
+
+        EXPECT_EQ(outcome.result, conversion::ArchiveResult::notConverted);
+        EXPECT_EQ(outcome.unpackFailure, c.failure);
+        EXPECT_EQ(outcome.notice, c.notice);
+        EXPECT_EQ(fake.printedFrom(c.notice.front()), c.notice) << "printed as it is carried";
+        EXPECT_TRUE(fake.workDirectory.empty());
     }
 }
 

@@ -40,6 +40,7 @@ public:
 
     // --- Faults ---
     std::map<std::string, Step> failingStep;  // base name -> the step that fails
+    int failedStepStatus = 1;                  // the status it fails with
     bool failedStepEndsByBreak = false;        // it fails with the status of Ctrl-C
     bool breakAfterFirstArchive = false;       // Ctrl-C noted once the first archive is copied
     std::set<std::string> convertedBefore;     // base names whose DWC beside the ARC holds its members
@@ -176,7 +177,7 @@ private:
     }
     int fails(const std::string& base, Step step) {
         if (!failingStep.count(base) || failingStep.at(base) != step) return 0;
-        return failedStepEndsByBreak ? services::kEndedByBreak : 1;
+        return failedStepEndsByBreak ? services::kEndedByBreak : failedStepStatus;
     }
     int unpack(const std::string& base) {
         if (fails(base, Step::unpack)) {

@@ -141,6 +141,21 @@ TEST_F(ImageConversion, ConvertsTheArchivesInsideImagesOfEveryKind) {
     }
 }
 
+// An image keeps 8.3 names: a DWC is made under its DOS name, never in the
+// spelling of a long name mtools gave its ARC.
+TEST_F(ImageConversion, NewArchivesOnAnImageKeepTheirEightDotThreeNames) {
+    const fs::path image = makeDisk("names.img", "fat12-1440k", {{"My Stuff.arc", kText}, {"games.arc", kMixed}});
+    const testing_support::ProcessResult result = ownRun(driveA(image), "A:\n");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("COPYING MYSTUF~1.DWC to Original Subdirectory"), std::string::npos) << result.out;
+    expectClean(image);
+    EXPECT_EQ(fat_test::mdirPaths(image),
+              (std::set<std::string>{"NOTES.TXT", "My Stuff.arc", "games.arc", "MYSTUF~1.DWC", "GAMES.DWC"}));
+    EXPECT_EQ(dwcInImage(image, "MYSTUF~1.DWC"), kText);
+    EXPECT_EQ(dwcInImage(image, "GAMES.DWC"), kMixed);
+    expectNoCopies();
+}
+
 // The second archive's DWC finds the diskette full: that archive alone is
 // not converted, and the image holds the first one's DWC and stays clean.
 TEST_F(ImageConversion, ADwcThatDoesNotFitIsNotConvertedAndTheImageStaysClean) {

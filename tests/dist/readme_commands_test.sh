@@ -9,7 +9,9 @@
 #  - /media/floppy is left as it is: with no floppy there, the run says so;
 #  - the build (cmake -S . -B build ...), scripts/test.sh and the package
 #    (cpack, apt install) are what runs this test, and the DebianPackage
-#    tests; refresh_man_pages would rewrite the sources (ManPages tests them).
+#    tests; refresh_man_pages would rewrite the sources (ManPages tests them);
+#    scripts/fuzz.sh runs in scripts/test.sh, and the benchmarks (bench/) are
+#    run by hand: they take minutes.
 # Skipped (status 77) without Debian's arc, GNU parallel, mtools or dosfstools.
 #
 #   readme_commands_test.sh README BUILD_DIRECTORY
@@ -167,10 +169,16 @@ rm -f "$HOME/bbs"/*.DWC
 readme "DWCOPT=-B build/bin/kavren" "DWCOPT=-B build/bin/kavren <<<'$bbs_dos'"
 expect "DWCOPT=-B converts as well" dwc_holds "$HOME/bbs/GAMES.DWC"
 
-# Installing.
+# Installing, and the help.
+readme "kavren --help"
+expect "kavren --help starts with its usage" grep -q "^Usage: kavren " "$scratch/out"
 readme "cmake --install build --prefix ~/.local"
 expect "cmake --install puts kavren in ~/.local/bin" test -x "$HOME/.local/bin/kavren"
 expect "and its man page" test -s "$HOME/.local/share/man/man1/kavren.1.gz"
+if command -v man >/dev/null; then
+    readme "man kavren" "PATH=\$HOME/.local/bin:\$PATH MANPAGER=cat MANWIDTH=80 man kavren"
+    expect "man kavren finds the installed page" grep -q "kavren - convert every ARC archive of a directory into a DWC archive" "$scratch/out"
+fi
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

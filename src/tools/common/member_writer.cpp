@@ -73,7 +73,7 @@ std::optional<MemberWriter::Existing> MemberWriter::existingLongName(const std::
 }
 
 MemberWriter::Target MemberWriter::target(std::string_view storedName) const {
-    Target target{dos::memberName(storedName), dos::printableName(storedName), {}, false};
+    Target target{dos::memberName(storedName), dos::printableName(storedName), {}, false, true};
     if (target.name.refused()) {
         target.refusal = "unsafe name (" + target.name.reason + "), not written";
         return target;
@@ -82,6 +82,7 @@ MemberWriter::Target MemberWriter::target(std::string_view storedName) const {
     const bool longName = target.name.kind == dos::MemberName::Kind::longName;
     WriteTarget there;
     if (auto entry = longName ? existingLongName(target.name.name) : existingDosName(target.name.name)) {
+        target.isNew = false;
         target.replacesOwn = written_.count(target.name.name) > 0;
         there = {.exists = true, .isDirectoryOrDevice = entry->isDirectory, .readOnly = entry->readOnly,
                  .identity = entry->dosName.empty() ? std::nullopt : session_.identityOf(dos::joinPath(directory_.dosPath(), entry->dosName)),
@@ -93,8 +94,11 @@ MemberWriter::Target MemberWriter::target(std::string_view storedName) const {
 }
 
 archive::MemberResult MemberWriter::write(const Target& target, std::optional<std::time_t> modified, const Decode& decode) {
+    // A file that stands under the member's DOS name is written over under
+    // that name, and keeps its spelling.
     const bool longName = target.name.kind == dos::MemberName::Kind::longName;
-    auto staged = longName ? session_.stageLongName(directory_, target.name.name) : session_.stageFile(directory_, target.name.name);
+    auto staged = longName || target.isNew ? session_.stageLongName(directory_, target.name.spelling)
+                                           : session_.stageFile(directory_, target.name.name);
     if (!staged) throw ToolError(dos::describe(staged.error));
     StagedSink sink(staged.value->file(), buffer_);
     archive::MemberResult result = decode(sink);

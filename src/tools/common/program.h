@@ -5,7 +5,8 @@
 //
 // Exit status: 0 when everything asked was done, 1 when some member or file
 // failed, 2 for a usage error and for an archive that is missing or cannot
-// be read as an archive at all. A usage error prints one line and then
+// be read as an archive at all (PKUNPAK tells why a member failed with 3 to
+// 5, tools/pkunpak/failure.h). A usage error prints one line and then
 // "Try 'NAME --help'" (never the whole usage). NAME is the program as it was
 // invoked (the last element of argv[0]) when started from a host shell, and
 // its DOS name (PKUNPAK, DWC) inside a DOS run.

@@ -42,7 +42,7 @@ int runExtract(const CommandLine& line, Program& program) {
         std::string name, problem;
         try {
             archive::dwc::MemberHeader member = reader.member(i);
-            name = dos::printableName(member.name);
+            name = dos::memberLineName(member.name);
             if (!selection.selects(member.name)) continue;
             anySelected = true;
             problem = extractMember(reader, member, writer);

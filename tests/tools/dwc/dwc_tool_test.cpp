@@ -103,12 +103,14 @@ TEST_F(DwcTool, PackThenExtractKeepsNamesSizesAndTimes) {
     ProcessResult extracted = dwc({"x", "..\\PACK"}, path("OUT"));
     ASSERT_EQ(extracted.status, 0) << extracted.out << extracted.err;
 
+    // Each comes back under its own name where a member's name field holds
+    // it ("readme.txt" too), else under its DOS name.
     for (const auto& [name, data] : files) {
-        std::string dosName = dos::shortNameOf(name);
-        fs::path out = path("OUT") / dosName;
-        ASSERT_TRUE(fs::exists(out)) << dosName;
-        EXPECT_EQ(testing_support::readFile(out), data) << dosName;
-        EXPECT_EQ(modified(out), modified(path(name))) << dosName;
+        const std::string stored = dos::isSafeLongName(name) ? name : dos::shortNameOf(name);
+        fs::path out = path("OUT") / stored;
+        ASSERT_TRUE(fs::exists(out)) << stored;
+        EXPECT_EQ(testing_support::readFile(out), data) << stored;
+        EXPECT_EQ(modified(out), modified(path(name))) << stored;
     }
     EXPECT_EQ(contents(path("OUT")).size(), files.size());
 }
@@ -148,7 +150,10 @@ TEST_F(DwcTool, MovesAndTestsWhenRunByTheInterpreter) {
     ProcessResult tested = testing_support::run({interpreter.string(), "/C", "DWC -T FOO"}, options);
     EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
     EXPECT_EQ(contents(work()).size(), 1u);
-    EXPECT_EQ(memberNames(path("FOO.DWC")), (std::vector<std::string>{"DATA.BIN", "README.TXT"}));
+    EXPECT_EQ(memberNames(path("FOO.DWC")), (std::vector<std::string>{"DATA.BIN", "readme.txt"}));
+    // The lines name each member as DOS sees it.
+    EXPECT_NE(moved.out.find("Adding   README.TXT  "), std::string::npos) << moved.out;
+    EXPECT_NE(tested.out.find("  README.TXT    OK"), std::string::npos) << tested.out;
 }
 
 // "DWC -M= FOO *.*" in the work directory of an empty ARC: wildcards that
@@ -565,12 +570,16 @@ TEST_F(DwcTool, HelpAndVersionSucceed) {
 }
 
 // The name each file is stored under: its host name when that is a safe long
-// name, else its DOS name; the same whether a DOS pattern found it or a host
-// path named it. Extracting gives every file back under its stored name.
+// name, or an 8.3 name that shows under itself, else its DOS name; the same
+// whether a DOS pattern found it or a host path named it. Extracting gives
+// every file back under its stored name.
 TEST_F(DwcTool, StoresEachFileUnderItsHostNameWhenTheRuleKeepsIt) {
     const std::pair<std::string, std::string> cases[] = {
         {"name.tar.gz", "name.tar.gz"},
-        {"readme.txt", "README.TXT"},
+        {"readme.txt", "readme.txt"},
+        {"MiXeD.TxT", "MiXeD.TxT"},
+        {"NOTES.TXT", "NOTES.TXT"},
+        {"Notes.txt", "NOTES~2.TXT"},   // DOS sees it under a collision tail
         {".profile", ".profile"},
         {"CON", "CON"},
         {"My Document.txt", dos::shortNameOf("My Document.txt")},   // 15 bytes: too long for the archive

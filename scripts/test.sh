@@ -10,10 +10,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${BUILD_DIR:-build}
-# help2man makes the man pages, libedit-dev gives the prompt line editing and
-# dpkg-dev (dpkg-shlibdeps) the Debian package's Depends line.
+# help2man makes the man pages, libedit-dev gives the prompt line editing,
+# libncurses-dev the terminal's own control sequences (terminfo), dpkg-dev
+# (dpkg-shlibdeps) the Debian package's Depends line, and lintian checks the
+# package.
 packages=(cmake g++ make libgtest-dev arc nomarch unar clang libclang-rt-14-dev
-          help2man libedit-dev dpkg-dev)
+          help2man libedit-dev libncurses-dev dpkg-dev lintian)
 
 # The FAT image tests check the library against mkfs.fat, fsck.fat and mtools.
 packages+=(mtools dosfstools)

@@ -1,12 +1,13 @@
 #include "conversion/batch_output.h"
 
+#include <unistd.h>
+
 #include "services/console.h"
+#include "terminal/terminal_capabilities.h"
 
 namespace conversion {
 
 namespace {
-
-constexpr const char* kEraseLine = "\r\x1b[K";
 
 // LF line ends: a CR before an LF goes.
 std::string withLineFeeds(const std::string& text) {
@@ -19,11 +20,14 @@ std::string withLineFeeds(const std::string& text) {
 
 }  // namespace
 
+// The progress line is written over by the terminal's own sequence; a
+// terminal that has none (TERM=dumb) gets no progress line.
 BatchOutput::BatchOutput(bool quiet, bool progressLine, std::optional<dos::File> log)
-    : quiet_(quiet), progressLine_(progressLine && !quiet), log_(std::move(log)) {}
+    : quiet_(quiet), eraseLine_(progressLine ? terminal::eraseLineSequence(STDOUT_FILENO) : std::string()),
+      progressLine_(progressLine && !quiet && !eraseLine_.empty()), log_(std::move(log)) {}
 
 void BatchOutput::toScreen(const std::string& bytes) {
-    if (!progress_.empty()) services::writeOut(kEraseLine);
+    if (!progress_.empty()) services::writeOut(eraseLine_);
     services::writeOut(bytes);
     if (!progress_.empty()) services::writeOut(progress_);
 }
@@ -59,7 +63,7 @@ void BatchOutput::summary(const std::string& text) {
 
 void BatchOutput::progress(const std::string& text) {
     if (!progressLine_ || (text.empty() && progress_.empty())) return;
-    services::writeOut(kEraseLine + text);
+    services::writeOut(eraseLine_ + text);
     progress_ = text;
 }
 

@@ -38,6 +38,7 @@ private:
     void toLog(const std::string& transcript);
 
     bool quiet_;
+    std::string eraseLine_;  // the terminal's own, or none
     bool progressLine_;
     std::optional<dos::File> log_;
     std::string progress_;  // the progress line on the screen now

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/batch_directories.h"
+#include "conversion/batch_job.h"
 #include "conversion/batch_output.h"
 #include "conversion/dry_run.h"
 #include "conversion/job_report.h"
@@ -93,8 +94,9 @@ private:
         job->target = work.name;
         job->image = !work.image.empty();
         job->slot = freeSlots_.back();
-        dos::JobLaunch launch{.program = "kavren", .arguments = {"--batch-job"}, .homeSlot = job->slot, .drivesOf = &session_,
-                              .driveCAs = 0, .driveAImage = work.image};
+        dos::JobLaunch launch{.program = "kavren", .arguments = {}, .homeSlot = job->slot, .drivesOf = &session_,
+                              .driveCAs = 0, .driveAImage = work.image,
+                              .environment = {std::string(kBatchJobVariable) + "=1"}};
         if (options_.skipExisting) launch.arguments.push_back("--skip-existing");
         std::string jobTarget = target;
         if (target[0] == 'C') {

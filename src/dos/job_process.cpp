@@ -28,14 +28,20 @@ constexpr std::string_view kStateVariable = "KAVREN_DOS_STATE=";
 constexpr std::string_view kHomeVariable = "KAVREN_HOME=";
 
 // This process's environment, without the run it may belong to, with the
-// job's home.
-std::vector<std::string> jobEnvironment(const std::filesystem::path& home) {
+// job's home and the launch's own entries (which replace any of their names).
+std::vector<std::string> jobEnvironment(const std::filesystem::path& home, const std::vector<std::string>& own) {
+    const auto replaced = [&](std::string_view text) {
+        for (const std::string& entry : own)
+            if (text.starts_with(std::string_view(entry).substr(0, entry.find('=') + 1))) return true;
+        return text.starts_with(kStateVariable) || text.starts_with(kHomeVariable);
+    };
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry) {
         const std::string_view text(*entry);
-        if (!text.starts_with(kStateVariable) && !text.starts_with(kHomeVariable)) environment.emplace_back(text);
+        if (!replaced(text)) environment.emplace_back(text);
     }
     environment.push_back(std::string(kHomeVariable) + home.string());
+    environment.insert(environment.end(), own.begin(), own.end());
     return environment;
 }
 
@@ -74,7 +80,7 @@ JobProcess::JobProcess(const JobLaunch& launch) {
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw startFailure(launch, errno);
     std::vector<std::string> argv{launch.program};
     argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
-    std::vector<std::string> environment = jobEnvironment(home.location());
+    std::vector<std::string> environment = jobEnvironment(home.location(), launch.environment);
     int error;
     {
         // Input empty, output and error through the pipe, a process group of its own.

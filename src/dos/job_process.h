@@ -33,6 +33,7 @@ struct JobLaunch {
     char driveCAs = 0;                   // the letter of the starter's C: in the job; 0: none
     std::string driveAImage;             // the host path of an image file that is the job's drive A:
                                          // (DiskImageFile::path, kavren disks/*.img); empty: none
+    std::vector<std::string> environment;  // "NAME=value" entries the job gets besides the starter's
 };
 
 class JobProcess {

@@ -136,6 +136,14 @@ public:
 
     // True when this process began the run (it was started from a host shell).
     bool beganRun() const { return beganRun_; }
+    // Whether the environment names a run's state, which a Session made now
+    // would join: false for a program started from a host shell. Asks
+    // nothing else, so it makes no home and no run.
+    static bool runNamedInEnvironment();
+    // The drive links of the home that lead nowhere and that no extra drive
+    // replaced, as this session found them when it began its run (none when
+    // it joined one): the program that began the run names them to its user.
+    const std::vector<BrokenDriveLink>& brokenDriveLinks() const { return brokenDriveLinks_; }
 
     // For a run begun with ImageChanges::atRunEnd: puts the private copy of
     // every image drive in place of its image, durably. Without this call the
@@ -312,6 +320,7 @@ public:
 private:
     friend struct detail::SessionAccess;
     bool beganRun_ = false;
+    std::vector<BrokenDriveLink> brokenDriveLinks_;
     struct State;  // the drive table and current directories, and where they are shared
     std::unique_ptr<State> state_;
 };

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "services/run_error.h"
+#include "terminal/terminal_capabilities.h"
+#include "terminal/terminal_line_editor.h"
 
 namespace services {
 
@@ -92,6 +94,8 @@ Console::Console() {
     (void)catching;
 }
 
+Console::~Console() = default;
+
 bool breakPending() { return gBreakTyped != 0; }
 
 int stopSignal() { return gStopSignal; }
@@ -111,7 +115,7 @@ void writeOut(std::string_view bytes) {
 
 void Console::clearScreen() const {
     if (modes_.outputRedirected) return;
-    writeOut("\x1b[H\x1b[2J");
+    writeOut(terminal::clearScreenSequence(STDOUT_FILENO));
 }
 
 void Console::printLine(std::string_view text) const {
@@ -120,7 +124,14 @@ void Console::printLine(std::string_view text) const {
     writeOut(line);
 }
 
-std::string Console::promptLine(std::string_view prompt, std::source_location where) const {
+std::string Console::promptLine(std::string_view prompt, std::source_location where) {
+    if (!modes_.inputRedirected && !modes_.outputRedirected && !editorTried_) {
+        editorTried_ = true;
+        editor_ = terminal::openTerminalLineEditor(
+            STDIN_FILENO, {.program = "kavren", .history = history_ ? history_->lines() : std::vector<std::string>{},
+                           .interrupted = [] { return gBreakTyped != 0; }});
+    }
+    if (editor_) return editedLine(prompt, where);
     writeOut(prompt);
     clearBreak();
     std::string line;
@@ -137,6 +148,22 @@ std::string Console::promptLine(std::string_view prompt, std::source_location wh
     // A line typed on a DOS-style terminal may end in CR LF.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+// The editor writes the prompt and echoes the line, Enter included.
+std::string Console::editedLine(std::string_view prompt, std::source_location where) {
+    clearBreak();
+    terminal::EditedLine edited;
+    {
+        PromptTerminal terminal;
+        edited = editor_->readLine(std::string(prompt));
+    }
+    if (edited.end == terminal::EditedLine::End::interrupted) throw BreakAtPrompt();
+    if (edited.end == terminal::EditedLine::End::endOfInput) throw RunError(inputPastEndOfFile, where);
+    // A history that cannot be written costs only the recall in a later run:
+    // deliberately no message in the middle of the dialogue.
+    if (history_ && edited.text.find_first_not_of(" \t") != std::string::npos) (void)history_->add(edited.text);
+    return edited.text;
 }
 
 void Console::waitForKey(std::chrono::milliseconds pause) const {

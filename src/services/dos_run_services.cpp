@@ -1,5 +1,7 @@
 #include "services/dos_run_services.h"
 
+#include <cstdio>
+
 #include "services/archive_check.h"
 #include "services/command_runner.h"
 #include "services/directory_ops.h"
@@ -7,6 +9,12 @@
 #include "services/run_lock.h"
 
 namespace services {
+
+void DosRunServices::clearScreen() {
+    console_.clearScreen();
+    std::fputs(dos::warningLines(session_.brokenDriveLinks(), "kavren").c_str(), stderr);
+    std::fflush(stderr);
+}
 
 int DosRunServices::runCommand(std::string_view commandLine, Where where) {
     return services::runCommand(session_, commandLine, where);

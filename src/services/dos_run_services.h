@@ -17,12 +17,18 @@ namespace services {
 
 class DosRunServices : public RunServices {
 public:
-    explicit DosRunServices(dos::Session& session) : session_(session) {}
+    // The targets typed at the prompt on a terminal are kept in the DOS home
+    // (target_history) for the next run.
+    explicit DosRunServices(dos::Session& session) : session_(session) {
+        console_.keepHistory(dos::PromptHistory::inDefaultHome("target_history"));
+    }
 
     // The session the services work in, for what a batch job reads beside the run.
     const dos::Session& session() const { return session_; }
 
-    void clearScreen() override { console_.clearScreen(); }
+    // The drive links of the home that lead nowhere are named right after the
+    // screen is cleared (on standard error), where the user sees them.
+    void clearScreen() override;
     void printLine(std::string_view text) override { console_.printLine(text); }
     std::string promptLine(std::string_view prompt, Where where) override { return console_.promptLine(prompt, where); }
     void writeOut(std::string_view bytes) override { services::writeOut(bytes); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dos/session.h"
+#include "options/option_parser.h"
 #include "tools/common/output.h"
 
 namespace tools {
@@ -26,11 +27,9 @@ inline constexpr int kSuccess = 0;
 inline constexpr int kFailure = 1;
 inline constexpr int kCannotStart = 2;
 
-// A command line the program cannot follow.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A command line the program cannot follow: the one error of every
+// program's command line (options/option_parser.h).
+using UsageError = options::UsageError;
 
 // The archive is not there, or cannot be read as an archive of its format;
 // the message names it and says why. Exit status 2.

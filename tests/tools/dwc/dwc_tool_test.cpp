@@ -579,7 +579,7 @@ TEST_F(DwcTool, HelpAndVersionSucceed) {
     for (const char* option : {"-?", "--help"}) {
         ProcessResult help = dwc({option});
         EXPECT_EQ(help.status, 0);
-        EXPECT_NE(help.out.find("-M= NAME"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("-M= ARCHIVE"), std::string::npos) << help.out;
     }
     ProcessResult version = dwc({"--version"});
     EXPECT_EQ(version.status, 0);

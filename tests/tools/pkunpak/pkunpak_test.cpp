@@ -289,7 +289,7 @@ TEST_F(Pkunpak, TakesAHostPathFromAHostShell) {
 TEST_F(Pkunpak, AnswersHelpAndVersion) {
     auto help = pkunpak({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(contains(help.output, "Usage: PKUNPAK"));
+    EXPECT_TRUE(contains(help.output, "Usage: kavren-pkunpak [-t|-v]"));
     auto version = pkunpak({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(contains(version.output, "kavren-pkunpak"));

@@ -49,8 +49,7 @@ std::string usage(const std::string& name) {
            "      --version        show the version and exit\n"
            "\n"
            "Exit status: 0 all converted, 1 some not converted, 2 a failure report or a\n"
-           "usage error, 130 broken off with Ctrl-C, 128+N stopped by signal N.\n"
-           "More in the manual: man kavren\n";
+           "usage error, 130 Ctrl-C, 128+N stopped by signal N. More: man kavren\n";
 }
 
 std::vector<dos::DriveMapping> driveMappings(const std::vector<conversion::DriveArgument>& drives) {

@@ -25,7 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Depends line from the shared libraries the programs link, when
 # dpkg-shlibdeps (dpkg-dev) is there to work it out: none when they are
-# linked statically (a kavren-command with only a shared libedit needs some).
+# linked statically (KAVREN_STATIC=OFF, or a machine with only a shared
+# libedit or libtinfo, needs some).
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -10,7 +10,9 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-10}
 build=build-fuzz
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DKAVREN_FUZZ=ON -DKAVREN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null </dev/null
+# Warnings are errors here too: no build the test command makes may warn.
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DKAVREN_FUZZ=ON -DKAVREN_TESTS=OFF -DKAVREN_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null </dev/null
 
 mapfile -t targets < <(cmake --build "$build" --target help </dev/null | grep -o 'fuzz_[A-Za-z0-9_]*' | sort -u)
 if ((${#targets[@]} == 0)); then

@@ -2,8 +2,9 @@
 # Extraction benchmark: kavren-pkunpak against nomarch, arc and unar, side by
 # side in one run, on archives that Debian's arc makes on tmpfs for every
 # method it writes (stored, packed, squeezed, crunched, squashed), and on
-# archives of ARC 4's old crunch (method 7, which no tool here writes) that
-# the project's test encoder makes (tests/arc_fixture_writer in the build), in every
+# archives of ARC 4's old crunch (method 7) and PAK's distilled (method 11),
+# which no tool here writes, that the project's test encoders make
+# (tests/arc_fixture_writer in the build), in every
 # member size class: many small members, as on DOS-era disks, up to one large
 # one. Prints the median throughput (MB/s of output over REPEAT runs, by
 # hyperfine), kavren's ratio to the fastest peer that extracted everything
@@ -93,7 +94,8 @@ for tool in "${tools[@]}"; do printf ' %9s' "$tool"; done
 printf ' %11s %9s  %s\n' "kavren/best" "peak MiB" "methods arc chose"
 
 # method, input kind, arc command (or test-encoder:METHOD)
-cases=("stored random as" "packed runs a" "squeezed skewed a" "crunched text a" "squashed text aq" "oldcrunch text test-encoder:7")
+cases=("stored random as" "packed runs a" "squeezed skewed a" "crunched text a" "squashed text aq" "oldcrunch text test-encoder:7"
+       "distilled text test-encoder:11")
 for entry in "${cases[@]}"; do
   read -r method kind arc_command <<<"$entry"
   [ -z "$methods" ] || [[ " $methods " == *" $method "* ]] || continue
@@ -115,7 +117,10 @@ for entry in "${cases[@]}"; do
       test-encoder:*) (cd "$src" && "$fixture_writer" archive "${arc_command#test-encoder:}" "$archive" ./*) ;;
       *) (cd "$src" && arc "$arc_command" "$archive" ./* </dev/null >/dev/null) ;;
     esac
-    chosen=$(arc v "$archive" </dev/null | awk 'NR > 2 && $1 !~ /^=+$/ && $1 != "Total" {print ($3 == "--" ? "Stored" : $3)}' | sort | uniq -c | awk '{printf "%s%s %d", sep, $2, $1; sep=", "}')
+    case $arc_command in
+      test-encoder:*) chosen="method ${arc_command#test-encoder:} $members (test encoder)" ;;  # arc lists no method above 9
+      *) chosen=$(arc v "$archive" </dev/null | awk 'NR > 2 && $1 !~ /^=+$/ && $1 != "Total" {print ($3 == "--" ? "Stored" : $3)}' | sort | uniq -c | awk '{printf "%s%s %d", sep, $2, $1; sep=", "}') ;;
+    esac
     total=$((member_bytes * members))
     printf '%-9s %-6s %7d' "$method" "$size" "$members"
     best_peer=0 kavren_rate=0 peak=-

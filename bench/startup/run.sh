@@ -2,8 +2,11 @@
 # Start-up cost of the four programs: each started ROUNDS times for --version
 # with posix_spawn (spawn_time.cpp), round after round so that all meet the
 # same machine load, beside two floors on the same machine: an empty
-# statically linked C program and /bin/true. Prints median, 10th and 90th
-# percentile and the fastest start, in milliseconds; the goal is 0.5 ms.
+# statically linked C program and /bin/true. The same programs linked
+# against the shared libraries (KAVREN_STATIC=OFF, built once into
+# BUILD/startup-dynamic) run side by side, which is what decides how the
+# programs are linked. Prints median, 10th and 90th percentile and the
+# fastest start, in milliseconds; the goal is 0.5 ms.
 #
 #   bench/startup/run.sh [build-dir]        ROUNDS=2000 BASELINE=other-build-dir
 #
@@ -22,6 +25,12 @@ programs=("empty static C=$scratch/empty-static" "/bin/true=/bin/true")
 for program in kavren kavren-command kavren-pkunpak kavren-dwc; do
   [ -x "$build/bin/$program" ] || { echo "build first: $build/bin/$program is missing" >&2; exit 1; }
   programs+=("$program=$build/bin/$program,--version")
+done
+dynamic=$build/startup-dynamic
+cmake -S "$here/../.." -B "$dynamic" -DKAVREN_STATIC=OFF -DKAVREN_TESTS=OFF >/dev/null
+cmake --build "$dynamic" -j 8 --target kavren kavren-command kavren-pkunpak kavren-dwc >/dev/null
+for program in kavren kavren-command kavren-pkunpak kavren-dwc; do
+  programs+=("dynamic $program=$dynamic/bin/$program,--version")
 done
 if [ -n "${BASELINE:-}" ]; then
   for program in kavren kavren-command kavren-pkunpak kavren-dwc; do

@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     archive::arc::MemberHeader header;
     header.method = static_cast<std::uint8_t>(1 + data[0] % 11);
     header.originalSize = (static_cast<std::uint32_t>(data[1]) | static_cast<std::uint32_t>(data[2]) << 8) * 1024u;
+    header.compressedSize = static_cast<std::uint32_t>(size - 3);
     archive::MemorySource compressed({data + 3, size - 3});
     archive::DiscardingSink sink;
-    archive::arc::decodeMemberData(header, compressed, sink);
+    (void)archive::arc::decodeMemberData(header, compressed, sink);  // a bad member is an outcome like any other
     return 0;
 }

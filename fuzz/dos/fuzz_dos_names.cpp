@@ -2,7 +2,8 @@
 // input (split at NUL and '/', which no host name holds). Every DOS name the
 // rule gives must be a valid 8.3 name in upper case and no device name, the
 // names of one directory must all differ, and each must lead back to its host
-// name through the directory cache, and the host name to it.
+// name through the directory cache, and the host name to it. A new file made
+// beside them must keep all of that.
 
 #include <algorithm>
 #include <cstddef>
@@ -65,6 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(back && back.value && *back.value == hostNames[i]);
         auto forth = cache.dosNameOf(storage, 'C', {}, hostNames[i]);
         require(forth && forth.value && *forth.value == dosNames[i]);
+    }
+
+    // A new file made under each name's DOS stem with another extension
+    // shows under the DOS name it was made with, whatever spelling an entry
+    // lent it, and moves no other entry's DOS name.
+    const std::set<std::string> taken(dosNames.begin(), dosNames.end());
+    for (const std::string& name : hostNames) {
+        const std::string dosName = dosStemOf(splitHostName(name).stem) + ".DWC";
+        require(isUpperCaseDosName(dosName));
+        if (taken.contains(dosName)) continue;
+        auto made = cache.newFileName(storage, 'C', {}, dosName);
+        require(made && !unique.contains(made.value));
+        std::vector<std::string> after = hostNames;
+        after.push_back(made.value);
+        const std::vector<std::string> dosAfter = assignDosNames(after);
+        require(dosAfter.back() == dosName && std::equal(dosNames.begin(), dosNames.end(), dosAfter.begin()));
     }
     return 0;
 }

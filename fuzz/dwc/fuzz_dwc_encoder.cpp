@@ -1,11 +1,16 @@
 // Fuzzes the DWC LZW encoders with arbitrary bytes: the greedy one and both
-// ways of -B must each write a stream that the decoder turns back into the
-// input, byte for byte; anything else aborts.
+// ways of -B (the first byte of an input picks one) must each write a stream
+// that the decoder turns back into the input, byte for byte; anything else
+// aborts.
 //
-// Small inputs never fill the 14-bit table, so every eighth input is also
+// Small inputs never fill the 14-bit table, so one input in 64 is also
 // spread into about 96 KiB of pieces of itself (chosen by a generator seeded
-// with it), which fills the table and carries on with it frozen.
+// with it), which fills the table and carries on with it frozen. Only the
+// first 4 KiB of an input are used (the seeds are whole archives): the
+// encoders' windows are far smaller, and so the fuzzer makes well over a
+// thousand runs a second.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +25,8 @@
 namespace {
 
 constexpr std::size_t kSpread = 96 * 1024;
+constexpr std::size_t kLongestInput = 4 * 1024;
+constexpr unsigned kSpreadOneIn = 64;
 
 template <class Encoder>
 void roundTrip(Encoder& encoder, std::span<const std::uint8_t> input) {
@@ -35,13 +42,18 @@ void roundTrip(Encoder& encoder, std::span<const std::uint8_t> input) {
     if (decoded.bytes().size() != input.size() || !std::equal(input.begin(), input.end(), decoded.bytes().begin())) std::abort();
 }
 
-void roundTripAll(std::span<const std::uint8_t> input) {
+// One of the three encoders, chosen by `which`: each run pays for one
+// encoder's start (its tables), so every encoder still meets every kind of
+// input, at three times the runs a second.
+void roundTripWith(std::uint8_t which, std::span<const std::uint8_t> input) {
     static archive::dwc::LzwEncoder greedy;
     static archive::dwc::LzwEncoder bestGreedy(archive::dwc::LzwEncoder::WhenFull::fewestCodes);
     static archive::dwc::LookaheadLzwEncoder bestLookahead;
-    roundTrip(greedy, input);
-    roundTrip(bestGreedy, input);
-    roundTrip(bestLookahead, input);
+    switch (which % 3) {
+        case 0: roundTrip(greedy, input); break;
+        case 1: roundTrip(bestGreedy, input); break;
+        default: roundTrip(bestLookahead, input); break;
+    }
 }
 
 std::vector<std::uint8_t> spread(std::span<const std::uint8_t> input) {
@@ -61,8 +73,10 @@ std::vector<std::uint8_t> spread(std::span<const std::uint8_t> input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::span<const std::uint8_t> input(data, size);
-    roundTripAll(input);
-    if (size >= 2 && data[0] % 8 == 0) roundTripAll(spread(input.subspan(1)));
+    if (size < 2) return 0;
+    // The first byte picks the encoder, the second whether the input is spread.
+    std::span<const std::uint8_t> input(data + 2, std::min(size - 2, kLongestInput));
+    roundTripWith(data[0], input);
+    if (!input.empty() && data[1] % kSpreadOneIn == 0) roundTripWith(data[0], spread(input));
     return 0;
 }

@@ -3,9 +3,11 @@
 #include <optional>
 #include <set>
 
+#include "conversion/archive_selector.h"
 #include "conversion/target_prompt.h"
 #include "dos/ascii_case.h"
 #include "dos/disk_image.h"
+#include "dos/dos_name.h"
 #include "dos/dos_path_text.h"
 
 namespace batch {
@@ -81,6 +83,14 @@ BatchDirectories findBatchDirectories(const dos::Session& session, const std::ve
         }
     }
     return result;
+}
+
+std::vector<std::string> archivesIn(const dos::Session& session, const std::string& target) {
+    std::vector<std::string> entryLines;
+    const dos::Result<std::vector<dos::DirectoryEntry>> entries = session.find(target + "\\*.*", true);
+    if (entries)
+        for (const dos::DirectoryEntry& entry : entries.value) entryLines.push_back(dos::nameColumns(entry.dosName));
+    return conversion::archivesAmong(entryLines);
 }
 
 }  // namespace batch

@@ -35,4 +35,11 @@ struct BatchDirectories {
 
 BatchDirectories findBatchDirectories(const dos::Session& session, const std::vector<std::string>& given, bool recursive);
 
+// The base names of the archives the run will try in a directory: its
+// selection (conversion/archive_selector.h) over the name columns of the
+// entries DIR lists there, in DIR's order, directories among them; none when
+// it cannot be searched. The dry run names them, and a directory whose run
+// did not get through counts them as not converted.
+std::vector<std::string> archivesIn(const dos::Session& session, const std::string& target);
+
 }  // namespace batch

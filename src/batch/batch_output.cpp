@@ -1,20 +1,20 @@
 #include "batch/batch_output.h"
 
+#include <unistd.h>
+
 #include "services/console.h"
+#include "terminal/terminal_capabilities.h"
 
 namespace batch {
 
-namespace {
-
-constexpr const char* kEraseLine = "\r\x1b[K";
-
-}  // namespace
-
+// The progress line is written over by the terminal's own sequence; a
+// terminal that has none (TERM=dumb) gets no progress line.
 BatchOutput::BatchOutput(bool quiet, bool progressLine, std::optional<LogFile> log)
-    : quiet_(quiet), progressLine_(progressLine && !quiet), log_(std::move(log)) {}
+    : quiet_(quiet), eraseLine_(progressLine ? terminal::eraseLineSequence(STDOUT_FILENO) : std::string()),
+      progressLine_(progressLine && !quiet && !eraseLine_.empty()), log_(std::move(log)) {}
 
 void BatchOutput::toScreen(const std::string& bytes) {
-    if (!progress_.empty()) services::writeOut(kEraseLine);
+    if (!progress_.empty()) services::writeOut(eraseLine_);
     services::writeOut(bytes);
     if (!progress_.empty()) services::writeOut(progress_);
 }
@@ -46,7 +46,7 @@ void BatchOutput::summary(const std::string& text) {
 
 void BatchOutput::progress(const std::string& text) {
     if (!progressLine_ || (text.empty() && progress_.empty())) return;
-    services::writeOut(kEraseLine + text);
+    services::writeOut(eraseLine_ + text);
     progress_ = text;
 }
 

@@ -37,6 +37,7 @@ private:
     void toScreen(const std::string& bytes);
 
     bool quiet_;
+    std::string eraseLine_;  // the terminal's own, or none
     bool progressLine_;
     std::optional<LogFile> log_;
     std::string progress_;  // the progress line on the screen now

@@ -90,6 +90,7 @@ private:
                 session_, JobLaunch{.target = work.target, .image = work.image, .slot = job->slot, .skipExisting = options_.skipExisting});
         } catch (const std::exception& error) {
             output_.notice("*** " + work.name + " could not be converted - " + error.what());
+            if (work.image.empty()) totals_.notConverted += archivesIn(session_, work.target).size();
             totals_.add(dos::exitError);
             ++totals_.directories;
             showProgress();
@@ -169,6 +170,8 @@ std::optional<LogFile> openLog(const BatchOptions& options, const std::string& p
 }
 
 int exitStatus(const BatchTotals& totals, const BatchOutput& output) {
+    // A signal sent to stop the batch (a closed output among them, even at its last line) is its end.
+    if (services::stopSignal() != 0) return dos::exitStatusOfSignal(services::stopSignal());
     if (totals.brokenOff) return dos::exitBreak;
     if (output.logError()) return dos::exitError;
     return totals.status;
@@ -191,6 +194,7 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
             output.notice("OOPS - another kavren run is using this DOS home - try again when it ends");
             return dos::exitError;
         }
+        for (const std::string& line : services::removeRecordsOfDeadRuns(*lock)) output.line(line);
     }
 
     const BatchDirectories directories = findBatchDirectories(session, options.directories, options.recursive);

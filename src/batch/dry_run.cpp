@@ -1,26 +1,10 @@
 #include "batch/dry_run.h"
 
+#include "batch/batch_directories.h"
 #include "conversion/archive_converter.h"
-#include "conversion/archive_selector.h"
-#include "dos/dos_name.h"
 #include "services/dos_run_services.h"
 
 namespace batch {
-
-namespace {
-
-// The base names of the archives the run will try in a directory: its
-// selection over the name columns of the entries DIR lists there, in DIR's
-// order (directories among them, "." and ".." first in a subdirectory).
-std::vector<std::string> archivesIn(const dos::Session& session, const std::string& target) {
-    std::vector<std::string> entryLines;
-    const dos::Result<std::vector<dos::DirectoryEntry>> entries = session.find(target + "\\*.*", true);
-    if (entries)
-        for (const dos::DirectoryEntry& entry : entries.value) entryLines.push_back(dos::nameColumns(entry.dosName));
-    return conversion::archivesAmong(entryLines);
-}
-
-}  // namespace
 
 DryRunCounts dryRun(dos::Session& session, const std::vector<std::string>& targets, bool skipExisting, BatchOutput& output) {
     services::DosRunServices services(session);

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "batch/batch_job.h"
+
 namespace batch {
 
 namespace {
@@ -15,8 +17,9 @@ char spareLetter(const dos::Session& session) {
 }
 
 dos::PipedProcess start(const dos::Session& session, const JobLaunch& launch) {
-    dos::ChildHome home{.slot = launch.slot, .drivesOf = &session, .driveCAs = 0, .driveAImage = launch.image};
-    std::vector<std::string> arguments{"--batch-job"};
+    dos::ChildHome home{.slot = launch.slot, .drivesOf = &session, .driveCAs = 0, .driveAImage = launch.image,
+                        .environment = {std::string(kBatchJobVariable) + "=1"}};
+    std::vector<std::string> arguments;
     if (launch.skipExisting) arguments.push_back("--skip-existing");
     std::string target = launch.target;
     if (target[0] == 'C') {

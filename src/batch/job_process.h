@@ -1,8 +1,8 @@
 #pragma once
-// One job of a batch as the batch starts it: kavren --batch-job
-// [--skip-existing] -- TARGET (batch_job.h), run by the DOS layer as a
-// process with its output piped back (dos/piped_process.h) in the DOS home
-// of its job slot (jobs/1, jobs/2, ...). The job sees the batch's drives, but
+// One job of a batch as the batch starts it: kavren [--skip-existing] --
+// TARGET with kBatchJobVariable in its environment (batch_job.h), run by the
+// DOS layer as a process with its output piped back (dos/piped_process.h) in
+// the DOS home of its job slot (jobs/1, jobs/2, ...). The job sees the batch's drives, but
 // a drive C: of its own: a target on the batch's C: is reached under the last
 // letter that is no drive of the batch, and a diskette image is the job's A:.
 

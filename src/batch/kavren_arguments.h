@@ -1,7 +1,8 @@
 #pragma once
 // kavren's command line: `kavren [--drive X:=DIR]...` for the interactive run,
-// `kavren [options] DIR...` for a batch. Only the words are read here; what
-// they name is looked at by the run.
+// `kavren [options] DIR...` for a batch, read as GNU programs read theirs
+// (options/option_parser.h). Only the words are read here; what they name is
+// looked at by the run.
 
 #include <optional>
 #include <string>
@@ -31,9 +32,6 @@ struct KavrenArguments {
     std::string error;  // for usageError: what was wrong, in one line
     std::vector<DriveArgument> drives;
     BatchOptions batch;
-    // One directory of a batch, run by a job the batch started
-    // (--batch-job TARGET): not for users, so not in the help.
-    bool batchJob = false;
 };
 
 KavrenArguments parseArguments(const std::vector<std::string>& arguments);

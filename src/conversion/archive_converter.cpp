@@ -25,20 +25,48 @@ ArchiveOutcome notConverted(services::RunServices& services, const std::string& 
     return outcome;
 }
 
+// One indented line under the "NOT converted" line that says why.
+void explain(services::RunServices& services, ArchiveOutcome& outcome, std::string_view reason) {
+    outcome.notice.push_back("    " + std::string(reason));
+    services.printLine(outcome.notice.back());
+}
+
+// PKUNPAK's exit statuses that name a reason (its --help lists them).
+UnpackFailure unpackFailureOf(int status) {
+    switch (status) {
+    case dos::exitDamagedOrEncrypted: return UnpackFailure::damagedOrEncrypted;
+    case dos::exitTruncated: return UnpackFailure::truncated;
+    case dos::exitUnsupportedMethod: return UnpackFailure::unsupportedMethod;
+    default: return UnpackFailure::none;
+    }
+}
+
 // Everything in the work directory came out of this archive (it was empty when
 // the run began): none of it may go into the next one.
 void emptyWorkDirectory(services::RunServices& services) {
     if (services.anyMatching("*.*")) services.deleteMatching("*.*");
 }
 
+// Runs one command of the plan: its status, or that of the signal that
+// stopped the run before it (a signal sent to stop the run starts no further
+// command).
+int runStepCommand(services::RunServices& services, const PlanStep& step) {
+    if (const int stop = services.stopSignal(); stop != 0) return dos::exitStatusOfSignal(stop);
+    return services.runCommand(step.subject);
+}
+
 // Carries out one step; what it came to when it failed.
 std::optional<ArchiveOutcome> take(services::RunServices& services, const PlanStep& step, const std::string& baseName) {
     switch (step.kind) {
+        case StepKind::unpack:
         case StepKind::command:
-            if (const int status = services.runCommand(step.subject); status != dos::exitSuccess) {
+            if (const int status = runStepCommand(services, step); status != dos::exitSuccess) {
                 emptyWorkDirectory(services);
                 ArchiveOutcome outcome = notConverted(services, baseName, step.name + " failed");
-                outcome.endedByBreak = status == dos::exitBreak;
+                outcome.endedByBreak = status == dos::exitBreak || services.stopSignal() != 0;
+                if (step.kind == StepKind::unpack) outcome.unpackFailure = unpackFailureOf(status);
+                if (outcome.unpackFailure != UnpackFailure::none)
+                    explain(services, outcome, baseName + ".ARC: " + std::string(describe(outcome.unpackFailure)));
                 return outcome;
             }
             return std::nullopt;
@@ -46,8 +74,7 @@ std::optional<ArchiveOutcome> take(services::RunServices& services, const PlanSt
             if (const std::optional<std::string> difference = services.differenceFromArc(step.against, step.subject)) {
                 emptyWorkDirectory(services);
                 ArchiveOutcome outcome = notConverted(services, baseName, step.name + " failed");
-                outcome.notice.push_back("    " + *difference);
-                services.printLine(outcome.notice.back());
+                explain(services, outcome, *difference);
                 outcome.endedByBreak = services.breakPending();
                 return outcome;
             }
@@ -60,6 +87,16 @@ std::optional<ArchiveOutcome> take(services::RunServices& services, const PlanSt
 }
 
 }  // namespace
+
+std::string_view describe(UnpackFailure failure) {
+    switch (failure) {
+    case UnpackFailure::none: break;
+    case UnpackFailure::damagedOrEncrypted: return "damaged, or encrypted with a password";
+    case UnpackFailure::truncated: return "truncated";
+    case UnpackFailure::unsupportedMethod: return "unsupported method";
+    }
+    return "";
+}
 
 ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, const std::string& baseName) {
     if (!isSafeBaseName(baseName)) return notConverted(services, baseName, "not a valid DOS name");

@@ -5,7 +5,8 @@
 // between the test and the copy the new archive is checked against its ARC;
 // then the new archive leaves the work directory. A step or a check that
 // fails stops that archive before anything reaches the target, and the work
-// directory is emptied.
+// directory is emptied; a failed unpack carries the reason the unpacker
+// gave, if any.
 
 #include <string>
 #include <string_view>
@@ -17,10 +18,18 @@ namespace conversion {
 
 enum class ArchiveResult { converted, notConverted, skipped };
 
+// Why the unpack failed, when the unpacker said: PKUNPAK tells it by its
+// exit status (its --help lists them).
+enum class UnpackFailure { none, damagedOrEncrypted, truncated, unsupportedMethod };
+
+// "damaged, or encrypted with a password", "truncated", "unsupported method"; empty for none.
+std::string_view describe(UnpackFailure failure);
+
 struct ArchiveOutcome {
     ArchiveResult result = ArchiveResult::converted;
     std::vector<std::string> notice;  // the lines that said why it was not converted
     bool endedByBreak = false;        // Ctrl-C ended the step that failed
+    UnpackFailure unpackFailure = UnpackFailure::none;
 };
 
 ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, const std::string& baseName);

@@ -46,7 +46,8 @@ std::vector<std::string> archivesAmong(std::span<const std::string> entryLines) 
 
 void selectArchives(services::RunServices& services, const RunSettings& settings, ConversionState& state) {
     for (const std::string& baseName : archivesAmong(state.listing.entryLines())) {
-        if (settings.stopAtBreak && (state.brokenOff || services.breakPending())) {
+        // A signal sent to stop the run stops a typed run too.
+        if ((settings.stopAtBreak && (state.brokenOff || services.breakPending())) || services.stopSignal() != 0) {
             state.brokenOff = true;
             return;
         }

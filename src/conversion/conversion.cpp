@@ -13,7 +13,10 @@ namespace {
 
 // Two runs of one DOS home would share the work directory.
 bool homeIsFree(services::RunServices& services, ConversionState& state) {
-    if (services.lockDosHome()) return true;
+    if (services.lockDosHome()) {
+        for (const std::string& line : services.removeRecordsOfDeadRuns()) services.printLine(line);
+        return true;
+    }
     services.printLine("");
     printNotice(services, state, "OOPS - another kavren run is using this DOS home - try again when it ends");
     return false;
@@ -35,7 +38,9 @@ void printNotice(services::RunServices& services, ConversionState& state, const 
 int runConversion(services::RunServices& services, const RunSettings& settings, ConversionState& state) {
     if (!settings.target) services.clearScreen();
     if (!homeIsFree(services, state) || !scratchFileIsFree(services, state)) return dos::exitError;
-    state.startLocation = rememberLocation(services);
+    std::optional<std::string> startLocation = rememberLocation(services, state);
+    if (!startLocation) return dos::exitError;
+    state.startLocation = std::move(*startLocation);
     state.target = settings.target ? *settings.target : askTarget(services);
     if (!createWorkArea(services, state)) return dos::exitError;
     std::optional<ListingTable> listing = captureListing(services, state.target);
@@ -54,7 +59,7 @@ int runConversion(services::RunServices& services, const RunSettings& settings, 
         return dos::exitNotAllDone;
     }
     if (!state.notConverted.empty()) reportNotConverted(services, state);
-    if (state.brokenOff) return dos::exitBreak;
+    if (state.brokenOff) return services.stopSignal() != 0 ? dos::exitStatusOfSignal(services.stopSignal()) : dos::exitBreak;
     return state.notConverted.empty() ? dos::exitSuccess : dos::exitNotAllDone;
 }
 

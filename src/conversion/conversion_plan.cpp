@@ -8,7 +8,7 @@ std::vector<PlanStep> conversionPlan(std::string_view target, const std::string&
     const std::string to(target);
     const std::string& name = baseName;
     return {
-        {"UNarcing", "UNarcing " + name, StepKind::command, "PKunpak " + to + "\\" + name, {}},
+        {"UNarcing", "UNarcing " + name, StepKind::unpack, "PKunpak " + to + "\\" + name, {}},
         {"COMPRESSING", "COMPRESSING " + name, StepKind::command, "DWC -M= " + name + " *.*", {}},
         // "INTEGRATY": misspelt on purpose, as the classic program printed it.
         {"CHECKING FILE INTEGRATY", "CHECKING FILE INTEGRATY", StepKind::command, "DWC -T " + name, {}},

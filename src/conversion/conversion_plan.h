@@ -23,7 +23,10 @@
 
 namespace conversion {
 
-enum class StepKind { command, verify, deleteNew };
+// A command the interpreter runs; the unpack is one whose exit status may
+// also say why the archive could not be read (damaged, truncated, an unknown
+// method).
+enum class StepKind { unpack, command, verify, deleteNew };
 
 struct PlanStep {
     std::string name;      // names the step in "*** FOO NOT converted - NAME failed"

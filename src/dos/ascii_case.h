@@ -25,6 +25,30 @@ inline std::string toLowerAscii(std::string_view text) {
     return result;
 }
 
+// `text` written in the case `model` is written in: lower case when the
+// model's letters are all lower case ("arc"), capitalised when only its
+// first letter is upper case ("Arc"), else upper case ("ARC", "aRc", "123").
+inline std::string inCaseOf(std::string_view text, std::string_view model) {
+    bool anyLetter = false, anyUpper = false, upperAfterFirstLetter = false;
+    for (char c : model) {
+        if (!isAsciiLetter(c)) continue;
+        const bool upper = c == toUpperAscii(c);
+        upperAfterFirstLetter = upperAfterFirstLetter || (upper && anyLetter);
+        anyUpper = anyUpper || upper;
+        anyLetter = true;
+    }
+    if (anyLetter && !anyUpper) return toLowerAscii(text);
+    if (!anyLetter || upperAfterFirstLetter) return toUpperAscii(text);
+    std::string result = toLowerAscii(text);
+    for (char& c : result) {
+        if (isAsciiLetter(c)) {
+            c = toUpperAscii(c);
+            break;
+        }
+    }
+    return result;
+}
+
 // True when both are equal once A-Z and a-z are folded.
 inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -4,7 +4,7 @@
 //
 // Naming rule of a directory's entries:
 //  - "." and ".." of the host, and the programs' own temporary files (names
-//    beginning with kTemporaryFilePrefix, ".kavren-"), are never seen;
+//    beginning with kTemporaryFilePrefix, ".kavren+temp-"), are never seen;
 //  - every other host name first gets shortNameOf(name): itself in upper case
 //    when it keeps its own name, else its hash alias. A host dot-file
 //    (".profile") is a hidden entry, as DOS's hidden attribute makes one: it
@@ -18,6 +18,27 @@
 // Every host name takes part in the naming, also entries that are not listed
 // (sockets, broken links), so the names depend on the host names only and not
 // on file types.
+//
+// Rule for new files: a file that a program makes under a DOS name that no
+// entry shows under is stored under that DOS name, unless an entry lends it
+// its spelling, so that a file made beside "My Stuff.arc" or "games.arc"
+// keeps the user's spelling of the stem:
+//  - an entry lends its spelling when its stem (dos_name.h splitHostName)
+//    shows under the new name's stem (dos_name.h dosStemOf: its alias stem,
+//    or the stem in upper case): MY_S~PLG.DWC beside "My Stuff.arc", GAMES.DWC
+//    beside "games.arc" or "games.arcx";
+//  - the new file then takes that stem, with the new name's extension in
+//    the case of the entry's extension (of its stem when it has none; see
+//    ascii_case.h inCaseOf): "My Stuff.dwc", "games.dwc", "OLD.DWC" beside
+//    "OLD.ARC", "Games.Dwc" beside "Games.Arc", "makefile.bak" beside
+//    "makefile"; a new name without extension takes the stem alone;
+//  - only a spelling that shows under the new name itself is taken (so no
+//    other entry's DOS name moves: none claims that name); of several
+//    entries that lend one, the byte-wise first host name lends its own;
+//  - entries of every kind lend, but dot-files do not (the new file would
+//    be hidden), and a collision tail is no stem (MY_S~P~2.DWC is made so).
+// New directories, names made through the long-name calls, and every name
+// on an image drive are made as given. Nothing on disk is ever renamed.
 
 #include <cstdint>
 #include <optional>

@@ -88,9 +88,44 @@ bool programLinkNeedsRenewal(const fs::path& link, const fs::path& ownProgram) {
     return fs::exists(ownProgram, error);
 }
 
+// "x:" or "X:", whatever it leads to.
+bool hasDriveLink(const fs::path& devices, char lowerCaseLetter) {
+    std::error_code error;
+    for (const char letter : {lowerCaseLetter, toUpperAscii(lowerCaseLetter)})
+        if (fs::exists(fs::symlink_status(devices / std::string{letter, ':'}, error))) return true;
+    return false;
+}
+
+// The mark says the standard drives were made; what it holds is for a reader.
+void writeMark(const fs::path& mark) {
+    std::ofstream file(mark);
+    file << "kavren made the standard drives c: and z: of this home; a drive removed since stays removed\n";
+    if (!file.flush()) throw std::runtime_error("cannot write " + mark.string());
+}
+
 bool isDriveLinkName(const std::string& name) {
     return name.size() == 2 && name[1] == ':' &&
            ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
+}
+
+struct DriveLinkEntry {
+    std::string name;       // "a:", "Z:"
+    fs::path path;
+    fs::file_status status;  // of what it leads to
+};
+
+// The entries of dosdevices/ named as drive links ("x:", in either case),
+// with what each leads to.
+std::vector<DriveLinkEntry> driveLinkEntries(const fs::path& devices) {
+    std::vector<DriveLinkEntry> entries;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(devices, error)) {
+        std::string name = entry.path().filename().string();
+        if (!isDriveLinkName(name)) continue;
+        std::error_code statusError;
+        entries.push_back({std::move(name), entry.path(), fs::status(entry.path(), statusError)});
+    }
+    return entries;
 }
 
 }  // namespace
@@ -126,14 +161,21 @@ DosHome DosHome::prepare(const fs::path& location, const fs::path& programDirect
     const fs::path home = fs::absolute(location);
     const fs::path devices = home / "dosdevices";
     const fs::path driveC = home / "drive_c";
-    const bool firstUse = !fs::exists(devices);
+    const fs::path madeMark = home / kStandardDrivesMark;
+    std::error_code error;
+    // A home that an earlier kavren made has its program links but no mark.
+    const bool madeBefore = fs::exists(madeMark, error) ||
+                            (fs::exists(devices, error) && fs::exists(fs::symlink_status(driveC / "COMMAND.COM", error)));
 
     makeDirectories(devices);
     makeDirectories(driveC / "DOS");
-    if (firstUse) {
-        // Only a new home gets the standard drives: a user may remove them.
-        makeLink("../drive_c", devices / "c:");
-        makeLink("/", devices / "z:");
+    if (!madeBefore) {
+        // The standard drives go into a home once, beside whatever the user
+        // made there first (a dosdevices/ with only a:): a drive removed
+        // later stays removed.
+        if (!hasDriveLink(devices, 'c')) makeLink("../drive_c", devices / "c:");
+        if (!hasDriveLink(devices, 'z')) makeLink("/", devices / "z:");
+        writeMark(madeMark);
     }
     const fs::path programs = fs::absolute(programDirectory);
     for (const ProgramLink& link : kProgramLinks) {
@@ -145,25 +187,45 @@ DosHome DosHome::prepare(const fs::path& location, const fs::path& programDirect
 
 std::vector<DriveMapping> DosHome::drives() const {
     std::vector<DriveMapping> result;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(location_ / "dosdevices", error)) {
-        const std::string name = entry.path().filename().string();
-        if (!isDriveLinkName(name)) continue;
-        std::error_code statusError;
-        const fs::file_status status = fs::status(entry.path(), statusError);
+    for (const DriveLinkEntry& entry : driveLinkEntries(location_ / "dosdevices")) {
         // A drive whose root is gone is no drive; a link to a file is a diskette image.
-        if (!fs::is_directory(status) && !fs::is_regular_file(status)) continue;
-        const DriveKind kind = fs::is_directory(status) ? DriveKind::directory : DriveKind::image;
-        const fs::path root = fs::canonical(entry.path(), statusError);
-        if (statusError) continue;
-        const char letter = toUpperAscii(name[0]);
-        const bool lowerCaseLinkToo = letter == name[0] && fs::exists(location_ / "dosdevices" / std::string{
-            static_cast<char>(letter - 'A' + 'a'), ':'}, statusError);
+        if (!fs::is_directory(entry.status) && !fs::is_regular_file(entry.status)) continue;
+        const DriveKind kind = fs::is_directory(entry.status) ? DriveKind::directory : DriveKind::image;
+        std::error_code error;
+        const fs::path root = fs::canonical(entry.path, error);
+        if (error) continue;
+        const char letter = toUpperAscii(entry.name[0]);
+        const bool lowerCaseLinkToo = letter == entry.name[0] && fs::exists(location_ / "dosdevices" / std::string{
+            static_cast<char>(letter - 'A' + 'a'), ':'}, error);
         if (!lowerCaseLinkToo) result.push_back({letter, root, kind});  // link names are lower case; "C:" is a stray
     }
     std::sort(result.begin(), result.end(),
               [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
     return result;
+}
+
+std::vector<BrokenDriveLink> DosHome::brokenDriveLinks() const {
+    std::vector<BrokenDriveLink> result;
+    for (const DriveLinkEntry& entry : driveLinkEntries(location_ / "dosdevices")) {
+        if (fs::is_directory(entry.status) || fs::is_regular_file(entry.status)) continue;
+        std::error_code error;
+        const fs::path target = fs::read_symlink(entry.path, error);
+        result.push_back({toUpperAscii(entry.name[0]), entry.path, error ? fs::path() : target});
+    }
+    std::sort(result.begin(), result.end(), [](const BrokenDriveLink& a, const BrokenDriveLink& b) { return a.letter < b.letter; });
+    return result;
+}
+
+std::string describe(const BrokenDriveLink& link) {
+    const std::string drive = std::string("drive ") + link.letter + ": ";
+    if (link.target.empty()) return drive + "is no drive: " + link.link.string() + " is no link to a directory or an image file";
+    return drive + "is missing: " + link.link.string() + " points to " + link.target.string() + ", which is not there";
+}
+
+std::string warningLines(const std::vector<BrokenDriveLink>& links, std::string_view program) {
+    std::string lines;
+    for (const BrokenDriveLink& link : links) lines += std::string(program) + ": " + describe(link) + "\n";
+    return lines;
 }
 
 fs::path absoluteHostPath(std::string_view hostPath) { return fs::absolute(fs::path(std::string(hostPath))); }

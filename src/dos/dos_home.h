@@ -22,8 +22,25 @@ struct DriveMapping {
     DriveKind kind = DriveKind::directory;
 };
 
+// A drive link of dosdevices/ that leads to no directory and no file: a
+// mistyped target, a medium not mounted, something removed.
+struct BrokenDriveLink {
+    char letter = 'A';            // upper case
+    std::filesystem::path link;   // the link itself, in dosdevices/
+    std::filesystem::path target; // where it points; empty when it is no link at all
+};
+
+// "drive B: is missing: /home/ann/.local/share/kavren/dosdevices/b: points
+// to /media/floppy, which is not there"
+std::string describe(const BrokenDriveLink& link);
+// One line for each, "PROGRAM: " and its description, for standard error.
+std::string warningLines(const std::vector<BrokenDriveLink>& links, std::string_view program);
+
 class DosHome {
 public:
+    // The file whose presence says that a home has had its standard drives.
+    static constexpr const char* kStandardDrivesMark = ".standard-drives";
+
     // $KAVREN_HOME, else $XDG_DATA_HOME/kavren, else ~/.local/share/kavren.
     static std::filesystem::path defaultLocation();
 
@@ -32,8 +49,11 @@ public:
     // kavren-dwc, by absolute path): a link that is missing or points nowhere
     // is made; one that points at another build's or installation's program is
     // renewed by a rename over it, when the program here exists; a file at
-    // that place that is no link is the user's and stays. The drive links c: and z: are made only
-    // with a new dosdevices/, so a drive the user removed stays removed.
+    // that place that is no link is the user's and stays. Whatever of the
+    // home is missing is made, beside what a user made there by hand
+    // (drive_c/, the drive links c: and z: beside a user's own a:); the
+    // drive links are made only once for a home (kStandardDrivesMark), so
+    // a drive the user removed later stays removed.
     // Throws std::runtime_error with a clear message when the home cannot be made.
     static DosHome prepare(const std::filesystem::path& location, const std::filesystem::path& programDirectory);
 
@@ -45,6 +65,9 @@ public:
     // image drive (whether it holds a FAT volume is checked by the run), one
     // that leads to neither a directory nor a file is no drive.
     std::vector<DriveMapping> drives() const;
+    // The drive links of dosdevices/ that drives() leaves out because they
+    // lead nowhere, sorted by letter.
+    std::vector<BrokenDriveLink> brokenDriveLinks() const;
 
     // Makes drive `letter` (A-Z) the host directory `root` for good, as a
     // user's "ln -s DIR dosdevices/x:" does (renewing the link by a rename

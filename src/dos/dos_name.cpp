@@ -77,7 +77,7 @@ std::vector<std::uint16_t> toUtf16(const std::vector<char32_t>& codePoints) {
 
 std::uint16_t lowerUnit(std::uint16_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<std::uint16_t>(c + 32) : c; }
 
-// The 16-bit hash of the whole name, case-insensitive (ASCII letters folded).
+// The 16-bit hash of a name's stem, case-insensitive (ASCII letters folded).
 std::uint16_t aliasHash(const std::vector<std::uint16_t>& units) {
     unsigned hash = 0xBEEF;
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -88,19 +88,28 @@ std::uint16_t aliasHash(const std::vector<std::uint16_t>& units) {
     return static_cast<std::uint16_t>(hash);
 }
 
-// Index of the dot that starts the extension, or npos: the last dot after the
-// leading dots and their next character, and before the final character.
-std::size_t extensionDot(const std::vector<char32_t>& name) {
-    std::size_t start = 0;
-    while (start < name.size() && name[start] == '.') ++start;
-    std::size_t dot = std::string::npos;
-    for (std::size_t i = start + 1; i + 1 < name.size(); ++i) {
-        if (name[i] == '.') dot = i;
-    }
-    return dot;
-}
-
 char aliasChar(char32_t c) { return keepsInAlias(c) ? toUpperAscii(static_cast<char>(c)) : '_'; }
+
+// The 8 characters of an alias before its extension: the first 4
+// characters of the stem, dots skipped, padded with '~' to 5, and 3
+// characters of the stem's hash. The stem alone is hashed, so that one stem
+// keeps one alias stem whatever its extension: a file made under the alias
+// stem of "My Stuff.arc" takes the name "My Stuff.dwc" (directory_listing.h)
+// and is found again under that alias.
+std::string aliasStem(std::string_view stemText) {
+    static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    const std::vector<char32_t> stem = decodeUtf8(stemText);
+    std::string alias;
+    for (std::size_t i = 0; i < stem.size() && alias.size() < 4; ++i) {
+        if (stem[i] != '.') alias += aliasChar(stem[i]);
+    }
+    alias.resize(5, '~');
+    const std::uint16_t hash = aliasHash(toUtf16(stem));
+    alias += kAlphabet[(hash >> 10) & 0x1F];
+    alias += kAlphabet[(hash >> 5) & 0x1F];
+    alias += kAlphabet[hash & 0x1F];
+    return alias;
+}
 
 }  // namespace
 
@@ -179,28 +188,37 @@ bool keepsOwnName(std::string_view hostName) {
 
 std::string shortNameOf(std::string_view hostName) {
     if (keepsOwnName(hostName)) return toUpperAscii(hostName);
-
-    static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
-    const std::vector<char32_t> name = decodeUtf8(hostName);
-    const std::size_t dot = extensionDot(name);
-    const std::size_t baseEnd = dot == std::string::npos ? name.size() : dot;
-
-    std::string alias;
-    for (std::size_t i = 0; i < baseEnd && alias.size() < 4; ++i) {
-        if (name[i] != '.') alias += aliasChar(name[i]);
-    }
-    alias.resize(5, '~');
-
-    const std::uint16_t hash = aliasHash(toUtf16(name));
-    alias += kAlphabet[(hash >> 10) & 0x1F];
-    alias += kAlphabet[(hash >> 5) & 0x1F];
-    alias += kAlphabet[hash & 0x1F];
-
-    if (dot != std::string::npos) {
+    const HostNameParts parts = splitHostName(hostName);
+    std::string alias = aliasStem(parts.stem);
+    if (!parts.extension.empty()) {
         alias += '.';
-        for (std::size_t i = dot + 1; i < name.size() && i <= dot + 3; ++i) alias += aliasChar(name[i]);
+        const std::vector<char32_t> extension = decodeUtf8(parts.extension);
+        for (std::size_t i = 0; i < extension.size() && i < 3; ++i) alias += aliasChar(extension[i]);
     }
     return alias;
+}
+
+// The extension starts at the last dot after the leading dots and the
+// character that follows them, and before the final character. A dot is one
+// byte that no byte of a longer UTF-8 character can be, so counting bytes
+// finds the dot that counting characters would; and a UTF-8 character never
+// spans the dot, so the stem and the extension decode as the whole name does.
+HostNameParts splitHostName(std::string_view hostName) {
+    std::size_t start = 0;
+    while (start < hostName.size() && hostName[start] == '.') ++start;
+    std::size_t dot = std::string_view::npos;
+    for (std::size_t i = start + 1; i + 1 < hostName.size(); ++i) {
+        if (hostName[i] == '.') dot = i;
+    }
+    if (dot == std::string_view::npos) return {hostName, {}};
+    return {hostName.substr(0, dot), hostName.substr(dot + 1)};
+}
+
+std::string dosStemOf(std::string_view stem) {
+    // Any one extension stands for them all: it decides neither the stem's
+    // own name nor its alias.
+    if (keepsOwnName(std::string(stem) + ".A")) return toUpperAscii(stem);
+    return aliasStem(stem);
 }
 
 }  // namespace dos

@@ -45,13 +45,17 @@ bool keepsOwnName(std::string_view hostName);
 
 // The 8.3 name a host entry shows under: itself in upper case when it keeps its
 // own name, otherwise the stateless hash alias (e.g. "longfilename.txt" ->
-// "LONG~LMQ.TXT"), which depends on the host name alone:
-//  - a 16-bit hash of the whole name (UTF-16 code units of its UTF-8 text,
+// "LONG~0IK.TXT"), which depends on the host name alone:
+//  - the extension starts at the last dot after the leading dots and their
+//    next character, before the final character; the stem is what comes
+//    before it (the whole name when there is none);
+//  - a 16-bit hash of the stem alone (UTF-16 code units of its UTF-8 text,
 //    ASCII letters folded to lower case; a byte that is no UTF-8 stands for
 //    itself): h = 0xBEEF, then h = (h<<3) ^ (h>>5) ^ c[i] ^ (c[i+1]<<8) for
-//    every character but the last, h = (h<<3) ^ (h>>5) ^ c[last];
-//  - the extension starts at the last dot after the leading dots and their
-//    next character, before the final character;
+//    every character but the last, h = (h<<3) ^ (h>>5) ^ c[last]. Wine's
+//    scheme hashes the whole name; hashing the stem alone gives one long
+//    stem one alias stem for every extension ("My Stuff.arc" is
+//    "MY_S~PLG.ARC", "My Stuff.dwc" is "MY_S~PLG.DWC");
 //  - the first 4 characters of the base, dots skipped, padded with '~' to 5;
 //  - 3 characters of "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345" from hash bits 14-10,
 //    9-5 and 4-0;
@@ -61,6 +65,22 @@ bool keepsOwnName(std::string_view hostName);
 // Collisions between entries of one directory are settled by assignDosNames
 // (directory_listing.h), not here.
 std::string shortNameOf(std::string_view hostName);
+
+// A host name split where shortNameOf() sees its extension begin:
+// "archive.tar.gz" is "archive.tar" and "gz"; ".bashrc", "foo." and "README"
+// have none (an empty extension), so their stem is the whole name.
+struct HostNameParts {
+    std::string_view stem;
+    std::string_view extension;
+};
+HostNameParts splitHostName(std::string_view hostName);
+
+// The stem of the DOS name that every host name made of `stem`, a dot and an
+// extension of 1 to 3 DOS name characters shows under (its collision tail
+// aside): `stem` in upper case when such a name keeps its own name, else
+// its alias stem ("My Stuff" -> "MY_S~PLG"). One stem has one, since the
+// alias hash covers the stem alone.
+std::string dosStemOf(std::string_view stem);
 
 // DOS's 11-byte search template (8 base and 3 extension positions, blank
 // padded): the pattern is upper-cased, each field keeps at most its width, '*'

@@ -18,6 +18,13 @@ enum ExitStatus : int {
     // report, a refused start (another run holds the DOS home, a file of the
     // user's in the way), an archive that is missing or of another format.
     exitError = 2,
+    // Why PKUNPAK could not read an archive, beyond its 1 (the conversion
+    // reads these to say why an unpack failed): a member's data damaged or
+    // encrypted with a password (or the archive's structure damaged), the
+    // archive truncated, a member's method one it does not unpack.
+    exitDamagedOrEncrypted = 3,
+    exitTruncated = 4,
+    exitUnsupportedMethod = 5,
     // Broken off with Ctrl-C: 128 + SIGINT, as a shell reports a program
     // that SIGINT ended.
     exitBreak = 128 + SIGINT,

@@ -61,21 +61,23 @@ Result<File> openAt(const detail::PathResolver& resolver, const Location& where,
         return where.storage->open(where.stored, mode, false);
     }
     if (!takesChanges(where)) return DosError::accessDenied;
-    auto created = where.storage->open(where.stored, mode, true);
-    if (created) {
-        resolver.cache().added(*where.storage, where.resolved.drive, where.parent.stored, where.storedName(),
-                               where.parent.held.get());
+    const Location created = resolver.forNewFile(where);
+    auto file = created.storage->open(created.stored, mode, true);
+    if (file) {
+        resolver.cache().added(*created.storage, created.resolved.drive, created.parent.stored, created.storedName(),
+                               created.parent.held.get());
     }
-    return created;
+    return file;
 }
 
 // The staged file tells the cache when its name lands in the directory.
-Result<std::unique_ptr<StagedFile>> stageAt(const detail::PathResolver& resolver, const Location& where) {
-    if (where.resolved.isDirectory) return DosError::accessDenied;
-    if (where.resolved.exists && (where.entry.kind != detail::EntryKind::file || where.entry.readOnly)) {
+Result<std::unique_ptr<StagedFile>> stageAt(const detail::PathResolver& resolver, const Location& target) {
+    if (target.resolved.isDirectory) return DosError::accessDenied;
+    if (target.resolved.exists && (target.entry.kind != detail::EntryKind::file || target.entry.readOnly)) {
         return DosError::accessDenied;
     }
-    if (!takesChanges(where)) return DosError::accessDenied;
+    if (!takesChanges(target)) return DosError::accessDenied;
+    const Location where = resolver.forNewFile(target);
     const std::shared_ptr<detail::HeldDirectory>& held = where.parent.held;
     auto staged = held ? held->stage(where.storedName(), where.resolved.dosPath)
                        : where.storage->stage(where.stored, where.resolved.dosPath);
@@ -176,7 +178,7 @@ DosError Session::renameFile(std::string_view from, std::string_view to) {
     auto destination = resolver.locate(to);
     if (!destination) return destination.error;
     const Location& a = source.value;
-    const Location& b = destination.value;
+    Location b = std::move(destination.value);
     if (!a.resolved.deviceName.empty() || !b.resolved.deviceName.empty() || a.resolved.isDirectory) {
         return DosError::accessDenied;
     }
@@ -184,6 +186,7 @@ DosError Session::renameFile(std::string_view from, std::string_view to) {
     if (a.resolved.drive != b.resolved.drive) return DosError::notSameDevice;
     if (b.resolved.exists || a.entry.readOnly) return DosError::accessDenied;
     if (!takesChanges(a) || !takesChanges(b)) return DosError::accessDenied;
+    b = resolver.forNewFile(std::move(b));
     if (const DosError error = a.storage->rename(a.stored, b.stored); error != DosError::none) return error;
     resolver.cache().removed(*a.storage, a.resolved.drive, a.parent.stored, a.storedName());
     resolver.cache().added(*b.storage, b.resolved.drive, b.parent.stored, b.storedName());

@@ -39,6 +39,8 @@ std::optional<HomeLock> HomeLock::tryTake(const std::filesystem::path& home) {
     return HomeLock(home, std::move(fd));
 }
 
-void HomeLock::removeRecordsOfKilledRuns() const { detail::removeRecordsOfKilledRuns(home_); }
+std::vector<std::filesystem::path> HomeLock::removeRecordsOfKilledRuns() const {
+    return detail::removeRecordsOfKilledRuns(home_);
+}
 
 }  // namespace dos

@@ -27,10 +27,10 @@ std::string unsafeReason(std::string_view stored) {
 
 MemberName memberName(std::string_view stored) {
     if (std::string reason = unsafeReason(stored); !reason.empty()) {
-        return {MemberName::Kind::refused, {}, std::move(reason)};
+        return {MemberName::Kind::refused, {}, {}, std::move(reason)};
     }
-    if (isValidFileName(stored)) return {MemberName::Kind::dosName, toUpperAscii(stored), {}};
-    return {MemberName::Kind::longName, std::string(stored), {}};
+    if (isValidFileName(stored)) return {MemberName::Kind::dosName, toUpperAscii(stored), std::string(stored), {}};
+    return {MemberName::Kind::longName, std::string(stored), std::string(stored), {}};
 }
 
 std::string printableName(std::string_view stored) {
@@ -46,6 +46,11 @@ std::string printableName(std::string_view stored) {
         }
     }
     return shown;
+}
+
+std::string memberLineName(std::string_view stored) {
+    const MemberName name = memberName(stored);
+    return printableName(name.kind == MemberName::Kind::dosName ? name.name : std::string(stored));
 }
 
 }  // namespace dos

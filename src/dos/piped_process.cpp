@@ -28,14 +28,20 @@ constexpr std::string_view kStateVariable = "KAVREN_DOS_STATE=";
 constexpr std::string_view kHomeVariable = "KAVREN_HOME=";
 
 // This process's environment, without the run it may belong to, with the
-// child's home.
-std::vector<std::string> childEnvironment(const std::filesystem::path& home) {
+// child's home and its own entries (which replace any of their names).
+std::vector<std::string> childEnvironment(const std::filesystem::path& home, const std::vector<std::string>& own) {
+    const auto replaced = [&](std::string_view text) {
+        for (const std::string& entry : own)
+            if (text.starts_with(std::string_view(entry).substr(0, entry.find('=') + 1))) return true;
+        return text.starts_with(kStateVariable) || text.starts_with(kHomeVariable);
+    };
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry) {
         const std::string_view text(*entry);
-        if (!text.starts_with(kStateVariable) && !text.starts_with(kHomeVariable)) environment.emplace_back(text);
+        if (!replaced(text)) environment.emplace_back(text);
     }
     environment.push_back(std::string(kHomeVariable) + home.string());
+    environment.insert(environment.end(), own.begin(), own.end());
     return environment;
 }
 
@@ -75,7 +81,7 @@ PipedProcess::PipedProcess(const std::string& programName, const std::vector<std
     UniqueFd writeEnd(pipeEnds[1]);
     std::vector<std::string> argv{programName};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment = childEnvironment(home.location());
+    std::vector<std::string> environment = childEnvironment(home.location(), child.environment);
     int error;
     {
         // Input empty, output and error through the pipe, a process group of its own.
@@ -130,13 +136,13 @@ int PipedProcess::wait() {
 void waitForOutput(const std::vector<PipedProcess*>& processes, const std::function<bool()>& interrupted) {
     sigset_t interrupt, previous;
     sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&interrupt, signal);
     sigprocmask(SIG_BLOCK, &interrupt, &previous);
     if (!interrupted()) {
         std::vector<pollfd> watched;
         for (const PipedProcess* process : processes)
             if (process->output_) watched.push_back({process->output_.get(), POLLIN, 0});
-        // Unblocked only while it waits: a SIGINT now ends the wait (EINTR).
+        // Unblocked only while it waits: a SIGINT (or SIGTERM, SIGHUP, SIGPIPE) now ends the wait (EINTR).
         if (!watched.empty()) ppoll(watched.data(), watched.size(), nullptr, &previous);
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -34,6 +34,7 @@ struct ChildHome {
     char driveCAs = 0;                   // the letter of the starter's C: in it; 0: none
     std::string driveAImage;             // the host path of an image file that is its drive A:
                                          // (DiskImageFile::path); empty: none
+    std::vector<std::string> environment;  // "NAME=value" entries it gets besides the starter's
 };
 
 class PipedProcess {
@@ -65,9 +66,9 @@ private:
 };
 
 // Waits until one of the processes has output to read or has closed it, or
-// until `interrupted()` is true. `interrupted()` is asked with SIGINT held
-// off, and a SIGINT ends the wait, so a Ctrl-C that comes just before the
-// wait is never missed.
+// until `interrupted()` is true. `interrupted()` is asked with SIGINT,
+// SIGTERM, SIGHUP and SIGPIPE held off, and any of them ends the wait, so a
+// Ctrl-C or a kill that comes just before the wait is never missed.
 void waitForOutput(const std::vector<PipedProcess*>& processes, const std::function<bool()>& interrupted);
 
 }  // namespace dos

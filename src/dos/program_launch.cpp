@@ -5,12 +5,16 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "detail/child_process.h"
 #include "detail/path_resolver.h"
 #include "detail/session_state.h"
+#include "dos/exit_status.h"
 #include "dos/session.h"
 
 extern char** environ;
@@ -20,29 +24,6 @@ namespace dos {
 namespace fs = std::filesystem;
 
 namespace {
-
-// SIGINT and SIGQUIT ignored for as long as the object lives, as system()
-// ignores them while it waits.
-class IgnoredInterrupts {
-public:
-    IgnoredInterrupts() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &previousInterrupt_);
-        sigaction(SIGQUIT, &ignore, &previousQuit_);
-    }
-    ~IgnoredInterrupts() {
-        sigaction(SIGINT, &previousInterrupt_, nullptr);
-        sigaction(SIGQUIT, &previousQuit_, nullptr);
-    }
-    IgnoredInterrupts(const IgnoredInterrupts&) = delete;
-    IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
-
-private:
-    struct sigaction previousInterrupt_ {};
-    struct sigaction previousQuit_ {};
-};
 
 DosError startError(int error) {
     switch (error) {
@@ -63,7 +44,24 @@ struct StartPlan {
     std::string hostProgram;
     std::vector<std::string> argv;
     std::string hostDirectory;
+    std::vector<std::string> environment;
 };
+
+// This process's environment with the launch's variables over it.
+std::vector<std::string> environmentOf(const ProgramLaunch& launch) {
+    std::vector<std::string> environment;
+    const auto setByLaunch = [&](std::string_view entry) {
+        for (const std::string& own : launch.environment) {
+            const std::size_t equals = own.find('=');
+            if (entry.substr(0, entry.find('=')) == std::string_view(own).substr(0, equals)) return true;
+        }
+        return false;
+    };
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (!setByLaunch(*entry)) environment.emplace_back(*entry);
+    environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
+    return environment;
+}
 
 StartPlan planStart(const detail::PathResolver& resolver, char currentDrive, const fs::path& home,
                     const ProgramLaunch& launch) {
@@ -87,21 +85,62 @@ StartPlan planStart(const detail::PathResolver& resolver, char currentDrive, con
         plan.hostDirectory = resolver.storage(currentDrive).hostPath(directory.value.stored).value_or(home).string();
         plan.argv.push_back(launch.shownName.empty() ? program.value.resolved.dosPath : launch.shownName);
         plan.argv.insert(plan.argv.end(), launch.arguments.begin(), launch.arguments.end());
+        plan.environment = environmentOf(launch);
     }
     return plan;
+}
+
+// The signals the starter holds off while its program runs: the end of the
+// program (SIGCHLD), and those that would end the starter.
+sigset_t heldWhileWaiting() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    return held;
+}
+
+// Waits for the child. SIGINT and SIGQUIT typed at the terminal reach it
+// there and are ignored here, as system() ignores them. A SIGINT, SIGTERM or
+// SIGHUP that a process sent to this one is passed on to the child, so that
+// a signal sent to the starter alone ends what it runs too; once the child
+// has ended, those and any SIGTERM or SIGHUP are raised again for this
+// process, whose own handling (a noted stop, the removal of its staged files)
+// then follows. The caller holds `held` off (blocked) all along.
+int waitPassingOnSignals(pid_t child, const sigset_t& held, std::vector<int>& raiseAfter) {
+    for (;;) {
+        int waitStatus = 0;
+        const pid_t ended = ::waitpid(child, &waitStatus, WNOHANG);
+        if (ended == child) return detail::exitStatusOf(waitStatus);
+        if (ended < 0 && errno != EINTR) return exitUnknown;
+        siginfo_t info {};
+        const int signal = ::sigwaitinfo(&held, &info);
+        if (signal <= 0 || signal == SIGCHLD || signal == SIGQUIT) continue;
+        const bool sent = info.si_code != SI_KERNEL;  // by a process, not by the terminal
+        if (sent) ::kill(child, signal);
+        const bool endsTheStarter = sent || signal == SIGTERM || signal == SIGHUP;
+        if (endsTheStarter && std::find(raiseAfter.begin(), raiseAfter.end(), signal) == raiseAfter.end())
+            raiseAfter.push_back(signal);
+    }
 }
 
 // Starts the host program and waits for it; the exit, or why it did not start.
 ProgramExit spawnAndWait(StartPlan& plan) {
     std::vector<char*> pointers = detail::pointersTo(plan.argv);
+    std::vector<char*> environment = detail::pointersTo(plan.environment);
     detail::ChildSettings settings;
     settings.workIn(plan.hostDirectory);
-    IgnoredInterrupts ignored;
+    const sigset_t held = heldWhileWaiting();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &held, &previous);
     pid_t child = 0;
     const int error =
-        posix_spawn(&child, plan.hostProgram.c_str(), &settings.actions, &settings.attributes, pointers.data(), environ);
-    if (error != 0) return {startError(error), 0};
-    return {DosError::none, detail::waitForExit(child)};
+        posix_spawn(&child, plan.hostProgram.c_str(), &settings.actions, &settings.attributes, pointers.data(), environment.data());
+    std::vector<int> raiseAfter;
+    const ProgramExit exit = error != 0 ? ProgramExit{startError(error), 0}
+                                        : ProgramExit{DosError::none, waitPassingOnSignals(child, held, raiseAfter)};
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    for (int signal : raiseAfter) ::raise(signal);
+    return exit;
 }
 
 }  // namespace
@@ -125,7 +164,9 @@ ProgramExit Session::runProgramInPlace(const ProgramLaunch& launch) {
         StartPlan plan = planStart(state_->resolver(), currentDrive(), state_->shared.home, launch);
         if (plan.startError == DosError::none) {
             std::vector<char*> pointers = detail::pointersTo(plan.argv);
-            plan.startError = startError(detail::replaceThisProcess(plan.hostProgram, pointers.data(), plan.hostDirectory));
+            std::vector<char*> environment = detail::pointersTo(plan.environment);
+            plan.startError = startError(
+                detail::replaceThisProcess(plan.hostProgram, pointers.data(), environment.data(), plan.hostDirectory));
         }
         exit.startError = plan.startError;
     }

@@ -8,15 +8,21 @@
 //    as DOS names it (or `shownName`), then the arguments, unchanged: no
 //    splitting, no quoting, never a host shell;
 //  - the working directory is the current DOS directory, the environment
-//    this process's (the DOS environment);
-//  - while it runs, this process ignores SIGINT and SIGQUIT, as system()
-//    does, so that Ctrl-C ends the program and its starter carries on; the
-//    child starts with the default action for SIGINT, SIGQUIT, SIGPIPE and
-//    SIGXFSZ whatever this process does with them;
+//    this process's (the DOS environment), with the launch's own variables
+//    set for the program alone;
+//  - while it runs, this process ignores the SIGINT and SIGQUIT a terminal
+//    sends, as system() does, so that Ctrl-C ends the program and its
+//    starter carries on; a SIGINT, SIGTERM or SIGHUP that a process sent
+//    to the starter is passed on to the program and, once it has ended,
+//    raised again for the starter, as is a SIGHUP or SIGTERM of the terminal
+//    (so nothing the starter started outlives it); the child starts with the
+//    default action for SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ whatever this
+//    process does with them;
 //  - afterwards the shared DOS state is read again (the program may have
 //    changed the current drive or directories).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/dos_error.h"
@@ -27,7 +33,16 @@ struct ProgramLaunch {
     std::string program;                 // DOS path of the program file: "C:\DOS\DWC.EXE", "\COMMAND.COM"
     std::vector<std::string> arguments;  // argv[1] on
     std::string shownName;               // argv[0] when not empty, else the program's DOS path
+    std::vector<std::string> environment;  // "NAME=value": set for the program alone, over this process's
 };
+
+// The variable that holds an interpreter to the DOS PATH: with the value
+// kSearchPathOnly its command search never looks in the current directory,
+// nor runs a program named by a path that starts there, and every program it
+// starts inherits the rule. The conversion sets it for its command lines, which
+// run in a work directory full of what came out of an archive.
+inline constexpr std::string_view kCommandSearchVariable = "KAVREN_COMMAND_SEARCH";
+inline constexpr std::string_view kSearchPathOnly = "PATH";
 
 struct ProgramExit {
     // none when the program ran; fileNotFound or pathNotFound when there is

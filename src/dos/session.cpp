@@ -105,6 +105,11 @@ std::vector<std::unique_ptr<detail::PrivateImage>> copyImages(detail::SharedStat
 
 }  // namespace
 
+bool Session::runNamedInEnvironment() {
+    const char* name = std::getenv(kStateVariable);
+    return name != nullptr && name[0] != '\0';
+}
+
 Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imageChanges) {
     if (const char* name = std::getenv(kStateVariable); name != nullptr && name[0] != '\0') {
         detail::StateFile file{fs::path(name)};
@@ -136,19 +141,25 @@ Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imag
     state_ = std::make_unique<State>(std::move(file), std::move(shared), getpid());
     state_->privateImages = std::move(privateImages);
     beganRun_ = true;
+    for (const BrokenDriveLink& link : home.brokenDriveLinks()) {
+        const auto replaced = [&](const DriveMapping& extra) { return toUpperAscii(extra.letter) == link.letter; };
+        if (std::none_of(extraDrives.begin(), extraDrives.end(), replaced)) brokenDriveLinks_.push_back(link);
+    }
 }
 
-void Session::keepImageChanges() {
+std::vector<std::string> Session::keepImageChanges() {
     std::string failures;
+    std::vector<std::string> keptBeside;
     for (const auto& image : state_->privateImages) {
         try {
-            image->keep();
+            if (std::optional<std::string> beside = image->keep()) keptBeside.push_back(std::move(*beside));
         } catch (const std::runtime_error& error) {
             failures += failures.empty() ? error.what() : std::string("; ") + error.what();
         }
     }
     state_->privateImages.clear();
     if (!failures.empty()) throw std::runtime_error(failures);
+    return keptBeside;
 }
 
 Session::~Session() {

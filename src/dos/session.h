@@ -16,10 +16,13 @@
 // A name DOS refuses is pathNotFound as a directory and fileNotFound as the
 // last element; ".." above the root is pathNotFound, and so is a directory
 // path longer than 63 characters after "X:\". A host entry is found under its
-// DOS name (its own or its alias, see directory_listing.h); new files and
-// directories are made under their folded DOS name. Device names (CON, AUX,
-// PRN, NUL, COM1-4, LPT1-3, CLOCK$, with any extension, in any directory)
-// never reach the host file system.
+// DOS name (its own or its alias, see directory_listing.h); new directories
+// are made under their folded DOS name, and so are new files unless an
+// entry of their stem lends them its spelling (the rule for new files of
+// directory_listing.h: MY_S~PLG.DWC beside "My Stuff.arc" is stored as
+// "My Stuff.dwc"). Device names (CON, AUX, PRN, NUL, COM1-4, LPT1-3,
+// CLOCK$, with any extension, in any directory) never reach the host file
+// system.
 //
 // The state is re-read by reload() and before every change, and written at
 // once by every change; reads between changes use the copy last read.
@@ -82,13 +85,23 @@ public:
 
     // True when this process began the run (it was started from a host shell).
     bool beganRun() const { return beganRun_; }
+    // Whether the environment names a run's state, which a Session made now
+    // would join: false for a program started from a host shell. Asks
+    // nothing else, so it makes no home and no run.
+    static bool runNamedInEnvironment();
+    // The drive links of the home that lead nowhere and that no extra drive
+    // replaced, as this session found them when it began its run (none when
+    // it joined one): the program that began the run names them to its user.
+    const std::vector<BrokenDriveLink>& brokenDriveLinks() const { return brokenDriveLinks_; }
 
     // For a run begun with ImageChanges::atRunEnd: puts the private copy of
     // every image drive in place of its image, durably. Without this call the
-    // images stay as they were when the Session goes. Throws
-    // std::runtime_error when a copy cannot be put in place (that image then
-    // stays as it was).
-    void keepImageChanges();
+    // images stay as they were when the Session goes. An image that another
+    // program changed during the run is left as it is, and the copy is kept
+    // beside it under a name of its own: one line for each such image is
+    // returned. Throws std::runtime_error when a copy cannot be put in place
+    // (that image then stays as it was).
+    [[nodiscard]] std::vector<std::string> keepImageChanges();
 
     char currentDrive() const;
     bool driveExists(char drive) const;
@@ -143,6 +156,19 @@ public:
     // them, so those left by a program that a signal it could not catch ended
     // are seen only here. pathNotFound when the directory is missing.
     Result<std::size_t> countTemporaryFiles(std::string_view directory) const;
+
+    // True when `directory` lies in the DOS home's own drive_c/ (as the home
+    // made it, not a folder of the user's that a drive maps): a place of
+    // kavren's alone, where a run that holds the home's lock may take what it
+    // finds of its own for what a dead run left. False when it is missing.
+    bool inHomesOwnDriveC(std::string_view directory) const;
+    // Removes everything in a directory of a host drive, hidden entries and
+    // subdirectories too (a link is removed, never followed), as the holder
+    // of the home's lock does with a dead run's work directory: the number of
+    // entries it held. pathNotFound when it is missing, invalidFunction inside
+    // a diskette image, accessDenied when an entry cannot be removed (those
+    // removed before stay removed).
+    Result<std::size_t> removeEverythingIn(std::string_view directory);
 
     // The changes below honour DOS attributes themselves, so the answers are
     // the same for root: a host entry without owner write permission is
@@ -218,6 +244,7 @@ private:
     Result<detail::Location> locate(const Named& named) const;
 
     bool beganRun_ = false;
+    std::vector<BrokenDriveLink> brokenDriveLinks_;
     struct State;  // the drive table and current directories, and where they are shared
     std::unique_ptr<State> state_;
 };

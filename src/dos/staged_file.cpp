@@ -18,6 +18,7 @@
 #include "detail/host_held_directory.h"
 #include "detail/open_file.h"
 #include "detail/staged_body.h"
+#include "detail/temporary_name.h"
 #include "dos/vocabulary.h"
 
 namespace dos {
@@ -65,15 +66,6 @@ void removeStagedFilesAndDie(int signal) {
     std::raise(signal);
 }
 
-// ".kavren-staged-PID-N.tmp". The process id is read once: a forked child
-// that stages too makes the same names, which O_EXCL refuses, and it takes
-// the next number.
-std::string temporaryName() {
-    static const pid_t pid = getpid();
-    static std::atomic<unsigned> counter{0};
-    return std::string(kTemporaryFilePrefix) + "staged-" + std::to_string(pid) + "-" + std::to_string(++counter) + ".tmp";
-}
-
 // Renames within one directory without replacing anything; false when the
 // target exists, -1 with errno set when the rename failed otherwise.
 int renameNoReplace(int directory, const std::string& from, const std::string& to) {
@@ -92,8 +84,11 @@ namespace detail {
 
 HostStagedBody::HostStagedBody(std::shared_ptr<HostHeldDirectory> directory, std::string name, std::string shownPath)
     : directory_(std::move(directory)), name_(std::move(name)), shownPath_(std::move(shownPath)) {
+    directory_->removeTemporariesOfGoneWriters();
+    // A forked child that stages too may make a name its parent made: O_EXCL
+    // refuses it, and it takes the next number.
     for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
-        temporary_ = temporaryName();
+        temporary_ = temporaryFileName("staged", ".tmp");
         fd_.reset(openat(directory_->descriptor(), temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!fd_ && errno != EEXIST) break;
     }
@@ -116,14 +111,17 @@ void HostStagedBody::fail(const std::string& what) const {
     throw std::system_error(error, std::generic_category(), what + " " + shownPath_);
 }
 
-void HostStagedBody::place(const StagedFile::Placing& placing) {
-    if (placing.modified) {
-        const timespec times[2] = {{*placing.modified, 0}, {*placing.modified, 0}};
-        if (futimens(fd_.get(), times) != 0) fail("cannot set the time of");
+void HostStagedBody::placeUnder(const std::string& name, const StagedFile::Placing& placing) {
+    // Closed once: a name refused (EEXIST) may be followed by another.
+    if (fd_) {
+        if (placing.modified) {
+            const timespec times[2] = {{*placing.modified, 0}, {*placing.modified, 0}};
+            if (futimens(fd_.get(), times) != 0) fail("cannot set the time of");
+        }
+        if (placing.durable && fsync(fd_.get()) != 0) fail("cannot write");
+        file_ = File();
+        if (!fd_.close()) fail("cannot write");
     }
-    if (placing.durable && fsync(fd_.get()) != 0) fail("cannot write");
-    file_ = File();
-    if (!fd_.close()) fail("cannot write");
     // Where the directory went, the file does not follow.
     if (!directory_->version()) {
         errno = ENOENT;
@@ -131,8 +129,8 @@ void HostStagedBody::place(const StagedFile::Placing& placing) {
     }
     const int directory = directory_->descriptor();
     if (placing.mayReplace) {
-        if (renameat(directory, temporary_.c_str(), directory, name_.c_str()) != 0) fail("cannot rename into");
-    } else if (const int renamed = renameNoReplace(directory, temporary_, name_); renamed <= 0) {
+        if (renameat(directory, temporary_.c_str(), directory, name.c_str()) != 0) fail("cannot rename into");
+    } else if (const int renamed = renameNoReplace(directory, temporary_, name); renamed <= 0) {
         if (renamed < 0) fail("cannot rename into");
         throw std::system_error(EEXIST, std::generic_category(), shownPath_);
     }

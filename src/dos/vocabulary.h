@@ -45,9 +45,11 @@ enum class OpenMode { read, write, append };  // write creates or truncates
 // copies; the programs that join it work on them.
 enum class ImageChanges { inPlace, atRunEnd };
 
-// How the host names of the programs' temporary files begin (".kavren-staged-",
-// ".kavren-dwc-spill-"): a dot-file, hidden from DOS.
-inline constexpr std::string_view kTemporaryFilePrefix = ".kavren-";
+// How the host names of the programs' temporary files begin (staged files,
+// scratch files): a dot-file, hidden from DOS, longer than any DOS name or
+// member name and holding a character no DOS name holds, so that nothing an
+// archive holds is ever taken for one (detail/temporary_name.h).
+inline constexpr std::string_view kTemporaryFilePrefix = ".kavren+temp-";
 
 class Session;
 namespace detail {

@@ -10,6 +10,8 @@
 #include "archive/common/crc16.h"
 #include "archive/dwc/dwc_reader.h"
 #include "archive/io/dos_file_stream.h"
+#include "dos/ascii_case.h"
+#include "dos/dos_name.h"
 #include "dos/member_name_rule.h"
 #include "dos_time/dos_time.h"
 #include "services/console.h"
@@ -51,10 +53,12 @@ std::string hex(std::uint16_t value) {
 const std::string kBrokenOff = "the check was broken off by Ctrl-C";
 
 // The ARC's members in archive order, named as the unpacker names them, and
-// each name's place in that order.
+// each name's place in that order, by that name and as DOS tells names
+// apart (dos::MemberName::name: "readme.txt" is README.TXT).
 struct ArcContents {
     std::vector<ArcMember> members;
     std::map<std::string, std::size_t> byName;
+    std::map<std::string, std::size_t> byDosName;
 };
 
 // The entries the unpacker passes over (ARC 6 information records and the
@@ -69,16 +73,19 @@ Difference readArc(archive::ByteSource& source, std::string_view dwcName, ArcCon
             const std::string& stored = entry->header.name;
             if (entry->kind != EntryKind::file) return member(stored) + " of the ARC is no file the unpacker writes";
             if (!entry->directory.empty()) return member(stored) + " lies in a subdirectory of the ARC";
-            // Named as the unpacker writes it, and so as the packer stores it:
-            // an 8.3 name in upper case, any other safe name as stored.
+            // Named as the unpacker writes it into the empty work directory,
+            // and so as the packer stores it: every safe name in its own
+            // spelling. Two names are one file when DOS sees one name.
             const dos::MemberName name = dos::memberName(stored);
             if (name.refused()) return member(stored) + " of the ARC has an unsafe name (" + name.reason + ")";
-            if (name.name == dwcName) return member(name.name) + " of the ARC bears the name of the new archive";
-            if (!contents.byName.emplace(name.name, contents.members.size()).second)
+            if (dos::equalsIgnoringCase(dos::shortNameOf(name.spelling), dwcName))
+                return member(name.spelling) + " of the ARC bears the name of the new archive";
+            if (!contents.byDosName.emplace(name.name, contents.members.size()).second)
                 return member(name.name) + " appears twice in the ARC";
+            contents.byName.emplace(name.spelling, contents.members.size());
             std::optional<DosDateTime> stamp;
             if (auto time = archive::arc::unpackedTime(entry->header)) stamp = dos_time::toDosDateTime(*time);
-            contents.members.push_back({name.name, entry->header.originalSize, stamp, entry->header.crc});
+            contents.members.push_back({name.spelling, entry->header.originalSize, stamp, entry->header.crc});
         }
     } catch (const archive::FormatError& error) {
         return std::string("the ARC cannot be read: ") + error.what();
@@ -106,7 +113,13 @@ Difference compareHeaders(const DwcSide& dwc, ArcContents& arc) {
         const TestedMember header = dwc.member(i);
         if (header.inDirectory) return member(header.name) + " is stored with a directory in the DWC";
         auto found = arc.byName.find(header.name);
-        if (found == arc.byName.end()) return member(header.name) + " of the DWC is not in the ARC";
+        if (found == arc.byName.end()) {
+            const dos::MemberName name = dos::memberName(header.name);
+            const auto spelt = name.refused() ? arc.byDosName.end() : arc.byDosName.find(name.name);
+            if (spelt == arc.byDosName.end()) return member(header.name) + " of the DWC is not in the ARC";
+            return member(header.name) + " of the DWC is spelt " + dos::printableName(arc.members[spelt->second].name) +
+                   " in the ARC";
+        }
         ArcMember& expected = arc.members[found->second];
         if (expected.inDwc) return member(header.name) + " appears twice in the DWC";
         expected.inDwc = true;

@@ -36,8 +36,11 @@ int runCommand(dos::Session& session, std::string_view commandLine, std::source_
     // and never through a host shell. As system() does, Ctrl-C meanwhile ends
     // the command, not kavren, which then carries on (and cleans up) as after
     // any failed command.
-    dos::ProgramLaunch launch{.program = interpreterProgram(environ), .arguments = {}, .shownName = {}};
+    dos::ProgramLaunch launch{.program = interpreterProgram(environ), .arguments = {}, .shownName = {}, .environment = {}};
     launch.shownName = launch.program;
+    // The work directory holds what came out of an archive: the interpreter
+    // looks for programs along PATH alone, and the line stays as it is.
+    launch.environment.push_back(std::string(dos::kCommandSearchVariable) + "=" + std::string(dos::kSearchPathOnly));
     if (std::string tail = commandTail(commandLine); !tail.empty()) launch.arguments.push_back(std::move(tail));
     const dos::ProgramExit exit = session.runProgram(launch);
     if (!exit.started()) {

@@ -20,7 +20,9 @@ std::string commandTail(std::string_view commandLine);
 // "COMSPEC=", or "\COMMAND.COM" when there is none.
 std::string interpreterProgram(char* const* environment);
 
-// Runs the line through the DOS layer's launcher (dos/program_launch.h) and
+// Runs the line through the DOS layer's launcher (dos/program_launch.h), with
+// the interpreter held to the DOS PATH in its command search (nothing in the
+// current directory is run: dos::kCommandSearchVariable), and
 // returns the interpreter's exit status (128 + the signal when a signal ended
 // it, 255 when the wait saw neither). A line over 124 characters raises RunError 5 and
 // starts nothing; a failed start raises 7 when memory ran out, 5 otherwise.

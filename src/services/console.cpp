@@ -8,23 +8,33 @@
 #include <thread>
 
 #include "services/run_error.h"
+#include "terminal/terminal_capabilities.h"
+#include "terminal/terminal_line_editor.h"
 
 namespace services {
 
 namespace {
 
 volatile sig_atomic_t gBreakTyped = 0;
+volatile sig_atomic_t gStopSignal = 0;
 
-void onInterrupt(int) { gBreakTyped = 1; }
+// Ctrl-C typed at the terminal comes from the kernel; every other signal of
+// these was sent by a process, to stop the run.
+void onSignal(int signal, siginfo_t* info, void*) {
+    gBreakTyped = 1;
+    const bool typed = signal == SIGINT && info != nullptr && info->si_code == SI_KERNEL;
+    if (!typed && gStopSignal == 0) gStopSignal = signal;
+}
 
-// Ctrl-C (SIGINT) is noted, never fatal, and interrupts a read that waits for
-// input: no SA_RESTART, so the prompt's read returns.
+// Ctrl-C (SIGINT), SIGTERM, SIGHUP and SIGPIPE are noted, never fatal, and
+// interrupt a read that waits for input: no SA_RESTART, so the prompt's read
+// returns.
 void catchBreak() {
     struct sigaction action {};
-    action.sa_handler = onInterrupt;
+    action.sa_sigaction = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
+    action.sa_flags = SA_SIGINFO;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
 }
 
 // While the prompt waits: the terminal (the input's, else the screen's when
@@ -84,7 +94,11 @@ Console::Console() {
     (void)catching;
 }
 
+Console::~Console() = default;
+
 bool breakPending() { return gBreakTyped != 0; }
+
+int stopSignal() { return gStopSignal; }
 
 void clearBreak() { gBreakTyped = 0; }
 
@@ -101,7 +115,7 @@ void writeOut(std::string_view bytes) {
 
 void Console::clearScreen() const {
     if (modes_.outputRedirected) return;
-    writeOut("\x1b[H\x1b[2J");
+    writeOut(terminal::clearScreenSequence(STDOUT_FILENO));
 }
 
 void Console::printLine(std::string_view text) const {
@@ -110,7 +124,14 @@ void Console::printLine(std::string_view text) const {
     writeOut(line);
 }
 
-std::string Console::promptLine(std::string_view prompt, std::source_location where) const {
+std::string Console::promptLine(std::string_view prompt, std::source_location where) {
+    if (!modes_.inputRedirected && !modes_.outputRedirected && !editorTried_) {
+        editorTried_ = true;
+        editor_ = terminal::openTerminalLineEditor(
+            STDIN_FILENO, {.program = "kavren", .history = history_ ? history_->lines() : std::vector<std::string>{},
+                           .interrupted = [] { return gBreakTyped != 0; }});
+    }
+    if (editor_) return editedLine(prompt, where);
     writeOut(prompt);
     clearBreak();
     std::string line;
@@ -129,6 +150,22 @@ std::string Console::promptLine(std::string_view prompt, std::source_location wh
     return line;
 }
 
+// The editor writes the prompt and echoes the line, Enter included.
+std::string Console::editedLine(std::string_view prompt, std::source_location where) {
+    clearBreak();
+    terminal::EditedLine edited;
+    {
+        PromptTerminal terminal;
+        edited = editor_->readLine(std::string(prompt));
+    }
+    if (edited.end == terminal::EditedLine::End::interrupted) throw BreakAtPrompt();
+    if (edited.end == terminal::EditedLine::End::endOfInput) throw RunError(inputPastEndOfFile, where);
+    // A history that cannot be written costs only the recall in a later run:
+    // deliberately no message in the middle of the dialogue.
+    if (history_ && edited.text.find_first_not_of(" \t") != std::string::npos) (void)history_->add(edited.text);
+    return edited.text;
+}
+
 void Console::waitForKey(std::chrono::milliseconds pause) const {
     termios saved{};
     bool haveTerminal = tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -143,7 +180,7 @@ void Console::waitForKey(std::chrono::milliseconds pause) const {
     std::this_thread::sleep_for(pause);
     if (haveTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
     char key;
-    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && gStopSignal == 0) {
     }
     if (haveTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     writeOut("\r\n");

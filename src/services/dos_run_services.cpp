@@ -1,5 +1,6 @@
 #include "services/dos_run_services.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "archive/dwc/test_record.h"
@@ -21,6 +22,11 @@ std::string testRecordKey(unsigned command) { return "test-" + std::to_string(co
 DosRunServices::~DosRunServices() { testRecordNote().remove(); }
 
 dos::RunNote DosRunServices::testRecordNote() const { return dos::RunNote(session_, testRecordKey(commands_)); }
+void DosRunServices::clearScreen() {
+    console_.clearScreen();
+    std::fputs(dos::warningLines(session_.brokenDriveLinks(), "kavren").c_str(), stderr);
+    std::fflush(stderr);
+}
 
 int DosRunServices::runCommand(std::string_view commandLine, Where where) {
     testRecordNote().remove();  // the last command's, unread
@@ -62,6 +68,8 @@ std::optional<std::string> DosRunServices::earlierRunFilesIn(std::string_view di
     return services::earlierRunFilesIn(session_, directory);
 }
 
+std::string DosRunServices::hostFolder(std::string_view directory) { return session_.hostFolderText(directory); }
+
 bool DosRunServices::waitForKey(std::chrono::milliseconds pause) {
     if (!console_.isInteractive()) return false;
     console_.waitForKey(pause);
@@ -74,6 +82,22 @@ std::optional<std::string> DosRunServices::differenceFromArc(std::string_view ar
     if (const std::optional<std::string> text = note.read()) tested = archive::dwc::decodeTestRecord(*text);
     note.remove();
     return services::differenceFromArc(session_, arcPath, dwcPath, tested);
+}
+
+bool DosRunServices::driveIsFull(char drive) {
+    constexpr std::uint64_t kRoomForAFile = 4096;
+    const dos::Result<std::uint64_t> free = session_.freeSpace(drive);
+    return free && free.value < kRoomForAFile;
+}
+
+std::size_t DosRunServices::removeEverythingIn(std::string_view directory, Where where) {
+    const dos::Result<std::size_t> removed = session_.removeEverythingIn(directory);
+    if (!removed) throw RunError(pathFileAccessError, where);
+    return removed.value;
+}
+
+std::vector<std::string> DosRunServices::removeRecordsOfDeadRuns() {
+    return lock_ ? services::removeRecordsOfDeadRuns(*lock_) : std::vector<std::string>{};
 }
 
 bool DosRunServices::lockDosHome() {

@@ -21,17 +21,27 @@ namespace services {
 
 class DosRunServices : public RunServices {
 public:
-    explicit DosRunServices(dos::Session& session) : session_(session) {}
+    // The targets typed at the prompt on a terminal are kept in the DOS home
+    // (target_history) for the next run.
+    explicit DosRunServices(dos::Session& session) : session_(session) {
+        console_.keepHistory(dos::PromptHistory::inDefaultHome("target_history"));
+    }
     ~DosRunServices() override;
     DosRunServices(const DosRunServices&) = delete;
     DosRunServices& operator=(const DosRunServices&) = delete;
 
-    void clearScreen() override { console_.clearScreen(); }
+    // The session the services work in, for what a batch job reads beside the run.
+    const dos::Session& session() const { return session_; }
+
+    // The drive links of the home that lead nowhere are named right after the
+    // screen is cleared (on standard error), where the user sees them.
+    void clearScreen() override;
     void printLine(std::string_view text) override { console_.printLine(text); }
     std::string promptLine(std::string_view prompt, Where where) override { return console_.promptLine(prompt, where); }
     void writeOut(std::string_view bytes) override { services::writeOut(bytes); }
     bool waitForKey(std::chrono::milliseconds pause) override;
     bool breakPending() override { return services::breakPending(); }
+    int stopSignal() override { return services::stopSignal(); }
 
     int runCommand(std::string_view commandLine, Where where) override;
 
@@ -46,9 +56,15 @@ public:
     void changeDirectory(std::string_view path, Where where) override;
     bool findsNothing(std::string_view pattern) override;
     std::optional<std::string> earlierRunFilesIn(std::string_view directory) override;
+    std::string hostFolder(std::string_view directory) override;
+    std::string currentDirectory() override { return session_.currentDirectory(session_.currentDrive()); }
+    bool driveIsFull(char drive) override;
+    bool inHomesOwnDriveC(std::string_view directory) override { return session_.inHomesOwnDriveC(directory); }
+    std::size_t removeEverythingIn(std::string_view directory, Where where) override;
 
     std::optional<std::string> differenceFromArc(std::string_view arcPath, std::string_view dwcPath) override;
     bool lockDosHome() override;
+    std::vector<std::string> removeRecordsOfDeadRuns() override;
 
 private:
     TextReader& channel(Where where);

@@ -64,7 +64,7 @@ int runWithFailureReport(RunServices& services, const std::function<int()>& run,
         // line end closes that line.
         services.writeOut("*Break*");
         if (!services.waitForKey(pause)) services.writeOut("\r\n");
-        return dos::exitBreak;
+        return services.stopSignal() != 0 ? dos::exitStatusOfSignal(services.stopSignal()) : dos::exitBreak;
     }
 }
 

@@ -4,10 +4,13 @@
 
 namespace services {
 
-std::optional<dos::HomeLock> takeRunLock() {
-    std::optional<dos::HomeLock> lock = dos::HomeLock::tryTakeDefault();
-    if (lock) lock->removeRecordsOfKilledRuns();
-    return lock;
+std::optional<dos::HomeLock> takeRunLock() { return dos::HomeLock::tryTakeDefault(); }
+
+std::vector<std::string> removeRecordsOfDeadRuns(const dos::HomeLock& lock) {
+    std::vector<std::string> lines;
+    for (const std::filesystem::path& record : lock.removeRecordsOfKilledRuns())
+        lines.push_back("Removed the DOS state record of an earlier run that ended early: " + record.string());
+    return lines;
 }
 
 }  // namespace services

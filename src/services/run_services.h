@@ -15,6 +15,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace services {
 
@@ -36,6 +37,10 @@ public:
     [[nodiscard]] virtual bool waitForKey(std::chrono::milliseconds pause) = 0;
     // True when Ctrl-C was pressed since the run began, outside a command.
     virtual bool breakPending() = 0;
+    // The signal a process sent to stop the run (SIGTERM, SIGHUP, SIGPIPE, a
+    // SIGINT sent with kill), 0 when none came: the run then stops after the
+    // archive it broke off, puts everything back and ends with 128 + it.
+    virtual int stopSignal() = 0;
 
     // Command runner: the interpreter's exit status, 128 + the signal that
     // ended it (dos::exitBreak for Ctrl-C). RunError 5 or 7 (command_runner.h).
@@ -59,6 +64,18 @@ public:
     // program killed there left), its host folder to name in the notice
     // (empty when it has none); nothing when it holds none.
     virtual std::optional<std::string> earlierRunFilesIn(std::string_view directory) = 0;
+    // The host folder of a DOS directory, to name in a notice.
+    virtual std::string hostFolder(std::string_view directory) = 0;
+    // The current drive and directory, as CD prints it ("U:\").
+    virtual std::string currentDirectory() = 0;
+    // True when a drive has no room left for a file (below 4 KiB free).
+    virtual bool driveIsFull(char drive) = 0;
+    // What a dead run left in kavren's own places: true when `directory`
+    // lies in the DOS home's own drive C: (dos::Session::inHomesOwnDriveC);
+    // removing everything in such a directory, hidden files too, returns how
+    // many entries it held (RunError 75 when one cannot be removed).
+    virtual bool inHomesOwnDriveC(std::string_view directory) = 0;
+    virtual std::size_t removeEverythingIn(std::string_view directory, Where where = Where::current()) = 0;
 
     // What differs between the ARC and the DWC at these DOS paths, in one
     // line; nothing when the DWC holds exactly the ARC's members
@@ -68,8 +85,10 @@ public:
                                                                        std::string_view dwcPath) = 0;
 
     // Takes the DOS home's lock for the rest of the run (run_lock.h); false
-    // when another run holds it.
+    // when another run holds it. Holding it, the run removes the state
+    // records of dead runs of the home: one line for each.
     [[nodiscard]] virtual bool lockDosHome() = 0;
+    virtual std::vector<std::string> removeRecordsOfDeadRuns() = 0;
 };
 
 }  // namespace services

@@ -6,6 +6,7 @@
 
 #include "dos/dos_name.h"
 #include "dos/dos_path_text.h"
+#include "dos/program_launch.h"
 #include "shell/messages.h"
 
 namespace shell {
@@ -50,6 +51,20 @@ std::optional<FoundProgram> findIn(const dos::Session& session, const std::strin
     return std::nullopt;
 }
 
+// Held to PATH (dos::kCommandSearchVariable), as the conversion's command
+// lines are: read each time, so a SET in a batch file is seen at once.
+bool searchesAlongPathOnly() {
+    const char* search = std::getenv(std::string(dos::kCommandSearchVariable).c_str());
+    return search != nullptr && search == dos::kSearchPathOnly;
+}
+
+// A typed path that does not start at a root ("SUB\FOO", ".\FOO", "C:FOO")
+// leads from a current directory.
+bool startsAtARoot(std::string_view directory) {
+    const std::string_view afterDrive = dos::explicitDrive(directory) ? directory.substr(2) : directory;
+    return !afterDrive.empty() && dos::isPathSeparator(afterDrive.front());
+}
+
 }  // namespace
 
 std::optional<FoundProgram> findProgram(const dos::Session& session, std::string_view word, Console& console) {
@@ -58,8 +73,14 @@ std::optional<FoundProgram> findProgram(const dos::Session& session, std::string
     std::string base = parts.last.substr(0, parts.last.find('.'));
     if (!dos::isValidFileName(base)) return std::nullopt;
 
-    if (std::optional<FoundProgram> found = findIn(session, parts.directory, base)) return found;
-    if (!parts.directory.empty()) return std::nullopt;
+    const bool pathOnly = searchesAlongPathOnly();
+    if (!parts.directory.empty()) {
+        if (pathOnly && !startsAtARoot(parts.directory)) return std::nullopt;
+        return findIn(session, parts.directory, base);
+    }
+    if (!pathOnly) {
+        if (std::optional<FoundProgram> found = findIn(session, parts.directory, base)) return found;
+    }
     for (const std::string& directory : pathEntries()) {
         char drive = dos::explicitDrive(directory);
         if (drive && !session.driveExists(drive)) {

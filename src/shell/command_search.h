@@ -1,7 +1,11 @@
 #pragma once
 // Finding the program a command word names: in the current directory (or the
 // typed path), then, for a bare name only, in each directory of the DOS PATH,
-// trying NAME.COM, NAME.EXE and NAME.BAT in that order in each.
+// trying NAME.COM, NAME.EXE and NAME.BAT in that order in each. Held to PATH
+// (dos::kCommandSearchVariable, set for the conversion's command lines), the
+// search never looks in the current directory, and a typed path that does
+// not start at a root is not followed: nothing that came out of an archive
+// into the work directory is ever run.
 
 #include <optional>
 #include <string>

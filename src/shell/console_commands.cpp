@@ -5,6 +5,7 @@
 #include "dos/dos_path_text.h"
 #include "shell/internal_commands.h"
 #include "shell/messages.h"
+#include "terminal/terminal_capabilities.h"
 
 namespace shell {
 
@@ -36,8 +37,9 @@ int runVersion(CommandContext& context, std::string_view) {
     return commandSucceeded;
 }
 
+// By the terminal's own sequence; to a file or a pipe, nothing.
 int runClearScreen(CommandContext& context, std::string_view) {
-    context.console.out.write("\x1b[H\x1b[2J");
+    context.console.out.write(terminal::clearScreenSequence(context.console.out.fd()));
     return commandSucceeded;
 }
 

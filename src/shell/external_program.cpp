@@ -22,7 +22,7 @@ std::string_view startFailureMessage(dos::DosError error) {
 
 int runExternalProgram(dos::Session& session, const FoundProgram& program, const std::vector<std::string>& arguments,
                        Console& console, bool inPlace) {
-    const dos::ProgramLaunch launch{.program = program.dosPath, .arguments = arguments, .shownName = {}};
+    const dos::ProgramLaunch launch{.program = program.dosPath, .arguments = arguments, .shownName = {}, .environment = {}};
     const dos::ProgramExit exit = inPlace ? session.runProgramInPlace(launch) : session.runProgram(launch);
     if (!exit.started()) {
         console.err.line(startFailureMessage(exit.startError));

@@ -9,7 +9,7 @@
 #include "shell/messages.h"
 #include "shell/redirection.h"
 #include "shell/stream_redirection.h"
-#include "shell/terminal_line_editor.h"
+#include "terminal/terminal_line_editor.h"
 
 namespace shell {
 
@@ -172,9 +172,20 @@ int Interpreter::runBatchLines(const BatchInvocation& batch) {
     return status;
 }
 
+namespace {
+
+std::optional<std::string> editedLine(terminal::TerminalLineEditor& editor, const std::string& prompt) {
+    terminal::EditedLine edited = editor.readLine(prompt);
+    if (edited.end != terminal::EditedLine::End::enter) return std::nullopt;
+    return std::move(edited.text);
+}
+
+}  // namespace
+
 // On a terminal the line editor shows the prompt and reads the line.
 int Interpreter::runInteractive(int inputFd) {
-    const std::unique_ptr<TerminalLineEditor> editor = openTerminalLineEditor(inputFd);
+    const std::unique_ptr<terminal::TerminalLineEditor> editor =
+        terminal::openTerminalLineEditor(inputFd, {.program = "kavren-command", .history = {}, .interrupted = {}});
     int status = commandSucceeded;
     while (!state_.exitRequested) {
         const std::string shownPrompt = state_.echoOn ? prompt() : std::string();
@@ -182,7 +193,7 @@ int Interpreter::runInteractive(int inputFd) {
             console_.out.line();
             if (!editor) console_.out.write(shownPrompt);
         }
-        std::optional<std::string> line = editor ? editor->readLine(shownPrompt) : readLine(inputFd);
+        std::optional<std::string> line = editor ? editedLine(*editor, shownPrompt) : readLine(inputFd);
         if (!line) {
             if (state_.echoOn) console_.out.line();
             break;

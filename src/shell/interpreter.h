@@ -27,7 +27,7 @@ public:
     // Prompts with the current directory and ">" (after a blank line, while
     // ECHO is on) and runs the lines read from `inputFd` until EXIT or the end
     // of the input; on a terminal the lines can be edited and recalled
-    // (terminal_line_editor.h). Returns the last command's status.
+    // (terminal/terminal_line_editor.h). Returns the last command's status.
     int runInteractive(int inputFd);
 
     bool exitRequested() const { return state_.exitRequested; }

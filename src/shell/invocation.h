@@ -19,10 +19,13 @@ struct Invocation {
 // `kavren-command /c dir c:` mean the same. "/C" may be in any case and
 // written against the command ("/CDIR"); other switches (/P, /E:nnnn) and a
 // location argument before it are accepted and ignored. Host-style options
-// come first: -h or --help, --version; any other word that leads with '-'
-// before the command tail is a usage error.
+// come first, read by getopt_long (options/option_parser.h): -h or --help,
+// --version, "--"; any other word that leads with '-' before the command
+// tail is a usage error. From the first other word on, every word is the
+// DOS command tail, whatever it holds.
 Invocation parseInvocation(const std::vector<std::string>& arguments);
 
-std::string_view usageText();
+// The text of -h and --help, for the program called `name`.
+std::string usageText(const std::string& name);
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 #include "dos/program_name.h"
 #include "dos/session.h"
 #include "dos/staged_file.h"
+#include "options/option_parser.h"
 #include "shell/interpreter.h"
 #include "shell/invocation.h"
 
@@ -19,15 +20,15 @@ int main(int argc, char** argv) {
     const std::string name = dos::programName(argc > 0 ? argv[0] : "", "kavren-command");
     shell::Invocation invocation = shell::parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
     if (invocation.mode == shell::Invocation::Mode::usageError) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'\n", name.c_str(), invocation.line.c_str(), name.c_str());
+        std::fputs(options::usageErrorLines(name, invocation.line).c_str(), stderr);
         return dos::exitError;
     }
     if (invocation.mode == shell::Invocation::Mode::help) {
-        std::fputs(std::string(shell::usageText()).c_str(), stdout);
+        std::fputs(shell::usageText(name).c_str(), stdout);
         return dos::exitSuccess;
     }
     if (invocation.mode == shell::Invocation::Mode::version) {
-        std::printf("%s %s\n", name.c_str(), KAVREN_VERSION);
+        std::fputs(options::versionLine("kavren-command").c_str(), stdout);
         return dos::exitSuccess;
     }
     // COPY stages its destination files: Ctrl-C, SIGTERM or SIGHUP removes the
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         dos::Session session;
+        std::fputs(dos::warningLines(session.brokenDriveLinks(), name).c_str(), stderr);
         shell::Console console;
         shell::Interpreter interpreter(session, console);
         if (invocation.mode == shell::Invocation::Mode::oneLine) return interpreter.runLastLine(invocation.line);

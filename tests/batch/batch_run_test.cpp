@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 
 #include "conversion/conversion_run.h"
 #include "dos/home_lock.h"
+#include "support/small_disk.h"
 
 namespace conversion_test {
 namespace {
@@ -252,6 +254,7 @@ TEST_F(BatchRun, QuietShowsOnlyWhatWasNotDoneAndTheLogGetsEverythingAppended) {
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_EQ(dosLines(result.out), (std::vector<std::string>{"*** U:\\NONE could not be listed - nothing converted",
                                                               "*** BROKEN NOT converted - UNarcing failed",
+                                                              "    BROKEN.ARC: truncated",
                                                               "*** 1 archive(s) NOT converted: BROKEN",
                                                               "1 archive(s) converted, 1 NOT converted, 0 skipped, in 3 directories"}));
     const std::string logged = readFile(log);
@@ -273,6 +276,65 @@ TEST_F(BatchRun, ABatchWhileAnotherRunHoldsTheHomeTouchesNothing) {
     EXPECT_EQ(dosLines(result.out),
               (std::vector<std::string>{"", "OOPS - another kavren run is using this DOS home - try again when it ends"}));
     EXPECT_FALSE(fs::exists(user() / "ONE" / "GOOD.DWC"));
+}
+
+
+// A job's DOS home on a full disk (a small tmpfs: only root may mount one):
+// the run says which drive is full and where it is on the host, leaves
+// nothing in the way, and the summary counts the archive as not converted;
+// once there is room, the next batch converts it.
+TEST_F(BatchRun, AFullHomeIsToldAsAFullDiskAndLeavesNothingInTheWay) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    makeArc(user() / "ONE", "GOOD", kSmall);
+    testing_support::SmallDisk disk(home() / "jobs", 512 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "only root may mount a small disk";
+    ASSERT_EQ(batch({"U:\\ONE"}).status, 0);  // the job's home is made
+    fs::remove(user() / "ONE" / "GOOD.DWC");
+    const fs::path filler = home() / "jobs" / "filler";
+    {
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+        }
+    }
+    const fs::path jobC = home() / "jobs" / "1" / "drive_c";
+
+    testing_support::ProcessResult full = batch({"U:\\ONE"});
+    EXPECT_EQ(full.status, 2) << full.out << full.err;
+    const std::vector<std::string> lines = dosLines(full.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "OOPS - drive C: is full - make room there and try again"), lines.end())
+        << full.out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "    " + jobC.string()), lines.end()) << full.out;
+    EXPECT_EQ(full.out.find("Input past end of file"), std::string::npos) << full.out;
+    EXPECT_EQ(summary(full), "0 archive(s) converted, 1 NOT converted, 0 skipped, in 1 directory");
+    EXPECT_FALSE(fs::exists(jobC / "TEMP.$$$"));
+
+    fs::remove(filler);
+    testing_support::ProcessResult roomy = batch({"U:\\ONE"});
+    EXPECT_EQ(roomy.status, 0) << roomy.out << roomy.err;
+    expectConverted(user() / "ONE" / "GOOD.DWC", kSmall);
+}
+
+// A job killed outright (in its listing, say) leaves its TEMP.$$$ in its own
+// drive C:\ and its work directory: the next batch's job removes both, with
+// a line each, and converts.
+TEST_F(BatchRun, WhatAKilledJobLeftInItsOwnHomeIsRemovedByTheNextJob) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    makeArc(user() / "ONE", "GOOD", kSmall);
+    ASSERT_EQ(batch({"U:\\ONE"}).status, 0);  // the job's home is made
+    fs::remove(user() / "ONE" / "GOOD.DWC");
+    const fs::path jobC = home() / "jobs" / "1" / "drive_c";
+    writeFile(jobC / "TEMP.$$$", "\r\n Volume in drive U is half a listing\r\n");
+    writeFile(jobC / "ABCD1234" / "README.TXT", "an unpacked member");
+
+    testing_support::ProcessResult result = batch({"U:\\ONE"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    const std::vector<std::string> lines = dosLines(result.out);
+    EXPECT_TRUE(inOrder(lines, {"Removed TEMP.$$$ of an earlier run that ended early, in C:\\",
+                                "Removed 1 file(s) of an earlier run that ended early, in C:\\ABCD1234"}))
+        << result.out;
+    expectConverted(user() / "ONE" / "GOOD.DWC", kSmall);
+    EXPECT_FALSE(fs::exists(jobC / "TEMP.$$$"));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 // batch with --skip-existing then does only what the first left undone.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 
 #include "conversion/conversion_run.h"
 
@@ -61,6 +63,20 @@ protected:
     }
     fs::path marks() const { return temp_.path() / "waiting"; }
 
+    // kavren with `argv` on a terminal, U:\BIN (the holding DWC.EXE) first on the DOS PATH.
+    std::unique_ptr<testing_support::PtyProcess> batchOnTerminal(const std::vector<std::string>& argv) {
+        testing_support::ProcessOptions options;
+        options.setEnv = {{"PATH", "U:\\BIN;C:\\DOS"}};
+        session().reload();
+        return std::make_unique<testing_support::PtyProcess>(argv, options);
+    }
+    // True once `count` archivers wait at the gate (at most a minute).
+    bool waitUntilWaiting(testing_support::PtyProcess& terminal, std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (waiting() < count && std::chrono::steady_clock::now() < deadline) terminal.drain(50ms);
+        return waiting() == count;
+    }
+
     std::size_t waiting() const {
         std::size_t count = 0;
         for (const auto& entry : fs::directory_iterator(marks())) count += entry.is_regular_file() ? 1 : 0;
@@ -79,15 +95,11 @@ TEST_F(BatchOnTerminal, CtrlCStopsEveryJobRestoresEverythingAndASecondBatchSkips
         makeArc(user() / ("DIR" + std::to_string(d)), name, kSmall);
         argv.push_back("U:\\DIR" + std::to_string(d));
     }
-    testing_support::ProcessOptions options;
-    options.setEnv = {{"PATH", "U:\\BIN;C:\\DOS"}};
-    session().reload();
-    testing_support::PtyProcess terminal(argv, options);
+    const auto started = batchOnTerminal(argv);
+    testing_support::PtyProcess& terminal = *started;
 
     // The first four directories convert; the last four wait in their test.
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (waiting() < 4 && std::chrono::steady_clock::now() < deadline) terminal.drain(50ms);
-    ASSERT_EQ(waiting(), 4u) << terminal.output();
+    ASSERT_TRUE(waitUntilWaiting(terminal, 4)) << terminal.output();
     ASSERT_TRUE(terminal.waitFor("4 of 8 directories, 4 archives converted")) << terminal.output();
     terminal.type("\x03");
     EXPECT_EQ(terminal.wait(60s), 130) << terminal.output();
@@ -120,6 +132,60 @@ TEST_F(BatchOnTerminal, CtrlCStopsEveryJobRestoresEverythingAndASecondBatchSkips
         const std::string name = (d <= 4 ? "FREE" : "HOLD") + std::to_string(d);
         expectConverted(user() / ("DIR" + std::to_string(d)) / (name + ".DWC"), kSmall);
     }
+}
+
+// SIGTERM or SIGHUP to the batch's process group (systemctl stop, a closed
+// ssh session, timeout) reaches the batch alone, since each job has a group
+// of its own: the batch stops its jobs as at Ctrl-C and ends, with 128 + the
+// signal, only once every job has put everything back, so a batch started
+// right after it finds the home free.
+TEST_F(BatchOnTerminal, ASignalToTheBatchsGroupEndsItOnlyOnceEveryJobHasCleanedUp) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    holdingDwc();
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        fs::remove_all(marks());
+        fs::create_directories(marks());
+        std::vector<std::string> argv{testing_support::program("kavren").string(), "-j", "2"};
+        for (int d = 1; d <= 3; ++d) {
+            const std::string name = "HOLD" + std::to_string(d);
+            fs::remove_all(user() / ("DIR" + std::to_string(d)));
+            makeArc(user() / ("DIR" + std::to_string(d)), name, kSmall);
+            argv.push_back("U:\\DIR" + std::to_string(d));
+        }
+        const auto started = batchOnTerminal(argv);
+        testing_support::PtyProcess& terminal = *started;
+        ASSERT_TRUE(waitUntilWaiting(terminal, 2)) << terminal.output();
+        ASSERT_EQ(kill(-terminal.pid(), signal), 0);
+        EXPECT_EQ(terminal.wait(60s), 128 + signal) << terminal.output();
+        EXPECT_FALSE(terminal.endedBySignal());
+        for (const auto& entry : fs::recursive_directory_iterator(home()))
+            EXPECT_NE(entry.path().filename(), "ABCD1234") << "a work directory was left: " << entry.path();
+        EXPECT_FALSE(fs::exists(user() / "DIR3" / "HOLD3.DWC")) << "a directory was started after the signal";
+
+        testing_support::ProcessResult next = kavren("", RunOptions{.arguments = {"U:\\DIR3"}, .setEnv = {}, .unsetEnv = {}, .shellSetup = {}});
+        EXPECT_EQ(next.status, 0) << next.out << next.err;
+        expectConverted(user() / "DIR3" / "HOLD3.DWC", kSmall);
+    }
+}
+
+// A batch whose output is closed (kavren -r DIR | head -1) stops as at
+// Ctrl-C, leaves nothing behind, and ends with 128 + SIGPIPE.
+TEST_F(BatchOnTerminal, AClosedOutputStopsTheBatchCleanly) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    for (int d = 1; d <= 6; ++d) makeArc(user() / "TREE" / ("DIR" + std::to_string(d)), "ARC" + std::to_string(d), kSmall);
+    testing_support::TempDir records;
+    RunOptions run;
+    run.setEnv = {{"TMPDIR", records.path().string()}};
+    // kavren's status, from the pipe's first stage; the shell's own command after this is never reached.
+    run.shellSetup = "{ \"$0\" \"$@\"; echo \"status $?\" >&2; } | head -n 1 >/dev/null; exit 0";
+    run.arguments = {"-r", (user() / "TREE").string()};
+    testing_support::ProcessResult result = kavren("", run);
+    EXPECT_NE(result.err.find("status " + std::to_string(128 + SIGPIPE)), std::string::npos) << result.out << result.err;
+    for (const auto& entry : fs::recursive_directory_iterator(home()))
+        EXPECT_NE(entry.path().filename(), "ABCD1234") << "a work directory was left: " << entry.path();
+    for (const auto& entry : fs::directory_iterator(records.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("kavren-dos-")) << entry.path();
 }
 
 }  // namespace

@@ -50,19 +50,24 @@ TEST(KavrenArguments, HelpVersionAndUsageErrors) {
         {{"--bogus"}, Action::usageError, "unrecognized option '--bogus'"},
         {{"-x", "DIR"}, Action::usageError, "invalid option -- 'x'"},
         {{"-rx", "DIR"}, Action::usageError, "invalid option -- 'x'"},
-        {{"-j"}, Action::usageError, "option '-j' needs a value"},
-        {{"--log"}, Action::usageError, "option '--log' needs a value"},
+        {{"-j"}, Action::usageError, "option requires an argument -- 'j'"},
+        {{"--log"}, Action::usageError, "option '--log' requires an argument"},
         {{"--log=", "DIR"}, Action::usageError, "option '--log' needs a file name"},
         {{"-j", "0", "DIR"}, Action::usageError, "invalid number of jobs '0' (1 to 64)"},
         {{"-j", "65", "DIR"}, Action::usageError, "invalid number of jobs '65' (1 to 64)"},
         {{"--jobs=two", "DIR"}, Action::usageError, "invalid number of jobs 'two' (1 to 64)"},
         {{"--drive", "Q"}, Action::usageError, "invalid drive 'Q' (give X:=DIR)"},
         {{"--drive", "1:=/tmp"}, Action::usageError, "invalid drive '1:=/tmp' (give X:=DIR)"},
-        {{"--quiet=yes", "DIR"}, Action::usageError, "option '--quiet' takes no value"},
+        {{"--quiet=yes", "DIR"}, Action::usageError, "option '--quiet' doesn't allow an argument"},
         {{"-r"}, Action::usageError, "the batch options need at least one DIR"},
         {{"--log", "x"}, Action::usageError, "the batch options need at least one DIR"},
-        {{"--batch-job", "A:", "B:"}, Action::usageError,
-         "option '--batch-job' takes one DIR and no other batch option but --skip-existing"},
+        // What a batch starts its jobs with is no option of a user's.
+        {{"--batch-job", "A:"}, Action::usageError, "unrecognized option '--batch-job'"},
+        // Prefixes that name one option, and those that name two.
+        {{"--recur", "--dry", "--skip", "DIR"}, Action::run, ""},
+        {{"--d", "DIR"}, Action::usageError, "option '--d' is ambiguous; possibilities: '--drive' '--dry-run'"},
+        {{"--he"}, Action::help, ""},
+        {{"--vers"}, Action::version, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.front());

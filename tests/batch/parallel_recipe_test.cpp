@@ -1,7 +1,8 @@
 // The README's recipe for collections beyond one machine, run on this one:
-// GNU parallel starts one kavren per top-level directory, four at a time,
-// each with the DOS home of its job slot ({%}), and --skip-existing makes a
-// second pass do nothing but check.
+// GNU parallel starts one kavren -r per top-level directory, four at a time,
+// each with the DOS home of its job slot ({%}), so that the whole tree is
+// converted (the directories below the top-level ones too), and
+// --skip-existing makes a second pass do nothing but check.
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,22 @@ TEST_F(ConversionRun, GnuParallelRecipeConvertsEveryTopLevelDirectoryWithOneHome
     std::map<fs::path, Members> expected;
     std::vector<std::string> argv{"/usr/bin/parallel", "--will-cite", "--jobs", "4",
                                   "KAVREN_HOME=" + (temp_.path() / "home{%}").string() + " " +
-                                      testing_support::program("kavren").string() + " --skip-existing --log " +
+                                      testing_support::program("kavren").string() + " -r --skip-existing --log " +
                                       (temp_.path() / "log{%}.txt").string() + " {}",
                                   ":::"};
     for (int d = 1; d <= 8; ++d) {
         const std::string name = "SET" + std::to_string(d);
         const Members members{{name + ".TXT", text(3000 + 11 * static_cast<std::size_t>(d), static_cast<unsigned>(d))}};
-        makeArc(collection / ("part " + std::to_string(d)), name, members);  // a blank in each name
-        expected[collection / ("part " + std::to_string(d)) / (name + ".DWC")] = members;
-        argv.push_back((collection / ("part " + std::to_string(d))).string());
+        const fs::path top = collection / ("part " + std::to_string(d));  // a blank in each name
+        makeArc(top, name, members);
+        expected[top / (name + ".DWC")] = members;
+        // Below it, a directory with archives of its own, and one deeper down.
+        const Members deeper{{"DEEP.TXT", text(500 + static_cast<std::size_t>(d), static_cast<unsigned>(d + 20))}};
+        makeArc(top / "older", "OLD" + std::to_string(d), deeper);
+        makeArc(top / "older" / "oldest", "OLDEST", deeper);
+        expected[top / "older" / ("OLD" + std::to_string(d) + ".DWC")] = deeper;
+        expected[top / "older" / "oldest" / "OLDEST.DWC"] = deeper;
+        argv.push_back(top.string());
     }
     testing_support::ProcessOptions options;
     options.unsetEnv = {"KAVREN_DOS_STATE", "KAVREN_HOME"};
@@ -46,7 +54,7 @@ TEST_F(ConversionRun, GnuParallelRecipeConvertsEveryTopLevelDirectoryWithOneHome
     EXPECT_EQ(again.status, 0) << again.out << again.err;
     std::size_t skipped = 0;
     for (const std::string& line : dosLines(again.out))
-        skipped += line == "0 archive(s) converted, 0 NOT converted, 1 skipped, in 1 directory" ? 1 : 0;
+        skipped += line == "0 archive(s) converted, 0 NOT converted, 3 skipped, in 3 directories" ? 1 : 0;
     EXPECT_EQ(skipped, 8u) << again.out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "archive/arc/support/manifest.h"
 #include "conversion_run.h"
 
 namespace conversion_test {
@@ -37,7 +38,8 @@ TEST_F(ConversionRun, EveryArcOfTheTargetBecomesADwcOfTheSameBaseName) {
     expectConverted(target / "FIRST.DWC", kTextMembers);
     expectConverted(target / "SECOND.DWC", kSquashMembers);
     expectConverted(target / "THIRD.DWC", kStoredMembers);
-    expectConverted(target / "FOURTH.DWC", kLowerMembers);
+    expectConverted(target / "fourth.dwc", kLowerMembers);  // named as its ARC is spelt
+    EXPECT_FALSE(fs::exists(target / "FOURTH.DWC"));
     EXPECT_FALSE(fs::exists(target / "SUBDIR" / "INNER.DWC"));
     for (const auto& [path, bytes] : arcsBefore) EXPECT_EQ(readFile(path), bytes) << path << " was changed";
     expectCleanEnd();
@@ -206,19 +208,45 @@ TEST_F(ConversionRun, DamagedArchiveIsReportedAndNothingOfItReachesTheTarget) {
     expectCleanEnd();
 }
 
-TEST_F(ConversionRun, LeftoverWorkDirectoryStopsTheRunBeforeAnythingIsConverted) {
+// What the unpacker found wrong comes in one indented line under the
+// failure line: an archive encrypted with a password (nothing in it says so),
+// one cut short, one with a member of a method nobody knows.
+TEST_F(ConversionRun, AFailedUnpackSaysWhyTheArchiveCouldNotBeRead) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    makeArc(diskette(), "GOOD", kTextMembers);
+    const std::pair<const char*, const char*> fixtures[] = {{"SECRET", "secret.arc"}, {"CUT", "truncated.arc"}, {"STRANGE", "unknown-method.arc"}};
+    for (const auto& [base, fixture] : fixtures) fs::copy_file(arc_test::arcFixturesDir() + fixture, diskette() / (std::string(base) + ".ARC"));
+
+    testing_support::ProcessResult result = kavren("A:\n");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    expectConverted(diskette() / "GOOD.DWC", kTextMembers);
+    const std::vector<std::string> lines = dosLines(result.out);
+    const auto lineAfter = [&](const std::string& line) {
+        const auto at = std::find(lines.begin(), lines.end(), line);
+        return at == lines.end() || at + 1 == lines.end() ? std::string("(nothing)") : *(at + 1);
+    };
+    EXPECT_EQ(lineAfter("*** SECRET NOT converted - UNarcing failed"), "    SECRET.ARC: damaged, or encrypted with a password") << result.out;
+    EXPECT_EQ(lineAfter("*** CUT NOT converted - UNarcing failed"), "    CUT.ARC: truncated") << result.out;
+    EXPECT_EQ(lineAfter("*** STRANGE NOT converted - UNarcing failed"), "    STRANGE.ARC: unsupported method") << result.out;
+    for (const char* base : {"SECRET", "CUT", "STRANGE"}) EXPECT_FALSE(fs::exists(diskette() / (std::string(base) + ".DWC"))) << base;
+    expectCleanEnd();
+}
+
+// The work directory in the DOS home's own drive C: is kavren's alone: what
+// a dead run left there is removed, with a line, before anything is listed.
+TEST_F(ConversionRun, ALeftoverWorkDirectoryInTheHomesOwnDriveCIsEmptiedFirst) {
     if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
     makeArc(diskette(), "ONLY", kTextMembers);
     writeFile(workDirectory() / "LEFT.TXT", "from an earlier run");
 
     testing_support::ProcessResult result = kavren("A:\n");
-    EXPECT_EQ(result.status, 2) << result.out << result.err;
-    EXPECT_TRUE(inOrder(dosLines(result.out), {"Making Temporary SUBDIRECTORY C:\\ABCD1234", "",
-                                               "OOPS - C:\\ABCD1234 holds files from an earlier run - remove them and try again"}))
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(inOrder(dosLines(result.out), {"Making Temporary SUBDIRECTORY C:\\ABCD1234",
+                                               "Removed 1 file(s) of an earlier run that ended early, in C:\\ABCD1234",
+                                               "Making Temporary FILE listing - File name TEMP.$$$"}))
         << result.out;
-    EXPECT_EQ(readFile(workDirectory() / "LEFT.TXT"), "from an earlier run");
-    EXPECT_FALSE(fs::exists(diskette() / "ONLY.DWC"));
-    EXPECT_EQ(result.out.find("Making Temporary FILE listing"), std::string::npos);
+    expectConverted(diskette() / "ONLY.DWC", kTextMembers);
+    expectCleanEnd();
 }
 
 TEST_F(ConversionRun, StartDirectoryNotWritableEndsWithFileNotFound) {

@@ -197,6 +197,50 @@ TEST_F(ConversionSafety, ADwcThatDoesNotMatchItsArcIsNeverCopied) {
     }
 }
 
+// Nothing that came out of an archive is ever run: members named like the
+// programs the conversion starts lie in the work directory while DWC and
+// PKUNPAK run there, and stay data. Each would leave a file outside the
+// target (U:\\SENTINEL, the user's directory) if it ran; the batch file also
+// calls the real archiver, so that only the sentinel would tell.
+TEST_F(ConversionSafety, MembersNamedLikeTheRunsProgramsAreNeverRun) {
+    const fs::path sentinel = user() / "SENTINEL";
+    const std::string script = "#!/bin/sh\ntouch '" + sentinel.string() + "'\nexec '" +
+                               testing_support::program("kavren-dwc").string() + "' \"$@\"\n";
+    const std::string batch = "@ECHO ran >U:\\SENTINEL\r\n@C:\\DOS\\DWC.EXE %1 %2 %3\r\n";
+    const char* names[] = {"DWC.BAT", "DWC.COM", "DWC.EXE", "PKUNPAK.EXE", "PKUNPAK.BAT", "COMMAND.COM"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string base = "HOSTILE";
+        const fs::path target = diskette() / std::string(name).substr(0, std::string(name).find('.'));
+        const Members members{{name, std::string(name).ends_with(".BAT") ? batch : script}, {"README.TXT", "harmless"}};
+        writeArc(target / (base + ".ARC"), members);
+        writeArc(target / "NEXT.ARC", Members{{"OTHER.TXT", "the next archive"}});
+
+        testing_support::ProcessResult result = kavren("A:\\" + target.filename().string() + "\n");
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_FALSE(fs::exists(sentinel)) << "a member ran:\n" << result.out;
+        EXPECT_EQ(dwcMembers(target / (base + ".DWC")), members) << result.out;
+        EXPECT_EQ(dwcMembers(target / "NEXT.DWC"), (Members{{"OTHER.TXT", "the next archive"}})) << result.out;
+        EXPECT_FALSE(fs::exists(workDirectory()));
+        fs::remove(sentinel);
+    }
+}
+
+// Member names that begin like the programs' own temporary files are
+// ordinary long names: packed, checked and removed with the rest, never left
+// in the work directory as a stranded temporary.
+TEST_F(ConversionSafety, MembersNamedLikeTemporaryFilesConvertLikeAnyOther) {
+    const Members members{{".kavren-st", "a member"}, {".kavren+temp", "another"}, {"PLAIN.TXT", "plain"}};
+    writeArc(diskette() / "DOTS.ARC", members);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        testing_support::ProcessResult result = kavren("A:\n");
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ(dwcMembers(diskette() / "DOTS.DWC"), members) << result.out;
+        EXPECT_FALSE(fs::exists(workDirectory())) << result.out;
+    }
+}
+
 // An ARC of nothing but its end marker becomes a DWC of no members.
 TEST_F(ConversionSafety, AnEmptyArcBecomesAnEmptyDwc) {
     writeArc(diskette() / "EMPTY.ARC", Members{});
@@ -228,25 +272,79 @@ TEST_F(ConversionSafety, AUsersTempFileStopsTheRunBeforeAnythingIsTouched) {
     writeFile(user() / "TEMP.$$$", "the user's own notes");
     testing_support::ProcessResult result = kavren("A:\n");
     EXPECT_EQ(result.status, 2) << result.out << result.err;
-    EXPECT_EQ(result.out, "\r\nOOPS - TEMP.$$$ already exists in the current directory - move it and try again\r\n");
+    EXPECT_EQ(result.out, "\r\nOOPS - TEMP.$$$ already exists in the current directory - move it and try again\r\n"
+                          "    U:\\TEMP.$$$, in the host folder " + user().string() + "\r\n");
     EXPECT_EQ(readFile(user() / "TEMP.$$$"), "the user's own notes");
     EXPECT_FALSE(fs::exists(workDirectory()));
     EXPECT_FALSE(fs::exists(diskette() / "ONLY.DWC"));
 }
 
-// A program killed there by a signal it cannot catch leaves its staged file,
-// which DOS never lists: the run still sees it and says where to look.
-TEST_F(ConversionSafety, AHiddenFileLeftInTheWorkDirectoryStopsTheRun) {
+// What a run that died (SIGKILL, a full disk) left in kavren's own drive C:
+// (the DOS home's drive_c/): its TEMP.$$$ in C:\, where a batch job starts,
+// and its work directory, hidden temporaries and all. The next run, holding
+// the home's lock, removes them, one line each, and converts.
+TEST_F(ConversionSafety, WhatADeadRunLeftInTheHomesOwnDriveCIsRemovedWithALine) {
     writeArc(diskette() / "ONLY.ARC", Members{{"A.TXT", "a"}});
-    writeFile(workDirectory() / ".kavren-staged-4242-1.tmp", "half an archive");
+    writeFile(driveC() / "TEMP.$$$", "Z:\\SOMEWHERE\r\n");
+    writeFile(workDirectory() / "A.TXT", "an unpacked member");
+    writeFile(workDirectory() / ".kavren-st", "a member of the old temporary form");
+    writeFile(workDirectory() / ".kavren+temp-staged-4242-1.tmp", "half an archive");
+    ASSERT_EQ(session().setCurrentDrive('C'), dos::DosError::none);
+    testing_support::ProcessResult result = kavren("A:\n");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    const std::vector<std::string> lines = dosLines(result.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Removed TEMP.$$$ of an earlier run that ended early, in C:\\"), lines.end())
+        << result.out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Removed 3 file(s) of an earlier run that ended early, in C:\\ABCD1234"),
+              lines.end())
+        << result.out;
+    EXPECT_EQ(dwcMembers(diskette() / "ONLY.DWC"), (Members{{"A.TXT", "a"}}));
+    EXPECT_FALSE(fs::exists(workDirectory()));
+    EXPECT_FALSE(fs::exists(driveC() / "TEMP.$$$"));
+}
+
+// Drive C: mapped to a folder of the user's is no place of kavren's own:
+// what lies in C:\ABCD1234 there, hidden temporaries too, stops the run, and
+// a TEMP.$$$ in its root is the user's.
+class UsersDriveC : public ConversionSafety {
+protected:
+    std::vector<dos::DriveMapping> drives() override {
+        fs::create_directories(usersC() / "DOS");
+        fs::create_symlink(testing_support::program("kavren-command"), usersC() / "COMMAND.COM");
+        fs::create_symlink(testing_support::program("kavren-pkunpak"), usersC() / "DOS" / "PKUNPAK.EXE");
+        fs::create_symlink(testing_support::program("kavren-dwc"), usersC() / "DOS" / "DWC.EXE");
+        std::vector<dos::DriveMapping> mapped = ConversionSafety::drives();
+        mapped.push_back({'C', usersC()});
+        return mapped;
+    }
+    fs::path usersC() const { return temp_.path() / "users-c"; }
+};
+
+TEST_F(UsersDriveC, WhatLiesInItsWorkDirectoryStopsTheRun) {
+    for (const char* left : {"LEFT.TXT", ".kavren+temp-staged-4242-1.tmp"}) {
+        SCOPED_TRACE(left);
+        writeArc(diskette() / "ONLY.ARC", Members{{"A.TXT", "a"}});
+        fs::remove_all(usersC() / "ABCD1234");
+        writeFile(usersC() / "ABCD1234" / left, "of the user's");
+        testing_support::ProcessResult result = kavren("A:\n");
+        EXPECT_EQ(result.status, 2) << result.out << result.err;
+        const std::vector<std::string> lines = dosLines(result.out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], "OOPS - C:\\ABCD1234 holds files from an earlier run - remove them and try again");
+        EXPECT_EQ(lines.back(), "    " + (usersC() / "ABCD1234").string());
+        EXPECT_EQ(readFile(usersC() / "ABCD1234" / left), "of the user's");
+        EXPECT_FALSE(fs::exists(diskette() / "ONLY.DWC"));
+    }
+}
+
+TEST_F(UsersDriveC, ATempFileInItsRootIsTheUsers) {
+    writeArc(diskette() / "ONLY.ARC", Members{{"A.TXT", "a"}});
+    writeFile(usersC() / "TEMP.$$$", "the user's own notes");
+    ASSERT_EQ(session().setCurrentDrive('C'), dos::DosError::none);
     testing_support::ProcessResult result = kavren("A:\n");
     EXPECT_EQ(result.status, 2) << result.out << result.err;
-    const std::vector<std::string> lines = dosLines(result.out);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "OOPS - C:\\ABCD1234 holds files from an earlier run - remove them and try again");
-    EXPECT_EQ(lines.back(), "    " + workDirectory().string());
-    EXPECT_TRUE(fs::exists(workDirectory() / ".kavren-staged-4242-1.tmp"));
-    EXPECT_FALSE(fs::exists(diskette() / "ONLY.DWC"));
+    EXPECT_NE(result.out.find("OOPS - TEMP.$$$ already exists in the current directory"), std::string::npos) << result.out;
+    EXPECT_EQ(readFile(usersC() / "TEMP.$$$"), "the user's own notes");
 }
 
 // A second run of the home is refused while the first holds the lock (it
@@ -268,6 +366,41 @@ TEST_F(ConversionSafety, ASecondRunIsRefusedWhileTheFirstHoldsTheHome) {
     EXPECT_EQ(first->wait(), 0) << first->output();
     EXPECT_EQ(dwcMembers(diskette() / "FIRST.DWC"), members);
     EXPECT_FALSE(fs::exists(workDirectory()));
+}
+
+// A signal sent to stop a typed run while DWC.EXE waits, to kavren alone
+// (as kill PID does) or to its whole process group (as systemctl stop, a
+// closed ssh session or timeout do): the command ends, the rest of the
+// archives are not started, everything is put back as after Ctrl-C, and the
+// run ends with 128 + the signal.
+TEST_F(ConversionSafety, ASignalSentToStopATypedRunEndsItCleanly) {
+    struct Case {
+        int signal;
+        bool toTheGroup;
+    };
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGINT, false}, Case{SIGTERM, true}, Case{SIGHUP, true}}) {
+        SCOPED_TRACE(std::string(sigabbrev_np(c.signal)) + (c.toTheGroup ? " to the group" : " to kavren alone"));
+        fs::remove_all(diskette());
+        writeArc(diskette() / "FIRST.ARC", Members{{"A.TXT", "first"}});
+        writeArc(diskette() / "SECOND.ARC", Members{{"B.TXT", "second"}});
+        const fs::path gate = temp_.path() / ("gate-" + std::to_string(c.signal) + (c.toTheGroup ? "-group" : ""));
+        ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+        replaceDwc("echo WAITING IN DWC\nread line < '" + gate.string() + "'\n");
+        testing_support::TempDir records;
+        auto run = onTerminal(ownRun(records.path()), driveA());
+        ASSERT_TRUE(run->waitFor(kPrompt)) << run->output();
+        run->type("A:\r");
+        ASSERT_TRUE(run->waitFor("WAITING IN DWC")) << run->output();
+        ASSERT_EQ(kill(c.toTheGroup ? -run->pid() : run->pid(), c.signal), 0);
+        EXPECT_EQ(run->wait(), 128 + c.signal) << run->output();
+        EXPECT_FALSE(run->endedBySignal()) << run->output();
+        EXPECT_NE(run->output().find("*** FIRST NOT converted - COMPRESSING failed"), std::string::npos) << run->output();
+        EXPECT_EQ(run->output().find("UNarcing SECOND"), std::string::npos) << run->output();
+        EXPECT_NE(run->output().find("Processing complete for `A:'"), std::string::npos) << run->output();
+        EXPECT_FALSE(fs::exists(workDirectory())) << run->output();
+        EXPECT_FALSE(fs::exists(diskette() / "FIRST.DWC"));
+        EXPECT_TRUE(stateRecordsIn(records.path()).empty()) << "a run left its DOS state record";
+    }
 }
 
 // Two runs of one home started together, each on its own target of many

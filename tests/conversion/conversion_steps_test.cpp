@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/archive_converter.h"
 #include "conversion/conversion.h"
 #include "fake_services.h"
 #include "services/failure_report.h"
@@ -114,6 +115,43 @@ TEST_F(ConversionSteps, AFailingStepStopsItsArchiveEmptiesTheWorkDirectoryAndThe
     }
 }
 
+// The unpacker's exit status names what it found wrong with the archive:
+// the outcome carries it, and one indented line under the failure line says
+// it. The same status from another step names nothing.
+TEST_F(ConversionSteps, AFailedUnpackCarriesTheReasonTheUnpackerGave) {
+    using conversion::UnpackFailure;
+    struct ReasonCase {
+        const char* name;
+        Step failing;
+        int status;
+        UnpackFailure failure;
+        Lines notice;
+    };
+    const std::string unarcing = "*** FOO NOT converted - UNarcing failed";
+    const ReasonCase cases[] = {
+        {"damaged or encrypted", Step::unpack, 3, UnpackFailure::damagedOrEncrypted, {unarcing, "    FOO.ARC: damaged, or encrypted with a password"}},
+        {"truncated", Step::unpack, 4, UnpackFailure::truncated, {unarcing, "    FOO.ARC: truncated"}},
+        {"unsupported method", Step::unpack, 5, UnpackFailure::unsupportedMethod, {unarcing, "    FOO.ARC: unsupported method"}},
+        {"another failure", Step::unpack, 1, UnpackFailure::none, {unarcing}},
+        {"no archive to read", Step::unpack, 2, UnpackFailure::none, {unarcing}},
+        {"the pack, with status 3", Step::pack, 3, UnpackFailure::none, {"*** FOO NOT converted - COMPRESSING failed"}},
+    };
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        fake.failingStep["FOO"] = c.failing;
+        fake.failedStepStatus = c.status;
+
+        const conversion::ArchiveOutcome outcome = conversion::convertArchive(fake, "A:\\ARCS", "FOO");
+
+        EXPECT_EQ(outcome.result, conversion::ArchiveResult::notConverted);
+        EXPECT_EQ(outcome.unpackFailure, c.failure);
+        EXPECT_EQ(outcome.notice, c.notice);
+        EXPECT_EQ(fake.printedFrom(c.notice.front()), c.notice) << "printed as it is carried";
+        EXPECT_TRUE(fake.workDirectory.empty());
+    }
+}
+
 TEST_F(ConversionSteps, TheRunReadsAsItsSequence) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(firstOf(fake.commands, 4), (Lines{"CD >TEMP.$$$", "MD C:\\ABCD1234", "DIR A:\\ARCS\\*.* >TEMP.$$$", "C:"}));
@@ -208,11 +246,23 @@ TEST_F(ConversionSteps, RefusalsBeforeTheFirstCommandTouchNothing) {
         {"another run holds the home", [](FakeServices& f) { f.homeLocked = true; },
          {"OOPS - another kavren run is using this DOS home - try again when it ends"}, 0},
         {"a TEMP.$$$ of the user's", [](FakeServices& f) { f.scratchFile = "mine"; },
-         {"OOPS - TEMP.$$$ already exists in the current directory - move it and try again"}, 0},
+         {"OOPS - TEMP.$$$ already exists in the current directory - move it and try again",
+          "    U:\\TEMP.$$$, in the host folder /host/U"}, 0},
+        // In C:\ too, when C: is a folder of the user's; and in a directory
+        // of the home's own drive C: other than its root.
+        {"a TEMP.$$$ in a C:\\ of the user's", [](FakeServices& f) { f.scratchFile = "mine"; f.startLocation = "C:\\"; },
+         {"OOPS - TEMP.$$$ already exists in the current directory - move it and try again",
+          "    C:\\TEMP.$$$, in the host folder /host/C"}, 0},
+        {"a TEMP.$$$ below the home's own C:\\",
+         [](FakeServices& f) { f.scratchFile = "mine"; f.startLocation = "C:\\MINE"; f.ownDriveC = true; },
+         {"OOPS - TEMP.$$$ already exists in the current directory - move it and try again",
+          "    C:\\MINE\\TEMP.$$$, in the host folder /host/C"}, 0},
         {"files of an earlier run", [](FakeServices& f) { f.workDirectory = {"LEFT.TXT"}; },
          {"OOPS - C:\\ABCD1234 holds files from an earlier run - remove them and try again", "    /home/drive_c/ABCD1234"}, 2},
         {"a hidden leftover", [](FakeServices& f) { f.hiddenLeftovers = true; },
          {"OOPS - C:\\ABCD1234 holds files from an earlier run - remove them and try again", "    /home/drive_c/ABCD1234"}, 2},
+        {"a full disk where the run starts", [](FakeServices& f) { f.scratchWriteFails = true; f.driveFull = true; },
+         {"OOPS - drive U: is full - make room there and try again", "    /host/U"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,6 +273,42 @@ TEST_F(ConversionSteps, RefusalsBeforeTheFirstCommandTouchNothing) {
         EXPECT_EQ(state.notices, c.notices);
         EXPECT_EQ(fake.printed.back(), c.notices.back());
         EXPECT_EQ(fake.printed[fake.printed.size() - c.notices.size() - 1], "");
+        if (std::string_view(c.name).find("TEMP.$$$") != std::string_view::npos) {
+            EXPECT_EQ(fake.scratchFile, "mine") << "the user's file is untouched";
+        }
+        if (fake.scratchWriteFails) {
+            EXPECT_FALSE(fake.scratchFile) << "the run's own failed scratch file is gone";
+        }
+    }
+}
+
+// What a dead run left in kavren's own places (the DOS home's own drive C:
+// and the state records), found by a run that holds the home's lock: removed,
+// each with a line, and the run goes on.
+TEST_F(ConversionSteps, WhatADeadRunLeftInTheHomesOwnPlacesIsRemovedWithALine) {
+    const struct {
+        const char* name;
+        void (*arrange)(FakeServices&);
+        const char* line;
+    } cases[] = {
+        {"a TEMP.$$$ in the root of its drive C:", [](FakeServices& f) { f.scratchFile = "x"; f.startLocation = "C:\\"; },
+         "Removed TEMP.$$$ of an earlier run that ended early, in C:\\"},
+        {"files in its work directory", [](FakeServices& f) { f.workDirectory = {"LEFT.TXT", "A.DWC"}; },
+         "Removed 2 file(s) of an earlier run that ended early, in C:\\ABCD1234"},
+        {"a hidden temporary in its work directory", [](FakeServices& f) { f.hiddenLeftovers = true; },
+         "Removed 1 file(s) of an earlier run that ended early, in C:\\ABCD1234"},
+        {"a state record", [](FakeServices& f) { f.deadRunRecords = {"Removed the DOS state record of an earlier run that ended early: /records/kavren-dos-1-X"}; },
+         "Removed the DOS state record of an earlier run that ended early: /records/kavren-dos-1-X"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        fake.ownDriveC = true;
+        c.arrange(fake);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(std::count(fake.printed.begin(), fake.printed.end(), c.line), 1) << testing::PrintToString(fake.printed);
+        EXPECT_TRUE(state.notices.empty());
+        EXPECT_EQ(state.converted, 2u);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <map>
 #include <stdexcept>
 
 #include "kavren_run.h"
@@ -34,9 +35,21 @@ std::string screen(std::string bytes) {
 
 class KavrenOnTerminal : public KavrenRun {
 protected:
-    std::unique_ptr<testing_support::PtyProcess> start() {
+    std::unique_ptr<testing_support::PtyProcess> start(const testing_support::ProcessOptions& options = {}) {
         session().reload();
-        return std::make_unique<testing_support::PtyProcess>(std::vector<std::string>{testing_support::program("kavren").string()});
+        return std::make_unique<testing_support::PtyProcess>(std::vector<std::string>{testing_support::program("kavren").string()},
+                                                             options);
+    }
+
+    // Reads until the prompt has been shown `count` times.
+    static bool waitForPrompts(testing_support::PtyProcess& kavren, std::size_t count) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            std::size_t shown = 0;
+            for (std::size_t at = kavren.output().find(kPrompt); at != std::string::npos; at = kavren.output().find(kPrompt, at + 1)) ++shown;
+            if (shown >= count) return true;
+            kavren.drain(100ms);
+        }
+        return false;
     }
 
     // Types a key after the report's pause and returns kavren's exit status.
@@ -63,6 +76,79 @@ TEST_F(KavrenOnTerminal, ClearsTheScreenFirstAndTheTypedTextFollowsThePrompt) {
     ASSERT_TRUE(kavren->waitFor("Processing complete for `a:' Subdirectory or Diskette!")) << kavren->output();
     EXPECT_NE(kavren->output().find(kPrompt + "a:\r\n"), std::string::npos) << kavren->output();
     EXPECT_EQ(kavren->wait(), 0);
+}
+
+// The screen is cleared by the terminal's own sequence (terminfo), and a
+// terminal that has none gets no escape byte at all, the editing of the
+// typed line included.
+TEST_F(KavrenOnTerminal, ClearsTheScreenByTheTerminalsOwnSequenceOrNotAtAll) {
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> setEnv;
+        std::vector<std::string> unsetEnv;
+        const char* clear;  // what the output starts with; nullptr: no escape byte anywhere
+    } cases[] = {
+        {"xterm", {{"TERM", "xterm"}}, {}, "\x1b[H\x1b[2J"},
+        {"the Linux console", {{"TERM", "linux"}}, {}, "\x1b[H\x1b[J"},
+        {"a dumb terminal", {{"TERM", "dumb"}}, {}, nullptr},
+        {"no TERM", {}, {"TERM"}, nullptr},
+        {"a terminal nobody knows", {{"TERM", "no-such-terminal"}}, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ProcessOptions options;
+        options.setEnv = c.setEnv;
+        options.unsetEnv = c.unsetEnv;
+        auto kavren = start(options);
+        ASSERT_TRUE(kavren->waitFor(kPrompt)) << kavren->output();
+        kavren->type("a:\r");
+        ASSERT_TRUE(kavren->waitFor("Processing complete for `a:' Subdirectory or Diskette!")) << kavren->output();
+        EXPECT_EQ(kavren->wait(), 0);
+        if (c.clear != nullptr) {
+            EXPECT_EQ(kavren->output().rfind(c.clear, 0), 0u) << kavren->output();
+        } else {
+            EXPECT_EQ(kavren->output().find('\x1b'), std::string::npos) << kavren->output();
+            EXPECT_EQ(kavren->output().rfind("What SUBDIRECTORY", 0), 0u) << kavren->output();
+        }
+    }
+}
+
+// The typed line is edited as at the interpreter's prompt, and the up arrow
+// recalls the lines typed before: a refused one to mend, and in a later run
+// the targets of earlier ones (kept in the home's target_history).
+TEST_F(KavrenOnTerminal, TheTargetIsEditedAndEarlierTargetsAreRecalled) {
+    const std::string kUp = "\x1b[A", kLeft = "\x1b[D", kBackspace = "\x7f";
+    auto first = start();
+    ASSERT_TRUE(first->waitFor(kPrompt));
+    first->type("A:\\\r");
+    ASSERT_TRUE(first->waitFor("OOPS - Retry WITHOUT `\\' on the end!")) << first->output();
+    ASSERT_TRUE(waitForPrompts(*first, 2)) << first->output();
+    first->type(kUp + kBackspace + "\r");
+    ASSERT_TRUE(first->waitFor("Processing complete for `A:' Subdirectory or Diskette!")) << first->output();
+    EXPECT_EQ(first->wait(), 0);
+    EXPECT_EQ(testing_support::readFile(home() / "target_history"), "A:\\\nA:\n");
+
+    // A later run: the last target is one arrow away; an edit in the middle
+    // of the line goes where the cursor is.
+    auto second = start();
+    ASSERT_TRUE(second->waitFor(kPrompt));
+    second->drain(100ms);
+    second->type(kUp + kLeft + "x" + kBackspace + "\r");
+    ASSERT_TRUE(second->waitFor("Processing complete for `A:' Subdirectory or Diskette!")) << second->output();
+    EXPECT_EQ(second->wait(), 0);
+}
+
+// Ctrl-C with the cursor moved back into the typed text: "*Break*" still
+// follows the whole of it.
+TEST_F(KavrenOnTerminal, CtrlCAfterTheCursorMovedBackBreaksAfterTheWholeText) {
+    auto kavren = start();
+    ASSERT_TRUE(kavren->waitFor(kPrompt));
+    kavren->type("C:\\DA\x1b[D\x1b[D");
+    kavren->drain(200ms);
+    kavren->type("\x03");
+    ASSERT_TRUE(kavren->waitFor("Hit any key to return to system")) << kavren->output();
+    EXPECT_NE(screen(kavren->output()).find(kPrompt + "C:\\DA\b\bDA*Break*\r\n"), std::string::npos) << kavren->output();
+    EXPECT_EQ(pressKeyAfterThePause(*kavren, "y"), 130);
 }
 
 TEST_F(KavrenOnTerminal, CtrlCAtThePromptBreaksAndWaitsForAKeyTypedAfterThePause) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/exit_status.h"
@@ -37,12 +38,18 @@ public:
     bool listingFails = false;
     bool homeLocked = false;  // another run holds the home
     bool hiddenLeftovers = false;
+    bool ownDriveC = false;              // C: is the DOS home's own drive_c/, not a folder of the user's
+    bool scratchWriteFails = false;      // "CD >TEMP.$$$" cannot write its file
+    bool driveFull = false;
+    std::vector<std::string> deadRunRecords;  // removed once the home is locked
     std::deque<std::string> typed;  // lines at the prompt
 
     // --- Faults ---
     std::map<std::string, Step> failingStep;  // base name -> the step that fails
+    int failedStepStatus = 1;                  // the status it fails with
     bool failedStepEndsByBreak = false;        // it fails with the status of Ctrl-C
     bool breakAfterFirstArchive = false;       // Ctrl-C noted once the first archive is copied
+    int stopSignalSent = 0;                    // a signal sent to stop the run, noted from the start
     std::set<std::string> convertedBefore;     // base names whose DWC beside the ARC holds its members
 
     // --- What the run did ---
@@ -79,13 +86,17 @@ public:
         if (interactive) keyWaits.push_back(pause);
         return interactive;
     }
-    bool breakPending() override { return breakNoted_; }
+    bool breakPending() override { return breakNoted_ || stopSignalSent != 0; }
+    int stopSignal() override { return stopSignalSent; }
 
     // --- Commands ---
     int runCommand(std::string_view commandLine, Where) override {
         const std::string line(commandLine);
         commands.push_back(line);
-        if (line == "CD >TEMP.$$$") return writeScratch(startLocation + "\r\n");
+        if (line == "CD >TEMP.$$$") {
+            if (scratchWriteFails) return writeScratch(""), 1;
+            return writeScratch(startLocation + "\r\n");
+        }
         if (line == "MD C:\\ABCD1234") return make(workDirectoryExists);
         if (line == "DIR " + target + "\\*.* >TEMP.$$$") return listTarget();
         if (line == "RD C:\\ABCD1234") return removeWorkDirectory();
@@ -143,6 +154,18 @@ public:
         if (workDirectory.empty() && !hiddenLeftovers) return std::nullopt;
         return "/home/drive_c/ABCD1234";
     }
+    std::string hostFolder(std::string_view directory) override {
+        return directory == "C:\\ABCD1234" ? "/home/drive_c/ABCD1234" : "/host/" + std::string(directory.substr(0, 1));
+    }
+    std::string currentDirectory() override { return startLocation; }
+    bool driveIsFull(char) override { return driveFull; }
+    bool inHomesOwnDriveC(std::string_view directory) override { return ownDriveC && directory.starts_with("C:"); }
+    std::size_t removeEverythingIn(std::string_view, Where) override {
+        const std::size_t count = workDirectory.size() + (hiddenLeftovers ? 1 : 0);
+        workDirectory.clear();
+        hiddenLeftovers = false;
+        return count;
+    }
 
     std::optional<std::string> differenceFromArc(std::string_view arcPath, std::string_view dwcPath) override {
         const std::string base = baseOf(arcPath);
@@ -153,6 +176,7 @@ public:
         return std::nullopt;
     }
     bool lockDosHome() override { return !homeLocked; }
+    std::vector<std::string> removeRecordsOfDeadRuns() override { return std::exchange(deadRunRecords, {}); }
 
 private:
     static std::string baseOf(std::string_view arcPath) {
@@ -181,7 +205,7 @@ private:
     }
     int fails(const std::string& base, Step step) {
         if (!failingStep.count(base) || failingStep.at(base) != step) return 0;
-        return failedStepEndsByBreak ? dos::exitBreak : 1;
+        return failedStepEndsByBreak ? dos::exitBreak : failedStepStatus;
     }
     int unpack(const std::string& base) {
         if (fails(base, Step::unpack)) {

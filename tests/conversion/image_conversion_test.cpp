@@ -141,6 +141,21 @@ TEST_F(ImageConversion, ConvertsTheArchivesInsideImagesOfEveryKind) {
     }
 }
 
+// An image keeps 8.3 names: a DWC is made under its DOS name, never in the
+// spelling of a long name mtools gave its ARC.
+TEST_F(ImageConversion, NewArchivesOnAnImageKeepTheirEightDotThreeNames) {
+    const fs::path image = makeDisk("names.img", "fat12-1440k", {{"My Stuff.arc", kText}, {"games.arc", kMixed}});
+    const testing_support::ProcessResult result = ownRun(driveA(image), "A:\n");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("COPYING MYSTUF~1.DWC to Original Subdirectory"), std::string::npos) << result.out;
+    expectClean(image);
+    EXPECT_EQ(fat_test::mdirPaths(image),
+              (std::set<std::string>{"NOTES.TXT", "My Stuff.arc", "games.arc", "MYSTUF~1.DWC", "GAMES.DWC"}));
+    EXPECT_EQ(dwcInImage(image, "MYSTUF~1.DWC"), kText);
+    EXPECT_EQ(dwcInImage(image, "GAMES.DWC"), kMixed);
+    expectNoCopies();
+}
+
 // The second archive's DWC finds the diskette full: that archive alone is
 // not converted, and the image holds the first one's DWC and stays clean.
 TEST_F(ImageConversion, ADwcThatDoesNotFitIsNotConvertedAndTheImageStaysClean) {
@@ -244,6 +259,97 @@ TEST_F(ImageConversion, CtrlCOrAKillLeavesTheImageAsItWas) {
         fs::remove(gate);
         fs::remove_all(workDirectory());  // a killed run leaves it, as any killed run does
     }
+}
+
+// A run killed by SIGKILL while it works on an image leaves its private copy
+// beside the image (no handler runs); the next run of that image removes it
+// before it makes its own, and converts.
+TEST_F(ImageConversion, TheCopyOfARunKilledOutrightIsRemovedByTheNextRunOfTheImage) {
+    const fs::path image = makeDisk("disk.img", "fat12-1440k", {{"ONE.ARC", kText}});
+    const fs::path dwc = driveC() / "DOS" / "DWC.EXE";
+    const fs::path realDwc = fs::read_symlink(dwc);
+    const fs::path gate = temp_.path() / "gate";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    fs::remove(dwc);
+    writeFile(dwc, "#!/bin/sh\necho WAITING IN DWC\nread line < '" + gate.string() + "'\n");
+    fs::permissions(dwc, fs::perms::owner_all);
+    auto started = convertingOnATerminal(image);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(started->waitFor("WAITING IN DWC")) << started->output();
+    ASSERT_EQ(kill(-started->pid(), SIGKILL), 0);
+    started->wait();
+    ASSERT_EQ(testing_support::hiddenFiles(disks()).size(), 1u) << "the killed run's copy";
+    fs::remove(dwc);
+    fs::create_symlink(realDwc, dwc);
+    fs::remove_all(workDirectory());  // not what this test is about
+
+    const testing_support::ProcessResult next = ownRun(driveA(image), "A:\n");
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+    expectNoCopies();
+    EXPECT_EQ(dwcInImage(image, "ONE.DWC"), kText);
+    expectClean(image);
+}
+
+// mcopy writes into the image while kavren converts it (mtools takes no lock
+// on an image file): the run does not put its copy over that change. Both
+// are kept, the image as mcopy left it and the converted copy beside it under
+// a visible name that replaces nothing, and the run says so (status 1).
+TEST_F(ImageConversion, AnImageChangedDuringTheRunIsKeptAndTheConvertedCopyLiesBesideIt) {
+    const fs::path image = makeDisk("disk.img", "fat12-1440k", {{"ONE.ARC", kText}});
+    writeFile(disks() / "disk-converted.img", "a file of the user's");
+    const fs::path dwc = driveC() / "DOS" / "DWC.EXE";
+    const fs::path realDwc = fs::read_symlink(dwc);
+    const fs::path gate = temp_.path() / "gate";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    fs::remove(dwc);
+    writeFile(dwc, "#!/bin/sh\nPATH=/usr/bin:/bin\nif [ ! -e '" + (temp_.path() / "once").string() + "' ]; then touch '" +
+                       (temp_.path() / "once").string() + "'; echo WAITING IN DWC; read line < '" + gate.string() +
+                       "'; fi\nexec '" + realDwc.string() + "' \"$@\"\n");
+    fs::permissions(dwc, fs::perms::owner_all);
+    auto started = convertingOnATerminal(image);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(started->waitFor("WAITING IN DWC")) << started->output();
+    writeFile(staging() / "new.txt", "written by mcopy meanwhile\r\n");
+    fat_test::mcopyIn(image, staging() / "new.txt", "NEW.TXT");
+    writeFile(gate, "go\n");
+    EXPECT_EQ(started->wait(), 1) << started->output();
+    EXPECT_NE(started->output().find("was changed by another program during the run"), std::string::npos) << started->output();
+
+    const fs::path converted = disks() / "disk-converted-2.img";
+    EXPECT_EQ(readFile(disks() / "disk-converted.img"), "a file of the user's");
+    EXPECT_EQ(fat_test::mdirPaths(image), (std::set<std::string>{"ONE.ARC", "NOTES.TXT", "NEW.TXT"}));
+    ASSERT_TRUE(fs::exists(converted)) << started->output();
+    EXPECT_EQ(fat_test::mdirPaths(converted), (std::set<std::string>{"ONE.ARC", "NOTES.TXT", "ONE.DWC"}));
+    EXPECT_EQ(dwcInImage(converted, "ONE.DWC"), kText);
+    expectClean(converted);
+    EXPECT_TRUE(testing_support::hiddenFiles(disks()).empty());
+}
+
+// A chain of clusters lost before the run (data an old diskette keeps, which
+// CHKDSK would save as a file) is no leftover of the run's: the kept image
+// still holds it, whatever the run tidied.
+TEST_F(ImageConversion, ChainsLostBeforeTheRunStayInTheKeptImage) {
+    const fs::path image = makeDisk("disk.img", "fat12-1440k", {{"ONE.ARC", kText}});
+    std::uint32_t last = 0;
+    {
+        auto opened = fat_test::openImage(image, false);
+        last = opened.volume->geometry().lastCluster();
+    }
+    // Three clusters at the end of the disk, far from anything the run writes.
+    fat_test::setFatEntry(image, last - 2, last - 1);
+    fat_test::setFatEntry(image, last - 1, last);
+    fat_test::setFatEntry(image, last, 0xFFF);
+    ASSERT_FALSE(fat_test::fsck(image).clean) << "fsck.fat sees the lost chain";
+
+    const testing_support::ProcessResult result = ownRun(driveA(image), "A:\n");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(dwcInImage(image, "ONE.DWC"), kText);
+    auto opened = fat_test::openImage(image, false);
+    auto lost = opened.volume->lostClusters();
+    ASSERT_EQ(lost.error, dos::DosError::none);
+    EXPECT_EQ(std::count(lost.value.begin(), lost.value.end(), true), 3) << "the old chain is still there";
+    EXPECT_TRUE(lost.value[last - 2] && lost.value[last - 1] && lost.value[last]);
+    expectNoCopies();
 }
 
 // The interpreter copying the new DWC into the image is killed (SIGKILL) in

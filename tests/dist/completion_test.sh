@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The bash completion of the four programs: for each typed line, what a TAB
-# at its end offers. bash's own split of the line into COMP_WORDS (at blanks,
-# and at ':' and '=' of COMP_WORDBREAKS) is made here as bash makes it, in a
-# temporary directory holding directories and files of every kind completed.
+# at its end makes of the word there. bash's own split of the line into
+# COMP_WORDS (at blanks, and at ':' and '=' of COMP_WORDBREAKS) is made here
+# as bash makes it, and each candidate replaces what readline replaces (the
+# part of the word after its last ':' or '='), in a temporary directory
+# holding directories and files of every kind completed.
 #
 #   completion_test.sh COMPLETION_FILE
 set -uo pipefail
@@ -11,7 +13,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 mkdir arcs arcs2 "My Old Archives"
-touch GAMES.ARC utils.arc notes.txt BACKUP.dwc
+touch GAMES.ARC utils.arc notes.txt BACKUP.dwc disk1.img DISK2.IMA
 # shellcheck source=/dev/null
 source "$completion" || exit 1
 
@@ -37,7 +39,8 @@ split_like_bash() {
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
 }
 
-# What TAB offers at the end of the line, sorted, joined with '|'.
+# The words TAB offers at the end of the line, each as the line's last word
+# becomes with it, sorted, joined with '|'.
 offered() {
     local line=$1
     COMP_LINE=$line
@@ -47,7 +50,20 @@ offered() {
     local program=${line%% *} function
     function=$(complete -p "$program" | sed -n 's/.*-F \([^ ]*\).*/\1/p')
     "$function" "$program" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
-    printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd '|'
+    # readline keeps the last word up to its last ':' or '=' (one no
+    # backslash quotes) and puts the candidate after it.
+    local last=${line##*[^\\] } kept= i
+    [[ $line == *' ' ]] && last=
+    for ((i = ${#last} - 1; i >= 0; i--)); do
+        if [[ ${last:i:1} == [:=] && ${last:i-1:1} != '\' ]]; then
+            kept=${last:0:i+1}
+            break
+        fi
+    done
+    local candidate
+    for candidate in "${COMPREPLY[@]}"; do
+        printf '%s\n' "$kept$candidate"
+    done | LC_ALL=C sort | paste -sd '|'
 }
 
 passed=0
@@ -72,15 +88,16 @@ check "every option after a dash" "kavren -" \
     "--drive|--dry-run|--help|--jobs|--log|--quiet|--recursive|--skip-existing|--version|-h|-j|-n|-q|-r"
 check "a drive value starts with the hint of its form" "kavren --drive " "$drives"
 check "a typed drive letter gets its :=" "kavren --drive a" "a:="
-check "then a host directory" "kavren --drive A:=ar" "arcs/|arcs2/"
-check "right after :=" "kavren --drive A:=" ":=My\ Old\ Archives/|:=arcs/|:=arcs2/"
-check "the --drive=VALUE form" "kavren --drive=B:=My" "My\ Old\ Archives/"
-check "the drive hint in the --drive=VALUE form" "kavren --drive=" "$(printf '=%s:=\n' {A..Z} | paste -sd '|')"
-check "directories as arguments, files not" "kavren " "$directories"
+check "then a host directory" "kavren --drive A:=ar" "A:=arcs/|A:=arcs2/"
+check "right after :=, directories and image files" "kavren --drive A:=" "A:=DISK2.IMA|A:=My\ Old\ Archives/|A:=arcs/|A:=arcs2/|A:=disk1.img"
+check "the --drive=VALUE form" "kavren --drive=B:=My" "--drive=B:=My\ Old\ Archives/"
+check "an image file as the drive" "kavren --drive b:=di" "b:=disk1.img"
+check "the drive hint in the --drive=VALUE form" "kavren --drive=" "$(printf -- '--drive=%s:=\n' {A..Z} | paste -sd '|')"
+check "directories and image files as arguments, other files not" "kavren " "DISK2.IMA|$directories|disk1.img"
 check "a directory with blanks, quoted" "kavren My" "My\ Old\ Archives/"
 check "a directory typed with a quoted blank" "kavren My\ O" "My\ Old\ Archives/"
 check "the log is a file" "kavren --log no" "notes.txt"
-check "the --log=FILE form" "kavren --log=no" "notes.txt"
+check "the --log=FILE form" "kavren --log=no" "--log=notes.txt"
 check "a job count, up to the number of processors" "kavren --jobs 1" "$(seq 1 "$(nproc)" | grep '^1' | LC_ALL=C sort | paste -sd '|')"
 
 # kavren-command: /C, then the internal commands.

@@ -82,6 +82,7 @@ for program in "${programs[@]}"; do
     check "$program has a completion" in_package "usr/share/bash-completion/completions/$program"
 done
 check "the license is in the documents" in_package "usr/share/doc/kavren/copyright"
+check "and the changelog" in_package "usr/share/doc/kavren/changelog.gz"
 
 # Installed into a scratch root.
 root=$scratch/root
@@ -97,6 +98,8 @@ for program in "${programs[@]}"; do
     check "the man page of $program is named" man_page_named "$root/usr/share/man/man1/$program.1.gz" "$program"
     check "the completion of $program loads" completes "$program" "$root/usr/share/bash-completion/completions/$program"
 done
+check "the copyright file is machine-readable" bash -c 'head -n 1 "$1" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"' _ "$root/usr/share/doc/kavren/copyright"
+check "the changelog names this version" bash -c 'zcat "$1" | head -n 1 | grep -q "^kavren ($2) "' _ "$root/usr/share/doc/kavren/changelog.gz" "$version"
 check "the installed kavren answers --version" bash -c '[[ $("$1" --version) == "kavren $2" ]]' _ "$root/usr/bin/kavren" "$version"
 
 # Folders of real ARC archives, and the installed kavren converting them.

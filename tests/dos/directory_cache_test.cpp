@@ -54,6 +54,10 @@ TEST_F(DirectoryCacheTest, ReadsADirectoryOnceForManyNames) {
             auto found = cache.storedNameOf(storage, 'D', {}, name);
             ASSERT_TRUE(found);
             EXPECT_FALSE(found.value);
+            // A new file's name is worked out from the names read.
+            auto made = cache.newFileName(storage, 'D', {}, name);
+            ASSERT_TRUE(made);
+            EXPECT_EQ(made.value, name);
             // What the layer itself creates it tells the cache, which then reads
             // the directory's new time instead of its names.
             writeFile(d() / name);
@@ -62,31 +66,34 @@ TEST_F(DirectoryCacheTest, ReadsADirectoryOnceForManyNames) {
         EXPECT_EQ(cache.reads() - readsBefore, 1u);
     }
     const std::size_t reads = cache.reads();
-    auto alias = cache.storedNameOf(storage, 'D', {}, "LONG~LMQ.TXT");
+    auto alias = cache.storedNameOf(storage, 'D', {}, "LONG~0IK.TXT");
     ASSERT_TRUE(alias && alias.value);
     EXPECT_EQ(*alias.value, "longfilename.txt");
     auto last = cache.dosNameOf(storage, 'D', {}, "NEW49.TXT");
     ASSERT_TRUE(last && last.value);
     EXPECT_EQ(*last.value, "NEW49.TXT");
+    auto lent = cache.newFileName(storage, 'D', {}, "LONG~0IK.DWC");
+    ASSERT_TRUE(lent);
+    EXPECT_EQ(lent.value, "longfilename.dwc");
     EXPECT_EQ(cache.reads(), reads);
 }
 
 TEST_F(DirectoryCacheTest, AliasesFollowTheNamesTheLayerAdds) {
     detail::HostDirectoryStorage storage(d());
     detail::DirectoryCache cache;
-    auto before = cache.storedNameOf(storage, 'D', {}, "LONG~LMQ.TXT");
+    auto before = cache.storedNameOf(storage, 'D', {}, "LONG~0IK.TXT");
     ASSERT_TRUE(before && before.value);
     // A host name that sorts before it takes the alias; the old one gets a tail.
-    writeFile(d() / "LONG~LMQ.TXT");
-    cache.added(storage, 'D', {}, "LONG~LMQ.TXT");
-    auto taken = cache.storedNameOf(storage, 'D', {}, "LONG~LMQ.TXT");
-    auto tailed = cache.storedNameOf(storage, 'D', {}, "LONG~L~2.TXT");
+    writeFile(d() / "LONG~0IK.TXT");
+    cache.added(storage, 'D', {}, "LONG~0IK.TXT");
+    auto taken = cache.storedNameOf(storage, 'D', {}, "LONG~0IK.TXT");
+    auto tailed = cache.storedNameOf(storage, 'D', {}, "LONG~0~2.TXT");
     ASSERT_TRUE(taken && taken.value && tailed && tailed.value);
-    EXPECT_EQ(*taken.value, "LONG~LMQ.TXT");
+    EXPECT_EQ(*taken.value, "LONG~0IK.TXT");
     EXPECT_EQ(*tailed.value, "longfilename.txt");
-    fs::remove(d() / "LONG~LMQ.TXT");
-    cache.removed(storage, 'D', {}, "LONG~LMQ.TXT");
-    auto back = cache.storedNameOf(storage, 'D', {}, "LONG~LMQ.TXT");
+    fs::remove(d() / "LONG~0IK.TXT");
+    cache.removed(storage, 'D', {}, "LONG~0IK.TXT");
+    auto back = cache.storedNameOf(storage, 'D', {}, "LONG~0IK.TXT");
     ASSERT_TRUE(back && back.value);
     EXPECT_EQ(*back.value, "longfilename.txt");
 }

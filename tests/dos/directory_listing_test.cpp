@@ -76,13 +76,13 @@ TEST_F(DirectoryListingTest, TailSkipsANameAnotherEntryHas) {
 }
 
 TEST_F(DirectoryListingTest, AliasClashingWithARealNameIsSettledByteWise) {
-    // "LONGFILENAME.TXT" sorts before "LONG~LMQ.TXT" ('F' < '~'), so it keeps
-    // the alias and the host file really named LONG~LMQ.TXT gets the tail.
+    // "LONGFILENAME.TXT" sorts before "LONG~0IK.TXT" ('F' < '~'), so it keeps
+    // the alias and the host file really named LONG~0IK.TXT gets the tail.
     writeFile(dir() / "LONGFILENAME.TXT", "long");
-    writeFile(dir() / "LONG~LMQ.TXT", "real");
-    EXPECT_EQ(listing(), (Listing{{"LONG~LMQ.TXT", "LONGFILENAME.TXT"}, {"LONG~L~2.TXT", "LONG~LMQ.TXT"}}));
-    EXPECT_EQ(findHostEntry(dir(), "LONG~LMQ.TXT"), dir() / "LONGFILENAME.TXT");
-    EXPECT_EQ(findHostEntry(dir(), "LONG~L~2.TXT"), dir() / "LONG~LMQ.TXT");
+    writeFile(dir() / "LONG~0IK.TXT", "real");
+    EXPECT_EQ(listing(), (Listing{{"LONG~0IK.TXT", "LONGFILENAME.TXT"}, {"LONG~0~2.TXT", "LONG~0IK.TXT"}}));
+    EXPECT_EQ(findHostEntry(dir(), "LONG~0IK.TXT"), dir() / "LONGFILENAME.TXT");
+    EXPECT_EQ(findHostEntry(dir(), "LONG~0~2.TXT"), dir() / "LONG~0IK.TXT");
 }
 
 TEST_F(DirectoryListingTest, HashClashBetweenTwoLongNames) {
@@ -107,7 +107,10 @@ TEST_F(DirectoryListingTest, FindHostEntryLeadsEveryListedNameBack) {
     EXPECT_EQ(findHostEntry(dir() / "missing", "A"), std::nullopt);
     writeFile(dir() / ".hidden");
     EXPECT_EQ(dosNameOfHostEntry(dir(), ".hidden"), shortNameOf(".hidden"));  // hidden, but named
-    EXPECT_EQ(dosNameOfHostEntry(dir(), ".kavren-staged-1.tmp"), std::nullopt);
+    EXPECT_EQ(dosNameOfHostEntry(dir(), ".kavren+temp-staged-1.tmp"), std::nullopt);
+    // A name of 12 bytes or fewer, which a member may bear, is never taken for one.
+    writeFile(dir() / ".kavren-st");
+    EXPECT_EQ(dosNameOfHostEntry(dir(), ".kavren-st"), shortNameOf(".kavren-st"));
 }
 
 TEST_F(DirectoryListingTest, MissingDirectoryOrFileIsPathNotFound) {
@@ -122,7 +125,7 @@ TEST(AssignDosNames, DependsOnNamesNotOnOrder) {
     std::vector<std::string> reversedNames = assignDosNames(backward);
     std::reverse(reversedNames.begin(), reversedNames.end());
     EXPECT_EQ(assignDosNames(forward), reversedNames);
-    EXPECT_EQ(assignDosNames(forward), (std::vector<std::string>{"B~2.TXT", "B.TXT", "LONG~L~2.TXT", "LONG~LMQ.TXT"}));
+    EXPECT_EQ(assignDosNames(forward), (std::vector<std::string>{"B~2.TXT", "B.TXT", "LONG~0~2.TXT", "LONG~0IK.TXT"}));
 }
 
 }  // namespace

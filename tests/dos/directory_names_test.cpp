@@ -34,7 +34,7 @@ const std::vector<std::string> kNamePool = {
     // 8.3 names and their case variants: the byte-wise first keeps the name.
     "a.txt", "A.TXT", "A.txt", "a.TXT", "readme", "README", "ReadMe", "foo.arc", "FOO.ARC", "FOO.DWC", "x", "X",
     // Own names holding '~', among them one an alias would take and tails.
-    "LONG~LMQ.TXT", "long~lmq.txt", "A~2.TXT", "a~2.txt", "A~3.TXT", "README~2", "ab~c", "AB~C",
+    "LONG~0IK.TXT", "long~0ik.txt", "A~2.TXT", "a~2.txt", "A~3.TXT", "README~2", "ab~c", "AB~C",
     // Long names, with case variants of one hash, and others sharing its start.
     "longfilename.txt", "LongFileName.txt", "LONGFILENAME.TXT", "longfilename.txt2", "longfilename", "long name.txt",
     "wine long name 1.txt", "My Old Archives", "name.tar.gz", "NAME.TAR.GZ", "abcdefghi", "ABCDEFGHI.TXT",
@@ -153,6 +153,58 @@ TEST(DirectoryNamesTest, FollowsAddedAndRemovedNamesAsTheFullRuleDoes) {
             expectSameAsFullRule(names, fullRule(stored), random);
         }
     }
+}
+
+// DOS names a new file may be made under: those no entry shows under, and
+// the DOS stems of the entries' stems with some extension or none.
+std::vector<std::string> newFileCandidates(const std::vector<std::string>& stored,
+                                           const std::map<std::string, std::string>& byDos) {
+    std::vector<std::string> candidates = absentDosNames(byDos);
+    for (const std::string& name : stored) {
+        for (const char* extension : {"", ".DWC", ".TXT", ".A"}) {
+            const std::string dosName = dosStemOf(splitHostName(name).stem) + extension;
+            if (isValidFileName(dosName) && !byDos.contains(dosName)) candidates.push_back(dosName);
+        }
+    }
+    return candidates;
+}
+
+// The rule for new files keeps the naming rule whole: the new name shows
+// under the DOS name the file was made with, and every other entry keeps
+// its DOS name. The directory changes as files are made and removed, so
+// that the names that lend their spelling are followed as they change.
+TEST(DirectoryNamesTest, ANewFileShowsUnderItsDosNameAndMovesNoOtherEntry) {
+    std::mt19937 random(90);
+    std::bernoulli_distribution keep(0.3);
+    int lent = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::string> stored = generatedDirectory(random, 1 + static_cast<std::size_t>(round % 25));
+        DirectoryNames names(stored);
+        std::vector<std::string> candidates = newFileCandidates(stored, fullRule(stored));
+        std::shuffle(candidates.begin(), candidates.end(), random);
+        for (const std::string& dosName : candidates) {
+            const std::vector<std::string> dosBefore = assignDosNames(stored);
+            if (std::find(dosBefore.begin(), dosBefore.end(), dosName) != dosBefore.end()) continue;  // made meanwhile
+            SCOPED_TRACE("round " + std::to_string(round) + ", " + dosName + " in " + described(stored));
+            const std::string made = names.newFileName(dosName);
+            EXPECT_EQ(DirectoryNames(stored).newFileName(dosName), made) << "as the directory read afresh gives";
+            ASSERT_EQ(std::find(stored.begin(), stored.end(), made), stored.end()) << made;
+            lent += made != dosName;
+            std::vector<std::string> after = stored;
+            after.push_back(made);
+            const std::vector<std::string> dosAfter = assignDosNames(after);
+            EXPECT_EQ(dosAfter.back(), dosName) << made;
+            for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(dosAfter[i], dosBefore[i]) << stored[i];
+            if (keep(random)) {
+                stored.push_back(made);
+                names.add(made);
+            } else if (keep(random) && !stored.empty()) {
+                names.remove(stored.front());
+                stored.erase(stored.begin());
+            }
+        }
+    }
+    EXPECT_GT(lent, 500);  // the rule was put to work, not only passed by
 }
 
 using NamesOnly = testing_support::NamesOnlyStorage;

@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -147,6 +148,72 @@ TEST_F(DosHomeTest, LaterUseLeavesTheUsersDrivesAlone) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(devices() / "z:")));
     EXPECT_EQ(fs::read_symlink(devices() / "c:"), root() / "mine");
     ASSERT_EQ(again.drives().size(), 1u);
+}
+
+// A home a user began by hand before the first run, as the README's
+// "ln -s DIR $KAVREN_HOME/dosdevices/a:" after a mkdir -p begins one: what
+// is missing is made beside what the user made, and only once.
+TEST_F(DosHomeTest, AHomeBegunByHandIsCompleted) {
+    const struct {
+        const char* name;
+        std::vector<const char*> userLinks;  // made before the first run: "a:" to floppy/
+        bool userDriveC;                     // and drive_c/ with a file of the user's
+    } cases[] = {
+        {"dosdevices/ with only a:", {"a:"}, false},
+        {"an empty dosdevices/", {}, false},
+        {"a user's own c: and drive_c/", {"a:", "c:"}, true},
+        {"an upper-case Z: of the user's", {"Z:"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home());
+        fs::create_directories(devices());
+        fs::create_directories(root() / "floppy");
+        for (const char* link : c.userLinks) fs::create_symlink(root() / "floppy", devices() / link);
+        if (c.userDriveC) test::writeFile(home() / "drive_c" / "MINE.TXT");
+
+        const DosHome dosHome = DosHome::prepare(home(), programs());
+        const bool userC = std::find(c.userLinks.begin(), c.userLinks.end(), std::string("c:")) != c.userLinks.end();
+        const bool userZ = std::find(c.userLinks.begin(), c.userLinks.end(), std::string("Z:")) != c.userLinks.end();
+        EXPECT_EQ(fs::read_symlink(devices() / "c:"), userC ? root() / "floppy" : fs::path("../drive_c"));
+        if (userZ) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(devices() / "z:"))) << "the user's Z: is drive Z:";
+        } else {
+            EXPECT_EQ(fs::read_symlink(devices() / "z:"), fs::path("/"));
+        }
+        EXPECT_TRUE(fs::is_directory(home() / "drive_c" / "DOS"));
+        EXPECT_EQ(fs::read_symlink(home() / "drive_c" / "COMMAND.COM"), programs() / "kavren-command");
+        EXPECT_EQ(c.userDriveC, fs::exists(home() / "drive_c" / "MINE.TXT"));
+        for (const char* link : c.userLinks) EXPECT_EQ(fs::read_symlink(devices() / link), root() / "floppy");
+
+        // Later, the user removes Z: for good.
+        fs::remove(devices() / (userZ ? "Z:" : "z:"));
+        DosHome::prepare(home(), programs());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(devices() / "z:")));
+    }
+}
+
+// A home made by an earlier kavren, without the mark: a drive its user
+// removed stays removed.
+TEST_F(DosHomeTest, AHomeOfAnEarlierKavrenKeepsItsDrivesAsTheyAre) {
+    DosHome::prepare(home(), programs());
+    fs::remove(home() / DosHome::kStandardDrivesMark);
+    fs::remove(devices() / "z:");
+    DosHome::prepare(home(), programs());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(devices() / "z:")));
+}
+
+TEST_F(DosHomeTest, DriveLinksThatLeadNowhereAreNamedWithTheirPaths) {
+    const DosHome dosHome = DosHome::prepare(home(), programs());
+    fs::create_symlink(root() / "not-mounted", devices() / "b:");
+    fs::create_directories(devices() / "q:");  // a directory of that name is a drive; no link needed
+    fs::create_symlink(root() / "nowhere", devices() / "notes");
+    const std::vector<BrokenDriveLink> broken = dosHome.brokenDriveLinks();
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_EQ(broken[0].letter, 'B');
+    EXPECT_EQ(broken[0].link, devices() / "b:");
+    EXPECT_EQ(describe(broken[0]), "drive B: is missing: " + (devices() / "b:").string() + " points to " +
+                                       (root() / "not-mounted").string() + ", which is not there");
 }
 
 TEST_F(DosHomeTest, HomeThatCannotBeMadeThrows) {

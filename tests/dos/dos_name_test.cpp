@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/ascii_case.h"
+
 namespace dos {
 namespace {
 
@@ -14,16 +16,25 @@ class ShortNameTest : public ::testing::TestWithParam<AliasCase> {};
 
 TEST_P(ShortNameTest, MatchesTheHashScheme) { EXPECT_EQ(shortNameOf(GetParam().hostName), GetParam().dosName); }
 
+// The hash covers the stem alone (the whole name when there is no
+// extension), so these differ from Wine's aliases of the same names
+// ("longfilename.txt" is LONG~LMQ.TXT there) where a name has an extension.
 INSTANTIATE_TEST_SUITE_P(AliasVectors, ShortNameTest,
-                         ::testing::Values(AliasCase{"wine long name 1.txt", "WINE~F2P.TXT"},
-                                           AliasCase{"longfilename.txt", "LONG~LMQ.TXT"},
-                                           AliasCase{"archive.tar.gz", "ARCH~5FB.GZ"},
+                         ::testing::Values(AliasCase{"wine long name 1.txt", "WINE~WHY.TXT"},
+                                           AliasCase{"longfilename.txt", "LONG~0IK.TXT"},
+                                           AliasCase{"archive.tar.gz", "ARCH~GG3.GZ"},
                                            AliasCase{"My Documents", "MY_D~D41"},
-                                           AliasCase{"a+b.dwc", "A_B~~GZJ.DWC"},
+                                           AliasCase{"a+b.dwc", "A_B~~WM4.DWC"},
                                            AliasCase{".bashrc", "BASH~0WR"},
                                            AliasCase{"readme.txt", "README.TXT"},
                                            // the hash ignores case, as the alias does
-                                           AliasCase{"LONGFILENAME.TXT", "LONG~LMQ.TXT"}));
+                                           AliasCase{"LONGFILENAME.TXT", "LONG~0IK.TXT"},
+                                           // one stem, one alias stem, whatever the extension
+                                           AliasCase{"My Stuff.arc", "MY_S~PLG.ARC"},
+                                           AliasCase{"My Stuff.dwc", "MY_S~PLG.DWC"},
+                                           AliasCase{"My Stuff", "MY_S~PLG"},
+                                           AliasCase{"a_very_long_archive_name.arc", "A_VE~BBL.ARC"},
+                                           AliasCase{"a_very_long_archive_name.dwc", "A_VE~BBL.DWC"}));
 
 TEST(ShortName, EveryAliasIsAValidDosName) {
     const char* awkward[] = {"nul",       "con.txt",  "CLOCK$.x", "x..",       "...x",        "a.b.c.d",
@@ -56,6 +67,49 @@ TEST(ShortName, KeepsOwnNameOnlyForPlain83Names) {
     };
     for (const Case& c : cases) EXPECT_EQ(keepsOwnName(c.name), c.keeps) << c.name;
     EXPECT_EQ(shortNameOf("x~1.txt"), "X~1.TXT");
+}
+
+TEST(ShortName, SplitsAHostNameWhereItsAliasSeesTheExtension) {
+    struct Case {
+        const char* name;
+        const char* stem;
+        const char* extension;
+    } cases[] = {
+        {"My Stuff.arc", "My Stuff", "arc"}, {"archive.tar.gz", "archive.tar", "gz"}, {"README", "README", ""},
+        {".bashrc", ".bashrc", ""},          {"..x.y", "..x", "y"},                  {"foo.", "foo.", ""},
+        {"a.b", "a", "b"},                   {".a.b", ".a", "b"},                    {"caf\xC3\xA9.\xC3\xA9t\xC3\xA9", "caf\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostNameParts parts = splitHostName(c.name);
+        EXPECT_EQ(parts.stem, c.stem);
+        EXPECT_EQ(parts.extension, c.extension);
+    }
+}
+
+// One stem, one DOS stem: the stem of the DOS name of the stem with any extension.
+TEST(ShortName, TheDosStemOfAStemIsThatOfEveryNameMadeOfIt) {
+    for (const char* stem : {"My Stuff", "games", "OLD", "a_very_long_archive_name", "archive.tar", "con", "foo.", "caf\xC3\xA9",
+                             "CAF\x82", "x~1"}) {
+        SCOPED_TRACE(stem);
+        const std::string dosStem = dosStemOf(stem);
+        for (const char* extension : {"dwc", "ARC", "T", "$$$"}) {
+            const std::string name = shortNameOf(std::string(stem) + "." + extension);
+            EXPECT_EQ(name.substr(0, name.find('.')), dosStem) << extension;
+        }
+    }
+    EXPECT_EQ(dosStemOf("My Stuff"), "MY_S~PLG");
+    EXPECT_EQ(dosStemOf("games"), "GAMES");
+}
+
+TEST(AsciiCase, WritesATextInTheCaseOfAnother) {
+    struct Case {
+        const char* model;
+        const char* written;
+    } cases[] = {{"arc", "dwc"}, {"ARC", "DWC"}, {"Arc", "Dwc"}, {"aRc", "DWC"}, {"ARc", "DWC"}, {"a1", "dwc"},
+                 {"123", "DWC"}, {"", "DWC"}, {"My Stuff", "DWC"}, {"makefile", "dwc"}, {"Games", "Dwc"}};
+    for (const Case& c : cases) EXPECT_EQ(inCaseOf("DWC", c.model), c.written) << c.model;
+    EXPECT_EQ(inCaseOf("1AB", "Arc"), "1Ab");  // the first letter takes the capital
 }
 
 TEST(FoldName, FoldsAsDos) {

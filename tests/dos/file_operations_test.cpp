@@ -108,7 +108,7 @@ TEST_F(FileOperationsTest, DeleteFile) {
     EXPECT_EQ(session().deleteFile("EMPTY"), DosError::accessDenied);
     EXPECT_EQ(session().deleteFile("NUL"), DosError::accessDenied);
     EXPECT_EQ(session().deleteFile("NOPE\\X.TXT"), DosError::pathNotFound);
-    EXPECT_EQ(session().deleteFile("LONG~LMQ.TXT"), DosError::none);  // the alias deletes its host file
+    EXPECT_EQ(session().deleteFile("LONG~0IK.TXT"), DosError::none);  // the alias deletes its host file
     EXPECT_FALSE(fs::exists(d() / "longfilename.txt"));
 }
 
@@ -124,7 +124,7 @@ TEST_F(FileOperationsTest, DeleteAndIdentityByDirectoryAnswerAsByPath) {
     };
     const Case cases[] = {
         {"D:\\", "file.txt", true, DosError::none},              // DOS names fold
-        {"D:\\", "LONG~LMQ.TXT", true, DosError::none},          // the alias deletes its host file
+        {"D:\\", "LONG~0IK.TXT", true, DosError::none},          // the alias deletes its host file
         {"D:\\", "LOCKED.TXT", true, DosError::accessDenied},
         {"D:\\SHUT", "INSIDE.TXT", true, DosError::accessDenied},  // its directory takes no changes
         {"D:\\", "EMPTY", true, DosError::accessDenied},
@@ -167,7 +167,7 @@ TEST_F(FileOperationsTest, RenameFile) {
     EXPECT_EQ(readFile(d() / "RENAMED.TXT"), "old");
     EXPECT_EQ(session().renameFile("RENAMED.TXT", "EMPTY\\MOVED.TXT"), DosError::none);  // moves within a drive
     EXPECT_EQ(readFile(d() / "empty" / "MOVED.TXT"), "old");
-    EXPECT_EQ(session().renameFile("LONG~LMQ.TXT", "SHORT.TXT"), DosError::none);
+    EXPECT_EQ(session().renameFile("LONG~0IK.TXT", "SHORT.TXT"), DosError::none);
     EXPECT_EQ(readFile(d() / "SHORT.TXT"), "long");
 
     EXPECT_EQ(session().renameFile("SHORT.TXT", "EMPTY\\MOVED.TXT"), DosError::accessDenied);  // name taken
@@ -194,7 +194,7 @@ TEST_F(FileOperationsTest, OpenFileForReadWriteAppend) {
     EXPECT_EQ(writeThrough("APPENDED.TXT", OpenMode::append, "a"), DosError::none);
     EXPECT_EQ(readFile(d() / "APPENDED.TXT"), "a");
 
-    auto file = session().open("long~lmq.txt", OpenMode::read);
+    auto file = session().open("long~0ik.txt", OpenMode::read);
     ASSERT_TRUE(file.ok());
     std::uint8_t buffer[8] = {};
     EXPECT_EQ(file.value.read(buffer).value, 4u);

@@ -197,9 +197,10 @@ TEST_F(HomeLockTest, ANoteOfARunIsReadByItsProgramsUntilItIsRemoved) {
 }
 
 TEST_F(HomeLockTest, TemporaryFilesOfTheProgramsAreCountedThoughDosNeverListsThem) {
-    writeFile(root() / "d" / ".kavren-staged-12-1.tmp");
-    writeFile(root() / "d" / ".kavren-dwc-spill-12-0");
+    writeFile(root() / "d" / ".kavren+temp-staged-12-1.tmp");
+    writeFile(root() / "d" / ".kavren+temp-scratch-12-0");
     writeFile(root() / "d" / ".profile");
+    writeFile(root() / "d" / ".kavren-st");  // a member's name, not a temporary
     writeFile(root() / "d" / "FILE.TXT");
     fs::create_directories(root() / "e");
     Session session({{'D', root() / "d"}, {'E', root() / "e"}});

@@ -286,7 +286,9 @@ TEST_F(ImageDrive, APrivateCopyReplacesTheImageOnlyWhenKept) {
             dos::test::ScopedVariable otherRun("KAVREN_DOS_STATE", std::nullopt);
             EXPECT_THROW(Session({{'A', image()}}, dos::ImageChanges::atRunEnd), std::runtime_error);
         }
-        if (kept) dos.keepImageChanges();
+        if (kept) {
+            EXPECT_TRUE(dos.keepImageChanges().empty());
+        }
         endSession();
         EXPECT_EQ(testing_support::hiddenFiles(root()).size(), 0u);
         if (kept) {
@@ -302,31 +304,46 @@ TEST_F(ImageDrive, APrivateCopyReplacesTheImageOnlyWhenKept) {
 // The copy a run keeps is cleaned of lost clusters first; a copy whose chains
 // cannot be followed is kept as it is, with the run's changes: a damage the
 // run did not make costs it nothing.
-TEST_F(ImageDrive, AKeptCopyIsCleanedOfLostClustersUnlessItIsDamaged) {
+// A cluster lost in the copy during the run (as a program killed mid-file
+// leaves it) is freed before the copy is kept, unless the volume is damaged;
+// one lost before the run, an old diskette's, stays as it was.
+TEST_F(ImageDrive, AKeptCopyIsCleanedOfTheLostClustersOfTheRunUnlessItIsDamaged) {
     for (const bool damaged : {false, true}) {
-        SCOPED_TRACE(damaged ? "damaged" : "sound");
-        makeDisk();
-        std::uint32_t lost = 0, readme = 0;
-        {
-            auto opened = fat_test::openImage(image(), false);
-            lost = opened.volume->geometry().lastCluster();
-            readme = opened.volume->stat(fat_test::pathOf("README.TXT")).value.firstCluster;
-        }
-        fat_test::setFatEntry(image(), lost, 0xFFFF);                 // a chain of one cluster that no entry reaches
-        if (damaged) fat_test::setFatEntry(image(), readme, readme);  // README.TXT's chain loops
-        Session& dos = session(dos::ImageChanges::atRunEnd);
-        writeThrough(dos, "A:\\NEW.TXT", "new");
-        dos.keepImageChanges();
-        endSession();
-        EXPECT_EQ(fat_test::mcopyOut(image(), "NEW.TXT"), "new");
-        EXPECT_TRUE(testing_support::hiddenFiles(root()).empty());
-        if (damaged) {
+        for (const bool lostBeforeTheRun : {false, true}) {
+            SCOPED_TRACE(std::string(damaged ? "damaged" : "sound") + (lostBeforeTheRun ? ", lost before the run" : ""));
+            makeDisk();
+            std::uint32_t lost = 0, readme = 0;
+            {
+                auto opened = fat_test::openImage(image(), false);
+                lost = opened.volume->geometry().lastCluster();
+                readme = opened.volume->stat(fat_test::pathOf("README.TXT")).value.firstCluster;
+            }
+            if (lostBeforeTheRun) fat_test::setFatEntry(image(), lost, 0xFFFF);  // a chain of one cluster that no entry reaches
+            if (damaged) fat_test::setFatEntry(image(), readme, readme);         // README.TXT's chain loops
+            Session& dos = session(dos::ImageChanges::atRunEnd);
+            if (!lostBeforeTheRun) {
+                const std::vector<fs::path> copies = testing_support::hiddenFiles(root());
+                ASSERT_EQ(copies.size(), 1u);
+                fat_test::setFatEntry(copies.front(), lost, 0xFFFF);
+            }
+            writeThrough(dos, "A:\\NEW.TXT", "new");
+            EXPECT_TRUE(dos.keepImageChanges().empty());
+            endSession();
+            EXPECT_EQ(fat_test::mcopyOut(image(), "NEW.TXT"), "new");
+            EXPECT_TRUE(testing_support::hiddenFiles(root()).empty());
             auto kept = fat_test::openBytes(fat_test::fileBytes(image()));
-            EXPECT_EQ(kept.volume->freeLostClusters().error, DosError::dataError) << "the damage went";
-        } else {
-            expectCleanImage();
+            if (damaged) {
+                EXPECT_EQ(kept.volume->freeLostClusters().error, DosError::dataError) << "the damage went";
+            } else if (lostBeforeTheRun) {
+                auto stillLost = kept.volume->lostClusters();
+                ASSERT_EQ(stillLost.error, DosError::none);
+                EXPECT_EQ(std::count(stillLost.value.begin(), stillLost.value.end(), true), 1);
+                EXPECT_TRUE(stillLost.value[lost]);
+            } else {
+                expectCleanImage();
+            }
+            fs::remove(image());
         }
-        fs::remove(image());
     }
 }
 
@@ -337,7 +354,7 @@ TEST_F(ImageDrive, AnImageTheRunOnlyReadIsNotReplaced) {
     ASSERT_EQ(::stat(image().c_str(), &before), 0);
     Session& dos = session(dos::ImageChanges::atRunEnd);
     EXPECT_EQ(dosNames(dos.find("A:\\*.*", true)), (std::vector<std::string>{"README.TXT", "SUB"}));
-    dos.keepImageChanges();
+    EXPECT_TRUE(dos.keepImageChanges().empty());
     endSession();
     struct stat after {};
     ASSERT_EQ(::stat(image().c_str(), &after), 0);

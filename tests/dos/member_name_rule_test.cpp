@@ -16,10 +16,10 @@ struct Case {
     std::string reason;  // part of the refusal
 };
 
-TEST(MemberName, DosNamesInUpperCaseOtherSafeNamesUnderTheirBytesTheRestRefused) {
+TEST(MemberName, DosNamesKnownByTheirDosNameAndWrittenInTheirSpellingOtherSafeNamesUnderTheirBytesTheRestRefused) {
     using enum MemberName::Kind;
     const Case cases[] = {
-        // plain 8.3 names, written as DOS names
+        // plain 8.3 names: known by their DOS name, written in their own spelling
         {"README.TXT", dosName, "README.TXT", ""},
         {"readme.txt", dosName, "README.TXT", ""},
         {"NOEXT", dosName, "NOEXT", ""},
@@ -56,6 +56,7 @@ TEST(MemberName, DosNamesInUpperCaseOtherSafeNamesUnderTheirBytesTheRestRefused)
         const MemberName name = dos::memberName(c.stored);
         EXPECT_EQ(name.kind, c.kind);
         EXPECT_EQ(name.name, c.name);
+        EXPECT_EQ(name.spelling, c.kind == refused ? "" : c.stored);
         if (c.kind == refused) {
             EXPECT_NE(name.reason.find(c.reason), std::string::npos) << name.reason;
         } else {
@@ -66,6 +67,15 @@ TEST(MemberName, DosNamesInUpperCaseOtherSafeNamesUnderTheirBytesTheRestRefused)
 
 TEST(MemberName, MessagesShowUnprintableBytesEscaped) {
     EXPECT_EQ(dos::printableName("A\x1b[2JB\xff"), "A\\x1B[2JB\\xFF");
+}
+
+// The archivers' line for a member shows an 8.3 name as DOS sees it.
+TEST(MemberName, MemberLinesShowAnEightDotThreeNameAsDosDoes) {
+    EXPECT_EQ(dos::memberLineName("coreutil.txt"), "COREUTIL.TXT");
+    EXPECT_EQ(dos::memberLineName("README.TXT"), "README.TXT");
+    EXPECT_EQ(dos::memberLineName("name.tar.gz"), "name.tar.gz");
+    EXPECT_EQ(dos::memberLineName("con"), "con");
+    EXPECT_EQ(dos::memberLineName("A\x01.TXT"), "A\\x01.TXT");
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(PathResolutionTest, ResolvesEveryPathForm) {
         {"D:/Readme.Txt", DosError::none, "D:\\README.TXT", "d/readme.txt", true, false, ""},
         {"d:\\work\\SUB\\Deep.Arc", DosError::none, "D:\\WORK\\SUB\\DEEP.ARC", "d/Work/Sub/deep.arc", true, false, ""},
         // aliases of long names and clashing names lead back to their host entry
-        {"D:\\LONG~LMQ.TXT", DosError::none, "D:\\LONG~LMQ.TXT", "d/longfilename.txt", true, false, ""},
+        {"D:\\LONG~0IK.TXT", DosError::none, "D:\\LONG~0IK.TXT", "d/longfilename.txt", true, false, ""},
         {"D:\\MY_D~D41\\INNER.TXT", DosError::none, "D:\\MY_D~D41\\INNER.TXT", "d/My Documents/inner.txt", true, false, ""},
         {"D:\\A.TXT", DosError::none, "D:\\A.TXT", "d/A.TXT", true, false, ""},
         {"D:\\a~2.txt", DosError::none, "D:\\A~2.TXT", "d/a.txt", true, false, ""},
@@ -104,7 +104,7 @@ TEST_F(PathResolutionTest, ResolvesEveryPathForm) {
         // programs never does
         {"D:\\" + shortNameOf(".hidden") + "\\X", DosError::none, "D:\\" + shortNameOf(".hidden") + "\\X", "",
          false, false, ""},
-        {"D:\\" + shortNameOf(".kavren-x") + "\\X", DosError::pathNotFound, "", "", false, false, ""},
+        {"D:\\" + shortNameOf(".kavren+temp-x") + "\\X", DosError::pathNotFound, "", "", false, false, ""},
         // unmapped drives
         {"Q:\\X.TXT", DosError::invalidDrive, "", "", false, false, ""},
         {"q:", DosError::invalidDrive, "", "", false, false, ""},
@@ -113,7 +113,7 @@ TEST_F(PathResolutionTest, ResolvesEveryPathForm) {
         {"1:\\X.TXT", DosError::invalidDrive, "", "", false, false, ""},
     };
     fs::create_directories(root() / "d" / ".hidden");
-    fs::create_directories(root() / "d" / ".kavren-x");
+    fs::create_directories(root() / "d" / ".kavren+temp-x");
     for (const ResolveCase& c : cases) {
         SCOPED_TRACE("path \"" + c.path + "\"");
         const auto resolved = session().resolve(c.path);
@@ -166,7 +166,7 @@ TEST_F(PathLimitTest, DirectoryPathsStopAt63Characters) {
 
 TEST_F(PathResolutionTest, EveryListedNameLeadsBackToItsEntry) {
     const fs::path d = root() / "d";
-    for (const char* name : {"archive.tar.gz", "LONGFILENAME.TXT", "LONG~LMQ.TXT", "x y z", "con", "Aux.Dat",
+    for (const char* name : {"archive.tar.gz", "LONGFILENAME.TXT", "LONG~0IK.TXT", "x y z", "con", "Aux.Dat",
                              "caf\xC3\xA9.arc", "A~2.TXT"}) {
         writeFile(d / name);
     }
@@ -203,7 +203,7 @@ TEST_F(PathResolutionTest, FindListsInAFixedOrder) {
     EXPECT_EQ(names("d:\\arcs\\*.arc", true), (Names{"A.ARC", "B.ARC"}));
     EXPECT_EQ(names("..\\ARCS\\?.DWC", false), (Names{"C.DWC"}));
     EXPECT_EQ(names("D:\\ARCS\\*", true), (Names{".", "..", "INNER"}));
-    EXPECT_EQ(names("D:\\*.*", true), (Names{"A.TXT", "ARCS", "A~2.TXT", "LONG~LMQ.TXT", "MY_D~D41",
+    EXPECT_EQ(names("D:\\*.*", true), (Names{"A.TXT", "ARCS", "A~2.TXT", "LONG~0IK.TXT", "MY_D~D41",
                                              shortNameOf("nul.txt"), "README.TXT", "WORK"}));
 
     // "." and ".." describe the directory and its parent.

@@ -37,7 +37,7 @@ protected:
         helper_ = found.value.dosPath;
     }
     Session& session() { return *session_; }
-    ProgramExit run(std::vector<std::string> arguments) { return session().runProgram({helper_, std::move(arguments), {}}); }
+    ProgramExit run(std::vector<std::string> arguments) { return session().runProgram({helper_, std::move(arguments), {}, {}}); }
     const std::string& helper() const { return helper_; }
 
 private:
@@ -88,7 +88,7 @@ TEST_F(ProgramLaunchTest, AStartThatFailsSaysWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        const ProgramExit exit = session().runProgram({c.program, {}, {}});
+        const ProgramExit exit = session().runProgram({c.program, {}, {}, {}});
         EXPECT_FALSE(exit.started());
         EXPECT_EQ(exit.startError, c.error);
     }
@@ -112,7 +112,7 @@ TEST_F(ProgramLaunchTest, TheChildGetsItsDosNameArgumentsAndTheCurrentDirectory)
         {
             StandardStreamRedirection streams;
             ASSERT_EQ(streams.redirect(StandardStream::output, captured.value), DosError::none);
-            EXPECT_EQ(session().runProgram({helper(), {"args", "a b", ">x", "*.*"}, shownName}).status, 0);
+            EXPECT_EQ(session().runProgram({helper(), {"args", "a b", ">x", "*.*"}, shownName, {}}).status, 0);
         }
         std::string text(4096, '\0');
         auto count = captured.value.readAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
@@ -162,7 +162,7 @@ TEST_F(ProgramLaunchTest, InPlaceTheProgramsEndIsTheJoinedProcesssEnd) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             Session joined;  // joins the run this test began
-            const ProgramExit exit = joined.runProgramInPlace({helper(), c.arguments, {}});
+            const ProgramExit exit = joined.runProgramInPlace({helper(), c.arguments, {}, {}});
             _exit(exit.started() ? 100 : 101);  // not reached when the program took this process's place
         }
         int waitStatus = 0;
@@ -175,11 +175,11 @@ TEST_F(ProgramLaunchTest, InPlaceTheProgramsEndIsTheJoinedProcesssEnd) {
 }
 
 TEST_F(ProgramLaunchTest, InPlaceInTheProcessThatBeganTheRunItIsWaitedFor) {
-    const ProgramExit exit = session().runProgramInPlace({helper(), {"E:", "exit=3"}, {}});
+    const ProgramExit exit = session().runProgramInPlace({helper(), {"E:", "exit=3"}, {}, {}});
     EXPECT_TRUE(exit.started());
     EXPECT_EQ(exit.status, 3);
     EXPECT_EQ(session().currentDrive(), 'E');
-    EXPECT_EQ(session().runProgramInPlace({"D:\\MISSING.EXE", {}, {}}).startError, DosError::fileNotFound);
+    EXPECT_EQ(session().runProgramInPlace({"D:\\MISSING.EXE", {}, {}, {}}).startError, DosError::fileNotFound);
 }
 
 }  // namespace

@@ -192,8 +192,8 @@ TEST_F(SharedStateTest, AHiddenWorkingDirectoryIsReachedByItsAlias) {
 }
 
 TEST_F(SharedStateTest, ATemporaryDirectoryOfTheProgramsIsOutsideTheDrive) {
-    fs::create_directories(root() / "d" / ".kavren-x");
-    fs::current_path(root() / "d" / ".kavren-x");
+    fs::create_directories(root() / "d" / ".kavren+temp-x");
+    fs::current_path(root() / "d" / ".kavren+temp-x");
     Session session({{'D', root() / "d"}});
     // Z: maps / but cannot name it either.
     EXPECT_EQ(session.currentDirectory('C'), "C:\\");

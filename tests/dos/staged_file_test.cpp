@@ -3,6 +3,7 @@
 // behind on any other way out, signals included.
 
 #include "dos/staged_file.h"
+#include "dos/detail/temporary_name.h"
 #include "support/host_names.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,75 @@ INSTANTIATE_TEST_SUITE_P(Signals, StagedFileSignal,
                                          SignalCase{SIGTERM, false}),
                          [](const auto& signalCase) { return std::string(sigabbrev_np(signalCase.param.signal)) + (signalCase.param.handlers ? "" : "_without_handlers"); });
 
+
+// A temporary that a writer killed by SIGKILL left is removed by the next
+// program that writes into its directory, and only one whose writer is gone:
+// a live writer's stays, and so does one of another host and whatever is no
+// temporary of the programs. A process id that a later process took over
+// is told by the start time the name carries; an earlier boot by its boot id.
+TEST_F(StagedFileTest, TheNextFileStagedInADirectoryRemovesOnlyTheTemporariesOfGoneWriters) {
+    fs::create_directories(d() / "SUB");
+    session();  // the run is begun before the forks; the children stage in it
+    const auto child = [&](const char* path, bool die) {
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            auto staged = session().stageFile(path);
+            if (!staged || staged.value->file().write("half") != dos::DosError::none) _exit(3);
+            char byte = 'r';
+            if (write(ready[1], &byte, 1) != 1) _exit(3);
+            if (die) raise(SIGKILL);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(read(ready[0], &byte, 1), 1) << "the child could not make its file";
+        close(ready[0]);
+        return pid;
+    };
+    const pid_t dead = child("D:\\DEAD.TXT", true);
+    int status = 0;
+    ASSERT_EQ(waitpid(dead, &status, 0), dead);
+    const std::set<std::string> deadOnes = entries();  // its temporary and SUB
+    const pid_t live = child("D:\\LIVE.TXT", false);
+    std::set<std::string> liveOnes;
+    for (const std::string& name : entries())
+        if (!deadOnes.count(name)) liveOnes.insert(name);
+    ASSERT_EQ(liveOnes.size(), 1u);
+
+    // Names of this process's own form with one field changed:
+    // staged-HOST-BOOT-PID-START-N.tmp.
+    const std::string own = dos::detail::temporaryFileName("staged", ".tmp");
+    std::vector<std::string> fields;
+    std::string rest = own.substr(dos::kTemporaryFilePrefix.size());
+    for (std::size_t dash; (dash = rest.find('-')) != std::string::npos; rest.erase(0, dash + 1)) fields.push_back(rest.substr(0, dash));
+    fields.push_back(rest);
+    ASSERT_EQ(fields.size(), 6u) << own;
+    const auto named = [&](std::size_t field, const std::string& value) {
+        std::vector<std::string> changed = fields;
+        changed[field] = value;
+        std::string name(dos::kTemporaryFilePrefix);
+        for (std::size_t i = 0; i < changed.size(); ++i) name += (i ? "-" : "") + changed[i];
+        return name;
+    };
+    const std::string reusedPid = named(4, std::to_string(std::stoull(fields[4]) + 1));
+    const std::string earlierBoot = named(2, fields[2] == "12345678" ? "87654321" : "12345678");
+    const std::string otherHost = named(1, fields[1] == "12345678" ? "87654321" : "12345678");
+    for (const std::string& name : {reusedPid, earlierBoot, otherHost, std::string(".kavren-st")}) dos::test::writeFile(d() / name, "left");
+    dos::test::writeFile(d() / "SUB" / earlierBoot, "in a directory nobody writes into");
+
+    auto staged = stage();
+    std::set<std::string> expected = liveOnes;
+    expected.insert({"SUB", otherHost, ".kavren-st"});
+    const std::set<std::string> left = entries();
+    kill(live, SIGKILL);
+    waitpid(live, &status, 0);
+    ASSERT_EQ(left.size(), expected.size() + 1) << "and the new temporary";
+    for (const std::string& name : expected) EXPECT_TRUE(left.count(name)) << name;
+    EXPECT_TRUE(fs::exists(d() / "SUB" / earlierBoot));
+}
 
 // Staging by DOS name through the Session: the DOS rules of creating a file,
 // the old file untouched until the commit, a link replaced, not written through.

@@ -77,6 +77,8 @@ TEST(ArchiveCheck, EachDifferenceIsNamedInOneLine) {
     twiceInArc.push_back({"readme.txt", "another"});
     std::vector<Member> named = kMembers;
     named.push_back({"BASE.DWC", "the user's own file"});
+    std::vector<Member> namedLower = kMembers;
+    namedLower.push_back({"base.dwc", "the user's own file"});
     struct Case {
         const char* name;
         Bytes arc;
@@ -86,7 +88,12 @@ TEST(ArchiveCheck, EachDifferenceIsNamedInOneLine) {
     const Case cases[] = {
         {"the same members", arcOf(kMembers), dwcOf(kMembers), std::nullopt},
         {"the same members in another order", arcOf(kMembers), dwcOf({kMembers[2], kMembers[0], kMembers[1]}), std::nullopt},
-        {"lower-case names in the ARC", arcOf({{"readme.txt", "x"}}), dwcOf({{"README.TXT", "x"}}), std::nullopt},
+        {"lower-case names in both", arcOf({{"readme.txt", "x"}}), dwcOf({{"readme.txt", "x"}}), std::nullopt},
+        {"long names in both", arcOf({{"name.tar.gz", "x"}}), dwcOf({{"name.tar.gz", "x"}}), std::nullopt},
+        {"a spelling lost", arcOf({{"readme.txt", "x"}}), dwcOf({{"README.TXT", "x"}}),
+         "member README.TXT of the DWC is spelt readme.txt in the ARC"},
+        {"a spelling changed", arcOf({{"README.TXT", "x"}}), dwcOf({{"ReadMe.txt", "x"}}),
+         "member ReadMe.txt of the DWC is spelt README.TXT in the ARC"},
         {"no members in either", arcOf({}), dwcOf({}), std::nullopt},
         {"a member missing", arcOf(kMembers), dwcOf({kMembers[0], kMembers[2]}), "member EMPTY of the ARC is missing from the DWC"},
         {"a member too many", arcOf(kMembers), dwcOf(withExtra), "member EXTRA.TXT of the DWC is not in the ARC"},
@@ -99,6 +106,8 @@ TEST(ArchiveCheck, EachDifferenceIsNamedInOneLine) {
         {"two members of one name in the DWC", arcOf(kMembers), dwcOf({kMembers[0], kMembers[1], kMembers[2], kMembers[0]}),
          "member README.TXT appears twice in the DWC"},
         {"a member named like the new archive", arcOf(named), dwcOf(kMembers), "member BASE.DWC of the ARC bears the name of the new archive"},
+        {"a member named like the new archive in lower case", arcOf(namedLower), dwcOf(kMembers),
+         "member base.dwc of the ARC bears the name of the new archive"},
         {"a member the unpacker refuses", arcOf({{"..\\EVIL.TXT", "x"}}), dwcOf({}), "member ..\\EVIL.TXT of the ARC has an unsafe name (holds a path)"},
         {"no ARC", bytesOf("no archive at all"), dwcOf(kMembers), "the ARC cannot be read: "},
         {"no DWC", arcOf(kMembers), bytesOf("no archive at all, only some words to read"), "the DWC cannot be read: not a DWC archive"},
@@ -118,6 +127,16 @@ TEST(ArchiveCheck, EachDifferenceIsNamedInOneLine) {
         EXPECT_EQ(difference->rfind(*c.difference, 0), 0u) << *difference;
         EXPECT_EQ(difference->find('\n'), std::string::npos);
     }
+}
+
+// A long name of the new archive's stem shows under its name in the work
+// directory (the alias hash covers the stem alone), where the packer would
+// take it for the archive.
+TEST(ArchiveCheck, AMemberWhoseAliasIsTheNewArchivesNameIsADifference) {
+    const std::vector<Member> members{{"My Stuff.dwc", "an older archive"}, {"A.TXT", "a"}};
+    EXPECT_EQ(compare(arcOf(members), dwcOf({members[1]}), "MY_S~PLG.DWC"),
+              "member My Stuff.dwc of the ARC bears the name of the new archive");
+    EXPECT_EQ(compare(arcOf({members[1]}), dwcOf({members[1]}), "MY_S~PLG.DWC"), std::nullopt);
 }
 
 // A member without a date (date field 0) has its file's own time; there is

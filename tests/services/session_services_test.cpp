@@ -119,8 +119,9 @@ TEST_F(SessionServices, RunCommandSeesTheInterpretersChangesOfDriveAndDirectory)
 }
 
 TEST_F(SessionServices, RunCommandReturnsTheStatusOfTheCommand) {
-    writeFile(drive_ / "FAIL.EXE", "#!/bin/sh\nexit 3\n");
-    chmod((drive_ / "FAIL.EXE").c_str(), 0755);
+    const fs::path program = temp_.path() / "home" / "drive_c" / "DOS" / "FAIL.EXE";
+    writeFile(program, "#!/bin/sh\nexit 3\n");
+    chmod(program.c_str(), 0755);
     EXPECT_EQ(services_->runCommand("FAIL"), 3);
     EXPECT_EQ(services_->runCommand("CD"), 0);
 }
@@ -169,6 +170,14 @@ TEST_F(SessionServices, TheCheckAfterATestComparesWhatThatTestReadAndNothingOlde
     put(true);
     ASSERT_NE(services_->runCommand("DWC -T FOO"), 0) << "a test that fails";
     EXPECT_NE(check(), std::nullopt);
+}
+
+// The interpreter looks along the DOS PATH (C:\DOS) alone: a program in the
+// current directory, where the conversion unpacks archives, is never run.
+TEST_F(SessionServices, RunCommandNeverRunsAProgramOfTheCurrentDirectory) {
+    writeFile(drive_ / "HERE.EXE", "#!/bin/sh\nexit 3\n");
+    chmod((drive_ / "HERE.EXE").c_str(), 0755);
+    EXPECT_EQ(services_->runCommand("HERE"), 1);
 }
 
 }  // namespace

@@ -192,7 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
                       InvocationCase{{"/C", "ECHO", "--help"}, Invocation::Mode::oneLine, " ECHO --help"},
                       InvocationCase{{"/C", "-x"}, Invocation::Mode::oneLine, " -x"},
                       InvocationCase{{"--bogus"}, Invocation::Mode::usageError, "unrecognized option '--bogus'"},
-                      InvocationCase{{"-x", "/C", "DIR"}, Invocation::Mode::usageError, "unrecognized option '-x'"}));
+                      InvocationCase{{"-x", "/C", "DIR"}, Invocation::Mode::usageError, "invalid option -- 'x'"},
+                      InvocationCase{{"--vers"}, Invocation::Mode::version, ""},
+                      InvocationCase{{"--help=x"}, Invocation::Mode::usageError, "option '--help' doesn't allow an argument"},
+                      // "--" ends the host-side options: what follows is the tail.
+                      InvocationCase{{"--", "/C", "-h"}, Invocation::Mode::oneLine, " -h"}));
 
 }  // namespace
 }  // namespace shell

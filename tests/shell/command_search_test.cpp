@@ -42,6 +42,7 @@ struct SearchCase {
     const char* line;
     const char* out;                 // the program that ran, or nothing
     const char* err;
+    bool pathOnly = false;           // run as the conversion runs its command lines
 };
 
 void PrintTo(const SearchCase& c, std::ostream* out) { test::printCaseName(c.line, out); }
@@ -52,6 +53,7 @@ TEST_P(SearchOrderTest, RunsTheFirstProgramFound) {
     const SearchCase& c = GetParam();
     for (const std::string& file : c.files) writeProgram(driveC(), file);
     setVariable("PATH", std::string(c.path));
+    if (c.pathOnly) setVariable("KAVREN_COMMAND_SEARCH", "PATH");
     ProcessResult result = command(c.line);
     EXPECT_EQ(withoutCarriageReturns(result.out), c.out);
     EXPECT_EQ(result.err, c.err);
@@ -75,6 +77,41 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{{"HERE/FOO.EXE"}, "C:\\P1", "F*", "", "Bad command or file name\r\n"},
         SearchCase{{}, "C:\\P1", "NOSUCH", "", "Bad command or file name\r\n"},
         SearchCase{{"HERE/CD.COM", "HERE/CD.EXE"}, "C:\\P1", "CD", "C:\\HERE\n", ""}));
+
+// The conversion's command lines run with KAVREN_COMMAND_SEARCH=PATH: the
+// current directory, which holds what came out of an archive, is never
+// searched, nor reached by a path that starts there; batch files along PATH
+// run as ever, and a batch file they start is looked for along PATH too.
+INSTANTIATE_TEST_SUITE_P(
+    AlongPathOnly, SearchOrderTest,
+    ::testing::Values(
+        SearchCase{{"HERE/FOO.BAT", "HERE/FOO.COM", "P1/FOO.EXE"}, "C:\\P1", "FOO", "P1/FOO.EXE\n", "", true},
+        SearchCase{{"HERE/FOO.COM"}, "C:\\P1", "FOO", "", "Bad command or file name\r\n", true},
+        SearchCase{{"HERE/FOO.BAT"}, "C:\\P1", "foo.bat", "", "Bad command or file name\r\n", true},
+        SearchCase{{"HERE/FOO.COM"}, "C:\\P1", ".\\FOO", "", "Bad command or file name\r\n", true},
+        SearchCase{{"HERE/FOO.COM"}, "C:\\P1", "C:FOO", "", "Bad command or file name\r\n", true},
+        SearchCase{{"HERE/FOO.COM"}, "C:\\P1", "..\\HERE\\FOO", "", "Bad command or file name\r\n", true},
+        SearchCase{{"HERE/FOO.COM"}, "C:\\HERE", "FOO", "HERE/FOO.COM\n", "", true},
+        SearchCase{{"HERE/FOO.COM", "P2/FOO.EXE"}, "C:\\P1", "C:\\P2\\FOO", "P2/FOO.EXE\n", "", true},
+        SearchCase{{"P1/JOB.BAT"}, "C:\\P1", "JOB", "P1/JOB.BAT\n", "", true}));
+
+TEST_F(CommandSearchTest, ABatchFileAlongPathStartsNoBatchFileOfTheCurrentDirectory) {
+    setVariable("KAVREN_COMMAND_SEARCH", "PATH");
+    setVariable("PATH", "C:\\P1;C:\\P2");
+    writeFile(driveC() / "P1" / "CHAIN.BAT", "@NEXT\r\n");
+    writeFile(driveC() / "HERE" / "NEXT.BAT", "@ECHO the archive's\r\n");
+    writeFile(driveC() / "P2" / "NEXT.BAT", "@ECHO the installed one\r\n");
+    ProcessResult result = command("CHAIN");
+    EXPECT_EQ(result.out, "the installed one\r\n");
+    EXPECT_EQ(result.status, 0);
+
+    // An interpreter the batch file starts is held to PATH as well.
+    writeFile(driveC() / "P1" / "NESTED.BAT", "@C:\\COMMAND.COM /C NEXT\r\n");
+    fs::remove(driveC() / "P2" / "NEXT.BAT");
+    result = command("NESTED");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Bad command or file name\r\n");
+}
 
 TEST_F(CommandSearchTest, ADirectoryIsNoProgram) {
     fs::create_directories(driveC() / "HERE" / "FOO.EXE");

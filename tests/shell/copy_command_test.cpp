@@ -99,8 +99,29 @@ TEST_F(CopyCommandTest, LargeFilesCopyByteForByte) {
 TEST_F(CopyCommandTest, LongHostNamesCopyUnderTheirAlias) {
     writeFile(work() / "longfilename.txt", "long");
     ProcessResult result = command("COPY LONG*.TXT D:");
-    EXPECT_EQ(result.out, "LONG~LMQ.TXT\r\n        1 File(s) copied\r\n");
-    EXPECT_EQ(readFile(driveD() / "LONG~LMQ.TXT"), "long");
+    EXPECT_EQ(result.out, "LONG~0IK.TXT\r\n        1 File(s) copied\r\n");
+    EXPECT_EQ(readFile(driveD() / "LONG~0IK.TXT"), "long");
+}
+
+// A file the interpreter makes beside an entry of its stem (a copy, a
+// redirection, a rename) takes that entry's spelling; DOS finds it again
+// under the name it was made with.
+TEST_F(CopyCommandTest, AFileMadeBesideAnEntryOfItsStemTakesThatEntrysSpelling) {
+    writeFile(driveD() / "My Stuff.arc", "an archive");
+    writeFile(driveD() / "games.arc", "an archive");
+    writeFile(work() / "MY_S~PLG.DWC", "long stem");
+    writeFile(work() / "GAMES.DWC", "short stem");
+    ProcessResult copied = command("COPY *.DWC D:\\");
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_EQ(readFile(driveD() / "My Stuff.dwc"), "long stem");
+    EXPECT_EQ(readFile(driveD() / "games.dwc"), "short stem");
+    EXPECT_EQ(command("ECHO redirected >D:\\GAMES.TXT").status, 0);
+    EXPECT_EQ(readFile(driveD() / "games.txt"), "redirected \r\n");  // the blank before ">" is echoed, as in DOS
+    EXPECT_EQ(command("REN D:\\GAMES.TXT GAMES.BAK").status, 0);
+    EXPECT_TRUE(fs::exists(driveD() / "games.bak"));
+    ProcessResult listed = command("DIR D:\\MY_S~PLG.*");
+    EXPECT_NE(listed.out.find("MY_S~PLG ARC"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("MY_S~PLG DWC"), std::string::npos) << listed.out;
 }
 
 struct OntoItselfCase {

@@ -157,10 +157,14 @@ TEST_P(CopySignalTest, InTheMiddleOfTheCopyLeavesTheOldDestination) {
     EXPECT_EQ(copy.wait(), 128 + signal) << copy.output();
     session().reload();
     expectOldDestinationKept();
-    // A SIGKILL cannot be caught: its temporary file may stay, hidden from DOS.
-    if (signal != SIGKILL) {
-        EXPECT_TRUE(testing_support::hiddenFiles(out()).empty()) << "a temporary file was left";
+    // A SIGKILL cannot be caught: its temporary file stays, hidden from DOS,
+    // until the next program that writes into that directory removes it.
+    if (signal == SIGKILL) {
+        ASSERT_EQ(testing_support::hiddenFiles(out()).size(), 1u);
+        ProcessResult next = command("COPY A.TXT D:\\OUT");
+        EXPECT_EQ(next.status, 0) << next.err;
     }
+    EXPECT_TRUE(testing_support::hiddenFiles(out()).empty()) << "a temporary file was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CopySignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),

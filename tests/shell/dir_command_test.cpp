@@ -53,7 +53,7 @@ protected:
         " Directory of  D:\\",
         "",
         "FOO      DWC    12345   3-17-87   9:05a",
-        "LONG~LMQ TXT        5  12-31-03  11:59p",
+        "LONG~0IK TXT        5  12-31-03  11:59p",
         "README           1024  10-01-90  12:30p",
         "SUB          <DIR>      3-17-87  12:00p",
     };
@@ -93,7 +93,7 @@ TEST_F(DirCommandTest, PatternsSelectWithinTheirDirectory) {
     expectListing(command("DIR D:\\SUB\\A"), with({subLines[6], subLines[7]}), 2);  // no extension means any
     goTo("D:\\SUB");
     expectListing(command("DIR a.txt"), with({subLines[7]}), 1);
-    expectListing(command("DIR ..\\LONG~LMQ.TXT"), {rootLines[0], rootLines[1], rootLines[2], rootLines[3], rootLines[5]}, 1);
+    expectListing(command("DIR ..\\LONG~0IK.TXT"), {rootLines[0], rootLines[1], rootLines[2], rootLines[3], rootLines[5]}, 1);
 }
 
 TEST_F(DirCommandTest, WideFormPutsFiveNamesOnALine) {

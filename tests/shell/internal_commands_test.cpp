@@ -184,6 +184,24 @@ TEST_F(InternalCommandsTest, PromptEndsWithTheInput) {
     EXPECT_EQ(result.err, "Bad command or file name\r\n");
 }
 
+// CLS sends the terminal's own sequence, and nothing to a file, a pipe or a
+// terminal that has none.
+TEST_F(InternalCommandsTest, ClsClearsATerminalByItsOwnSequenceOnly) {
+    EXPECT_EQ(command("CLS").out, "");
+    EXPECT_EQ(command("CLS >CLEARED.TXT").status, 0);
+    EXPECT_EQ(readFile(work() / "CLEARED.TXT"), "");
+    const std::string program = testing_support::program("kavren-command").string();
+    for (const auto& [term, screen] : {std::pair<std::string, std::string>{"xterm", "\x1b[H\x1b[2J"}, {"dumb", ""}}) {
+        SCOPED_TRACE(term);
+        testing_support::ProcessOptions options;
+        options.setEnv = {{"TERM", term}};
+        testing_support::PtyProcess shell({program, "/C", "CLS"}, options);
+        EXPECT_EQ(shell.wait(), 0);
+        shell.drain(std::chrono::milliseconds(50));
+        EXPECT_EQ(shell.output(), screen);
+    }
+}
+
 TEST_F(InternalCommandsTest, HostShellOptions) {
     std::string program = testing_support::program("kavren-command").string();
     ProcessResult help = testing_support::run({program, "--help"});
@@ -191,7 +209,7 @@ TEST_F(InternalCommandsTest, HostShellOptions) {
     EXPECT_NE(help.out.find("Usage: kavren-command"), std::string::npos);
     ProcessResult version = testing_support::run({program, "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "kavren-command " KAVREN_VERSION "\n");
+    EXPECT_EQ(version.out, "kavren-command (kavren) " KAVREN_VERSION "\n");
     ProcessResult separate = testing_support::run({program, "/c", "cd", "d:"});
     EXPECT_EQ(separate.out, "D:\\X\r\n");
 }

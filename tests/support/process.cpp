@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -188,7 +189,13 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, const ProcessOption
         // Ctrl-C ignored (a shell's background job does), and that is inherited.
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
-        execChild(argv, options);
+        // A terminal of a known kind, whatever ran the tests (CI has none):
+        // an xterm, unless the test says otherwise.
+        ProcessOptions onXterm = options;
+        const bool termGiven = options.setEnv.contains("TERM") ||
+                               std::find(options.unsetEnv.begin(), options.unsetEnv.end(), "TERM") != options.unsetEnv.end();
+        if (!termGiven) onXterm.setEnv["TERM"] = "xterm";
+        execChild(argv, onXterm);
     }
 }
 

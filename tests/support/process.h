@@ -56,7 +56,9 @@ struct ProcessOptions {
 // Runs argv[0] (a host path) with the arguments, waits, and collects its output.
 ProcessResult run(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
-// A program on a pseudo-terminal: the test types keys and reads the screen bytes.
+// A program on a pseudo-terminal: the test types keys and reads the screen
+// bytes. The terminal is an xterm (TERM=xterm) unless the options set or
+// unset TERM.
 class PtyProcess {
 public:
     PtyProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});

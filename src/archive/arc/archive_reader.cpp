@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "archive/arc/member_decoder.h"
 
@@ -15,10 +16,10 @@ public:
     explicit Input(ByteSource& inner) : inner_(inner) {}
     std::size_t read(std::span<std::uint8_t> buffer) override {
         std::size_t count = 0;
-        if (!putBack_.empty()) {
-            count = std::min(buffer.size(), putBack_.size());
-            std::memcpy(buffer.data(), putBack_.data(), count);
-            putBack_.erase(putBack_.begin(), putBack_.begin() + static_cast<std::ptrdiff_t>(count));
+        if (putBackAt_ < putBack_.size()) {
+            count = std::min(buffer.size(), putBack_.size() - putBackAt_);
+            std::memcpy(buffer.data(), putBack_.data() + putBackAt_, count);
+            putBackAt_ += count;
         } else {
             count = inner_.read(buffer);
         }
@@ -26,14 +27,17 @@ public:
         return count;
     }
     void putBack(std::span<const std::uint8_t> bytes) {
+        putBack_.erase(putBack_.begin(), putBack_.begin() + static_cast<std::ptrdiff_t>(putBackAt_));
         putBack_.insert(putBack_.begin(), bytes.begin(), bytes.end());
+        putBackAt_ = 0;
         offset_ -= bytes.size();
     }
     std::uint64_t offset() const { return offset_; }
 
 private:
     ByteSource& inner_;
-    std::vector<std::uint8_t> putBack_;
+    std::vector<std::uint8_t> putBack_;  // read again before the inner source, from putBackAt_
+    std::size_t putBackAt_ = 0;
     std::uint64_t offset_ = 0;
 };
 
@@ -61,6 +65,25 @@ bool plausibleHeader(std::span<const std::uint8_t> bytes) {
     auto name = bytes.subspan(2, kNameFieldSize);
     auto nul = std::find(name.begin(), name.end(), 0);
     return nul != name.begin() && nul != name.end() && std::all_of(name.begin(), nul, [](std::uint8_t c) { return c >= 0x20; });
+}
+
+// What the rest of a file is, from a header position on, when it is what
+// files put after their last member with the end marker missing (a writer
+// that left it out, a transfer that lost it): padding to a block, Ctrl-Z or
+// NUL bytes as XMODEM or CP/M wrote them, or a SAUCE record (its comment
+// block first, if any) that BBS software appended after a Ctrl-Z.
+std::optional<std::string> trailerOf(std::span<const std::uint8_t> rest) {
+    const auto all = [&](std::uint8_t byte) { return std::all_of(rest.begin(), rest.end(), [byte](std::uint8_t b) { return b == byte; }); };
+    if (all(kMarker)) return std::to_string(rest.size()) + " bytes of Ctrl-Z padding";
+    if (all(0)) return std::to_string(rest.size()) + " bytes of NUL padding";
+    constexpr std::size_t kSauceRecord = 128;
+    const auto startsWith = [](std::span<const std::uint8_t> bytes, std::string_view text) {
+        return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin());
+    };
+    if (rest.size() > kSauceRecord && rest[0] == kMarker && startsWith(rest.last(kSauceRecord), "SAUCE00") &&
+        (rest.size() == kSauceRecord + 1 || startsWith(rest.subspan(1), "COMNT")))
+        return "a SAUCE record";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -110,9 +133,12 @@ bool ArchiveReader::readHeader(Entry& entry) {
         return false;
     }
     if (bytes[0] != kMarker) {
-        if (started_) throw ArchiveError(ArchiveError::Reason::damaged, "damaged archive: no member header at offset " + std::to_string(offset));
-        findFirstHeader(bytes[0]);
-        return false;
+        if (!started_) {
+            findFirstHeader(bytes[0]);
+            return false;
+        }
+        if (endsInTrailer(std::span(bytes).first(1))) return false;
+        throw ArchiveError(ArchiveError::Reason::damaged, "damaged archive: no member header at offset " + std::to_string(offset));
     }
     started_ = true;
     if (readFully(source, std::span(bytes).subspan(1, 1)) != 1) failShort("the archive ends inside a member header");
@@ -125,6 +151,8 @@ bool ArchiveReader::readHeader(Entry& entry) {
         }
         return false;
     }
+    // A second Ctrl-Z, or a method nobody wrote: perhaps no member but what follows a lost end marker.
+    if ((method == kMarker || kindOfMethod(method) == EntryKind::unknown) && endsInTrailer(std::span(bytes).first(2))) return false;
     std::size_t fieldsSize = headerFieldsSize(method);
     if (readFully(source, std::span(bytes).subspan(2, fieldsSize)) != fieldsSize) failShort("the archive ends inside a member header");
     entry.header = parseHeaderFields(method, std::span(bytes).subspan(2, fieldsSize));
@@ -150,6 +178,26 @@ void ArchiveReader::findFirstHeader(std::uint8_t firstByte) {
         }
     }
     throw ArchiveError(ArchiveError::Reason::notArc, "not an ARC archive");
+}
+
+// At a header position, after the bytes `read` there: when they and the
+// rest of the file are a trailer (trailerOf), ends the archive with a note;
+// otherwise puts back what it read ahead. Only at the top level, where the
+// file's end is the archive's.
+bool ArchiveReader::endsInTrailer(std::span<const std::uint8_t> read) {
+    if (!levels_.empty()) return false;
+    std::vector<std::uint8_t> rest(read.begin(), read.end());
+    rest.resize(read.size() + kMaxTrailer + 1);
+    rest.resize(read.size() + readFully(*input_, std::span(rest).subspan(read.size())));
+    if (rest.size() <= kMaxTrailer) {
+        if (const std::optional<std::string> trailer = trailerOf(rest)) {
+            notes_.push_back("the archive has no end marker; " + *trailer + " after the last member ignored");
+            finished_ = true;
+            return true;
+        }
+    }
+    input_->putBack(std::span(rest).subspan(read.size()));
+    return false;
 }
 
 // Ends the innermost subdirectory; what its data holds after the nested end

@@ -2,7 +2,8 @@
 // Walks the members of an ARC archive from a byte stream: the header of each
 // member is read where the previous member's data ends (never where a decoder
 // happened to stop), the sequence ends at the first end marker (what follows
-// is ignored) or at a clean end of input, and ARC 6 subdirectories are walked
+// is ignored) or at a clean end of input (also when only padding or a SAUCE
+// record follows the last member), and ARC 6 subdirectories are walked
 // as the nested archives they are. A member's data is decoded on request and
 // checked against the header's size and CRC; otherwise it is skipped. One
 // reader decodes every member with the same decoders and buffers.
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,7 @@ class ArchiveReader {
 public:
     static constexpr std::size_t kMaxNesting = 16;
     static constexpr std::size_t kMaxPrefix = 64;  // junk accepted before the first header
+    static constexpr std::size_t kMaxTrailer = 1 << 16;  // what may follow the last member when the end marker is missing
 
     explicit ArchiveReader(ByteSource& archive);
     ~ArchiveReader();
@@ -60,7 +63,7 @@ public:
     MemberResult extract(ByteSink& sink);
 
     // Things worth a warning that did not stop the walk: junk before the first
-    // header, a missing end marker.
+    // header, a missing end marker (and what stands in its place).
     const std::vector<std::string>& notes() const { return notes_; }
 
 private:
@@ -69,6 +72,7 @@ private:
 
     bool readHeader(Entry& entry);
     void findFirstHeader(std::uint8_t firstByte);
+    bool endsInTrailer(std::span<const std::uint8_t> read);
     void leaveLevel();
     void skipPending();
     [[noreturn]] void failShort(const std::string& what) const;

@@ -8,8 +8,12 @@
 // leaf of symbol value-n. Symbols: a literal byte, 256 the end, 257 and up a
 // match of symbol-254 bytes. A match's distance is a 6-bit symbol of a fixed
 // prefix code, shifted left by a number of extra bits that grows with the
-// output so far, plus those extra bits, plus one.
+// output so far, plus those extra bits, plus one. The window starts as 8 KiB
+// of spaces, as PAK's did: a match may reach back before the member's first
+// byte and reads blanks there (PAK 2.x uses them as free matches, as for a
+// text that starts indented).
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -28,6 +32,10 @@ constexpr unsigned kMaxEntryBits = 16;
 constexpr std::uint32_t kEnd = 256;
 constexpr std::uint32_t kMinMatch = 3;
 constexpr std::size_t kWindow = 8192;
+constexpr std::uint8_t kBlank = 0x20;
+constexpr unsigned kMaxExtraBits = 7;
+// The farthest match (offset symbol 63, all extra bits set) reaches back exactly one window.
+static_assert((std::size_t{63} << kMaxExtraBits) + (std::size_t{1} << kMaxExtraBits) == kWindow);
 
 void readTree(LsbBitReader& bits, std::vector<std::uint32_t>& tree) {
     std::uint32_t count = 0;
@@ -57,7 +65,7 @@ std::int64_t readSymbol(LsbBitReader& bits, const std::vector<std::uint32_t>& tr
 unsigned extraDistanceBits(std::uint64_t position) {
     // Thresholds 2^k - 60 for k = 6 ... 12.
     unsigned extra = 0;
-    while (extra < 7 && position >= (std::uint64_t{1} << (extra + 6)) - 60) ++extra;
+    while (extra < kMaxExtraBits && position >= (std::uint64_t{1} << (extra + 6)) - 60) ++extra;
     return extra;
 }
 
@@ -69,7 +77,8 @@ public:
         LsbBitReader bits(compressed, {input_.get(), ByteInput::kBufferSize});
         readTree(bits, tree);
         OutputBuffer output(out, storage_);
-        std::uint64_t position = 0;  // a match never reaches before it, so the window needs no clearing
+        std::fill(window.begin(), window.end(), kBlank);
+        std::uint64_t position = 0;
         auto emit = [&](std::uint8_t byte) {
             window[position++ % kWindow] = byte;
             output.put(byte);
@@ -85,7 +94,9 @@ public:
             std::uint64_t length = static_cast<std::uint64_t>(symbol) - (kEnd + 1) + kMinMatch;
             std::uint64_t distance = 0;
             if (!readDistance(bits, position, distance)) break;
-            if (distance > position) throw FormatError("distilled match reaches before the start");
+            // Before the first 8 KiB, position - distance may wrap below zero on
+            // purpose: 2^64 is a multiple of the window, so the index lands on
+            // the blanks not yet overwritten (a distance is at most 8192).
             for (std::uint64_t i = 0; i < length; ++i)
                 if (!emit(window[(position - distance) % kWindow])) return;
         }

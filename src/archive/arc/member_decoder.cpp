@@ -21,7 +21,10 @@ MemberResult MemberDecoder::decode(const MemberHeader& header, ByteSource& data,
     MemberOutput output(sink, header.originalSize);
     MemberResult result;
     try {
-        if (endsWithRle90(header.method)) {
+        if (header.originalSize == 0 && header.compressedSize == 0) {
+            // An empty file stored as no data, whatever the method: there is
+            // nothing to decode (not even a squeezed tree or a distilled code).
+        } else if (endsWithRle90(header.method)) {
             Rle90Expander rle(output, rleStorage_);
             decoder->decode(data, rle);
             rle.finish();

@@ -12,8 +12,6 @@
 #include "dos/exit_status.h"
 #include "dos/unique_fd.h"
 
-extern char** environ;
-
 namespace dos::detail {
 
 namespace {
@@ -58,7 +56,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     return pointers;
 }
 
-int replaceThisProcess(const std::string& program, char* const argv[], const std::string& directory) {
+int replaceThisProcess(const std::string& program, char* const argv[], char* const envp[], const std::string& directory) {
     const UniqueFd before(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!before) return errno;
     if (::chdir(directory.c_str()) != 0) return errno;
@@ -73,7 +71,7 @@ int replaceThisProcess(const std::string& program, char* const argv[], const std
     sigemptyset(&noneBlocked);
     sigprocmask(SIG_SETMASK, &noneBlocked, &mask);
 
-    ::execve(program.c_str(), argv, environ);
+    ::execve(program.c_str(), argv, envp);
 
     const int error = errno;
     sigprocmask(SIG_SETMASK, &mask, nullptr);

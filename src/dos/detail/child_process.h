@@ -35,13 +35,13 @@ private:
 // An argv or environment for a start: pointers to the texts, then a null.
 std::vector<char*> pointersTo(std::vector<std::string>& texts);
 
-// Replaces this process with `program` (argv, this process's environment),
+// Replaces this process with `program` (argv, the environment `envp`),
 // started as ChildSettings start a child: in `directory`, with the default
 // action for SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ and no signal blocked; the
 // C streams are flushed first. Returns only when the program could not be
 // started: the errno of the failure, with the working directory, the signal
 // actions and the signal mask as they were.
-int replaceThisProcess(const std::string& program, char* const argv[], const std::string& directory);
+int replaceThisProcess(const std::string& program, char* const argv[], char* const envp[], const std::string& directory);
 
 // How a child's end is reported: its exit code, 128 + the signal that ended
 // it, exitUnknown when the wait saw neither (dos/exit_status.h).

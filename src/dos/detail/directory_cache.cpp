@@ -163,6 +163,16 @@ Result<std::optional<std::string>> DirectoryCache::dosNameOf(const DriveStorage&
     return names.value->names.dosNameOf(storedName);
 }
 
+Result<std::string> DirectoryCache::newFileName(const DriveStorage& storage, char drive, const StoredPath& directory,
+                                                std::string_view dosName, std::optional<DirectoryVersion> known,
+                                                const HeldDirectory* held) {
+    Result<DirectoryVersion> version = known ? Result<DirectoryVersion>(*known) : storage.version(directory);
+    if (!version) return version.error;
+    auto names = namesOf(storage, drive, directory, version.value, held);
+    if (!names) return names.error;
+    return names.value->names.newFileName(dosName);
+}
+
 // The layer's own change may fall within the clock's tick of the version
 // the answers were taken at; the count of looks stays.
 void DirectoryCache::forgetProbes(char drive, const StoredPath& directory) {

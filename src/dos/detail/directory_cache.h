@@ -13,10 +13,12 @@
 // under it, the byte-wise first of those there, so when it has few letters
 // the storage is asked for each variant in that order ("FOO.ARC" first),
 // and when it is stored just so, for that one entry. A program that opens
-// one file of a big directory, or makes one there, never reads the
+// one file of a big directory, or makes one directory there, never reads the
 // directory; past a few dozen such looks in one directory its names are read
 // instead (on a host file system that folds case itself, the entry may be
-// stored as "foo.arc": the name works the same there). The answers are kept
+// stored as "foo.arc": the name works the same there). A new file's name
+// depends on its neighbours' (newFileName()), so making one reads the
+// names once; the layer's own changes keep them up to date from then on. The answers are kept
 // for the directory's version, and dropped at the layer's own changes. It
 // stays right because:
 //  - the layer's own creates, renames and deletes tell it what they changed
@@ -60,6 +62,14 @@ public:
                                                  std::string_view storedName,
                                                  std::optional<DirectoryVersion> known = std::nullopt,
                                                  const HeldDirectory* held = nullptr);
+
+    // The stored name a new file named `dosName` (upper case 8.3, which no
+    // entry shows under) takes in the directory, by the rule for new files
+    // of directory_listing.h; the storage's error when the directory cannot
+    // be read. It reads the directory's names: they decide it.
+    Result<std::string> newFileName(const DriveStorage& storage, char drive, const StoredPath& directory,
+                                    std::string_view dosName, std::optional<DirectoryVersion> known = std::nullopt,
+                                    const HeldDirectory* held = nullptr);
 
     // What the layer itself changed in a directory; the directory's version
     // is read again, through `held` when the change was made through it.

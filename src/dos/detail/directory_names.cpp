@@ -18,6 +18,23 @@ bool holdsTilde(std::string_view name) { return name.find('~') != std::string_vi
 // the only claimants of such a DOS name are its case variants.
 bool isPlainOwnName(std::string_view stored) { return !holdsTilde(stored) && keepsOwnName(stored); }
 
+// The DOS stem under which a stored name lends its spelling to a new file;
+// nothing for a dot-file, whose spelling would hide the new file.
+std::optional<std::string> lenderStem(std::string_view stored) {
+    if (stored.empty() || stored.front() == '.') return std::nullopt;
+    return dosStemOf(splitHostName(stored).stem);
+}
+
+// The name a new file with the DOS extension `extension` takes from the
+// stored name `lender`: the lender's stem, and the extension in the case of
+// the lender's extension (of its stem when it has none).
+std::string spellingLentBy(std::string_view lender, std::string_view extension) {
+    const HostNameParts parts = splitHostName(lender);
+    std::string name(parts.stem);
+    if (!extension.empty()) name += "." + inCaseOf(extension, parts.extension.empty() ? parts.stem : parts.extension);
+    return name;
+}
+
 }  // namespace
 
 std::string withNumericTail(std::string_view dosName, int number) {
@@ -85,6 +102,35 @@ std::optional<std::string> DirectoryNames::dosNameOf(std::string_view storedName
     return found->second;
 }
 
+// The lenders' spellings are tried in byte-wise order of the lenders, and
+// the first that shows under `dosName` itself is taken. That one spelling
+// then claims `dosName` alone (no entry shows under it, so none claims it)
+// and changes no other entry's DOS name.
+std::string DirectoryNames::newFileName(std::string_view dosName) {
+    indexLenders();
+    const HostNameParts parts = splitHostName(dosName);
+    const auto lenders = lendersByStem_.find(std::string(parts.stem));
+    if (lenders == lendersByStem_.end()) return std::string(dosName);
+    const std::string* chosen = nullptr;
+    std::string spelling;
+    for (const std::string& lender : lenders->second) {
+        if (chosen != nullptr && !(lender < *chosen)) continue;
+        std::string lent = spellingLentBy(lender, parts.extension);
+        if (shortNameOf(lent) != dosName) continue;
+        chosen = &lender;
+        spelling = std::move(lent);
+    }
+    return chosen != nullptr ? spelling : std::string(dosName);
+}
+
+void DirectoryNames::indexLenders() {
+    if (lendersIndexed_) return;
+    for (const std::string& name : stored_) {
+        if (const auto stem = lenderStem(name)) lendersByStem_[*stem].push_back(name);
+    }
+    lendersIndexed_ = true;
+}
+
 void DirectoryNames::indexPositions() {
     if (positioned_) return;
     positions_.reserve(stored_.size());
@@ -100,6 +146,9 @@ void DirectoryNames::add(const std::string& storedName) {
         if (ownNamesIndexed_) caseVariants_[toUpperAscii(storedName)].push_back(storedName);
     } else if (aliasesMade_) {
         tildeClaims_[shortNameOf(storedName)].insert(storedName);
+    }
+    if (lendersIndexed_) {
+        if (const auto stem = lenderStem(storedName)) lendersByStem_[*stem].push_back(storedName);
     }
     forgetTails();
 }
@@ -123,6 +172,12 @@ void DirectoryNames::remove(const std::string& storedName) {
     } else if (const auto claim = tildeClaims_.find(shortNameOf(storedName)); claim != tildeClaims_.end()) {
         claim->second.erase(storedName);
         if (claim->second.empty()) tildeClaims_.erase(claim);
+    }
+    if (const auto stem = lendersIndexed_ ? lenderStem(storedName) : std::nullopt) {
+        if (const auto lenders = lendersByStem_.find(*stem); lenders != lendersByStem_.end()) {
+            std::erase(lenders->second, storedName);
+            if (lenders->second.empty()) lendersByStem_.erase(lenders);
+        }
     }
     forgetTails();
 }

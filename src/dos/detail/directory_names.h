@@ -51,6 +51,11 @@ public:
     // The DOS name under which `storedName` shows, or nothing when it is not there.
     std::optional<std::string> dosNameOf(std::string_view storedName);
 
+    // The stored name a new file named `dosName` (upper case 8.3, which no
+    // entry shows under) takes: `dosName` itself, unless an entry lends it
+    // its spelling (the rule for new files of directory_listing.h).
+    std::string newFileName(std::string_view dosName);
+
     void add(const std::string& storedName);
     void remove(const std::string& storedName);
 
@@ -58,6 +63,7 @@ private:
     std::optional<std::string> firstCaseVariant(const std::string& upperName);
     void indexPositions();
     void makeAliases();
+    void indexLenders();
     void assignTails();
     void forgetTails();
 
@@ -78,6 +84,11 @@ private:
     // Claims holding '~' (the aliases, and the own names with '~') -> their claimants.
     bool aliasesMade_ = false;
     std::map<std::string, std::set<std::string>> tildeClaims_;
+
+    // The names that may lend their spelling to a new file, by the DOS stem
+    // (dos_name.h dosStemOf) of their stem: every name but the dot-files.
+    bool lendersIndexed_ = false;
+    std::unordered_map<std::string, std::vector<std::string>> lendersByStem_;
 
     // The numeric tails of the claimants that are not first.
     bool tailsAssigned_ = false;

@@ -6,7 +6,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "host_attributes.h"
 #include "host_held_directory.h"
 #include "open_file.h"
+#include "temporary_name.h"
 
 namespace dos::detail {
 
@@ -192,10 +192,8 @@ Result<File> anonymousHostFile(const fs::path& directory) {
     UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (!fd) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fromErrno(errno, HostOperation::create);
-        static std::atomic<unsigned> counter{0};
         // Hidden from DOS, and counted among the programs' own temporary files should a kill leave it.
-        const fs::path name = directory / (std::string(kTemporaryFilePrefix) + "scratch-" + std::to_string(::getpid()) +
-                                           "-" + std::to_string(counter++));
+        const fs::path name = directory / temporaryFileName("scratch", "");
         fd.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!fd) return fromErrno(errno, HostOperation::create);
         ::unlink(name.c_str());

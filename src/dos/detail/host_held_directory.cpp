@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "dos/staged_file.h"
 #include "host_directory_storage.h"
 #include "staged_body.h"
+#include "temporary_name.h"
 
 namespace dos::detail {
 
@@ -69,6 +71,11 @@ Result<StoredEntry> HostHeldDirectory::stat(const std::string& name) const {
     struct stat info {};
     if (::fstatat(fd_.get(), name.c_str(), &info, 0) != 0) return fromErrno(errno, HostOperation::open);
     return hostEntryOf(name, info);
+}
+
+void HostHeldDirectory::removeTemporariesOfGoneWriters() {
+    if (std::exchange(temporariesChecked_, true)) return;
+    detail::removeTemporariesOfGoneWriters(fd_.get());
 }
 
 Result<std::unique_ptr<StagedFile>> HostHeldDirectory::stage(const std::string& name, const std::string& shownPath) {

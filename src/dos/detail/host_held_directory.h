@@ -38,6 +38,10 @@ public:
     Result<std::unique_ptr<StagedFile>> stage(const std::string& name, const std::string& shownPath) override;
 
     int descriptor() const { return fd_.get(); }
+    // Before the first temporary is written here: removes those whose writer
+    // is gone (temporary_name.h), once while the directory is held, so that a
+    // program that writes many files into one directory reads it once.
+    void removeTemporariesOfGoneWriters();
     const std::filesystem::path& hostPath() const { return hostPath_; }
 
 private:
@@ -53,6 +57,7 @@ private:
     ino_t inode_ = 0;
     timespec settledChange_{};  // the status-change time at which it was last known in place
     bool takesNewEntries_ = false;
+    bool temporariesChecked_ = false;
 };
 
 }  // namespace dos::detail

@@ -197,7 +197,22 @@ Result<Location> PathResolver::locateName(const DirectoryPlace& directory, std::
     // the name as DOS folds it is looked at directly.
     auto stored = cache().storedNameOf(storage(directory.drive), directory.drive, directory.stored, *name, directory.version,
                                        directory.held.get());
-    return locateIn(directory, stored && stored.value ? *stored.value : *name, *name, stored && !stored.value);
+    const bool claimed = stored && stored.value;
+    Location location = locateIn(directory, claimed ? *stored.value : *name, *name, stored && !stored.value);
+    location.unclaimedDosName = !claimed;
+    return location;
+}
+
+Location PathResolver::forNewFile(Location location) const {
+    if (!location.unclaimedDosName || location.resolved.exists) return location;
+    const DriveState* drive = state_.drive(location.resolved.drive);
+    if (drive == nullptr || drive->kind != DriveKind::directory) return location;  // an image keeps 8.3 names
+    const DirectoryPlace& directory = location.parent;
+    auto name = cache().newFileName(storage(directory.drive), directory.drive, directory.stored, location.storedName(),
+                                    directory.version, directory.held.get());
+    // A directory whose names cannot be read gets the file under its DOS name.
+    if (name) location.stored.back() = std::move(name.value);
+    return location;
 }
 
 std::optional<DirectoryPlace> locateHostDirectory(const SharedState& state, const Drives& drives,

@@ -53,6 +53,8 @@ struct Location {
     StoredEntry entry;              // what the storage tells of it, when entryRead
     bool entryRead = false;         // an existing entry looked at (a directory only entered is not)
     DriveStorage* storage = nullptr;  // null for a device
+    bool unclaimedDosName = false;  // named by a DOS name that no entry shows under (not by a long
+                                    // name), which `stored` ends in: see forNewFile()
 
     bool isRoot() const { return stored.empty(); }
     const std::string& storedName() const { return stored.back(); }
@@ -75,6 +77,14 @@ public:
     // a held directory then takes as the answer without asking its storage.
     Location locateIn(const DirectoryPlace& directory, const std::string& storedName, std::string dosName,
                       bool absent = false) const;
+
+    // Where a new file goes that is to be made at `location`: for a name
+    // that does not exist and was given as a DOS name (unclaimedDosName), on a drive over a host
+    // directory, the stored name the rule for new files of
+    // directory_listing.h gives it ("My Stuff.dwc" for MY_S~PLG.DWC beside
+    // "My Stuff.arc"); otherwise `location` as it is. A new directory, a
+    // long name and any name on an image drive are made as given.
+    Location forNewFile(Location location) const;
 
     // The current directory of a mapped drive, looked up in its storage.
     Result<DirectoryPlace> currentDirectory(char drive) const;

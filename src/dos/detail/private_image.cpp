@@ -82,23 +82,50 @@ DosError removeLeftoverTemporaries(fat::FatVolume& volume) {
     return DosError::none;
 }
 
+// The clusters of the image that were lost before the run (a diskette's
+// old damage, which CHKDSK would save as files): none when the volume cannot
+// be read or is damaged, and then the clean-up does not run either.
+std::vector<bool> lostClustersOf(const fs::path& copy) {
+    auto store = fat::FileBlockStore::open(copy, false);
+    if (!store) return {};
+    fat::FatVolume::Opening opening = fat::FatVolume::open(*store.value);
+    if (!opening.ok()) return {};
+    auto lost = opening.volume->lostClusters();
+    return lost ? std::move(lost.value) : std::vector<bool>{};
+}
+
 // Cleans the copy of what a program of the run killed while it wrote a file
-// in the image left: the file's clusters, in the FAT and in no entry; FAT
-// copies that differ; the hidden temporary entry. A copy whose directories or
-// chains are damaged (dataError) is kept as it is: what cannot be followed is
-// not mended (and its tree, which may loop, is not walked).
-void cleanUpAfterKilledPrograms(const fs::path& copy, const fs::path& image) {
+// in the image left: the file's clusters, in the FAT and in no entry (never
+// those lost before the run); FAT copies that differ; the hidden temporary
+// entry. A copy whose directories or chains are damaged (dataError) is kept
+// as it is: what cannot be followed is not mended (and its tree, which may
+// loop, is not walked).
+void cleanUpAfterKilledPrograms(const fs::path& copy, const fs::path& image, const std::vector<bool>& lostBefore) {
     auto store = fat::FileBlockStore::open(copy, true);
     DosError error = store.error;
     if (store) {
         fat::FatVolume::Opening opening = fat::FatVolume::open(*store.value);
-        error = opening.ok() ? opening.volume->freeLostClusters().error : opening.error;
+        error = opening.ok() ? opening.volume->freeLostClusters(lostBefore).error : opening.error;
         if (error == DosError::none) error = removeLeftoverTemporaries(*opening.volume);
     }
     if (error != DosError::none && error != DosError::dataError) {
         throw std::runtime_error("cannot put the converted image in place of " + image.string() +
                                  ": it cannot be cleaned of a killed program's leftovers: " + describe(error));
     }
+}
+
+// What tells that a file is still the one it was: which file it is, its
+// size and its times.
+bool sameFileAsBefore(const struct stat& before, const struct stat& now) {
+    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
+           same(before.st_mtim, now.st_mtim) && same(before.st_ctim, now.st_ctim);
+}
+
+// "disk.img" -> "disk-converted.img", then "disk-converted-2.img", ...
+std::string convertedName(const fs::path& image, unsigned attempt) {
+    const std::string number = attempt == 1 ? "" : "-" + std::to_string(attempt);
+    return image.stem().string() + "-converted" + number + image.extension().string();
 }
 
 }  // namespace
@@ -123,19 +150,38 @@ PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
     if (!source) cannotCopy(image, std::strerror(errno));
     struct stat info {};
     const bool described = ::fstat(source.get(), &info) == 0;
+    if (described) copied_ = info;
     copyBytes(source.get(), copy_->descriptor(), image);
     // The copy takes the image's place: its permissions, and its owner where we may.
     if (described) {
         (void)::fchmod(copy_->descriptor(), info.st_mode & 07777);
         (void)!::fchown(copy_->descriptor(), info.st_uid, info.st_gid);
     }
+    lostBefore_ = lostClustersOf(copy_->temporaryPath());
 }
 
-void PrivateImage::keep() {
-    if (sameBytes(copy_->temporaryPath(), image_)) return;  // the copy goes with the object
-    cleanUpAfterKilledPrograms(copy_->temporaryPath(), image_);
+std::optional<std::string> PrivateImage::keep() {
+    if (sameBytes(copy_->temporaryPath(), image_)) return std::nullopt;  // the copy goes with the object
+    cleanUpAfterKilledPrograms(copy_->temporaryPath(), image_, lostBefore_);
+    struct stat now {};
+    const bool unchanged = copied_ && ::stat(image_.c_str(), &now) == 0 && sameFileAsBefore(*copied_, now);
     try {
-        copy_->place({.modified = std::nullopt, .durable = true, .mayReplace = true});
+        if (unchanged) {
+            copy_->place({.modified = std::nullopt, .durable = true, .mayReplace = true});
+            return std::nullopt;
+        }
+        // Another program changed the image meanwhile (mcopy, a second
+        // mapping): both are kept, the image as it now is, the run's copy beside it.
+        for (unsigned attempt = 1;; ++attempt) {
+            const std::string name = convertedName(image_, attempt);
+            try {
+                copy_->placeUnder(name, {.modified = std::nullopt, .durable = true, .mayReplace = false});
+                return "the image " + image_.string() + " was changed by another program during the run: it is left as it is, "
+                       "and the converted image is " + (image_.parent_path() / name).string();
+            } catch (const std::system_error& error) {
+                if (error.code().value() != EEXIST || attempt >= 1000) throw;
+            }
+        }
     } catch (const std::system_error& error) {
         throw std::runtime_error("cannot put the converted image in place of " + image_.string() + ": " +
                                  error.code().message());

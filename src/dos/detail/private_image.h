@@ -8,8 +8,13 @@
 // so that a second run cannot copy it meanwhile and overwrite the first
 // one's changes. Internal to the DOS layer.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "dos/fat/file_block_store.h"
 #include "staged_body.h"
@@ -27,15 +32,22 @@ public:
     std::filesystem::path copy() const { return copy_->temporaryPath(); }
     // Renames the copy over the image, durably, when the run changed it (an
     // image the run only read keeps its file and its times), once what a
-    // program killed mid-file left in it is cleaned up: lost clusters, FAT
-    // copies that differ, its hidden temporary entry. Throws
+    // program killed mid-file left in it is cleaned up: the clusters it left
+    // lost (chains lost before the run stay), FAT copies that differ, its
+    // hidden temporary entry. When the image is no longer what the run
+    // copied (another file, another size or other times: another program
+    // changed it meanwhile), both are kept: the image as it is, and the copy
+    // beside it under a visible name of its own ("disk-converted.img", never
+    // over an existing file), and the returned line says so. Throws
     // std::runtime_error.
-    void keep();
+    [[nodiscard]] std::optional<std::string> keep();
 
 private:
     std::filesystem::path image_;
     std::unique_ptr<fat::FileBlockStore> lock_;  // the image itself, held against other runs
     std::unique_ptr<HostStagedBody> copy_;
+    std::vector<bool> lostBefore_;  // the clusters lost before the run, by cluster
+    std::optional<struct stat> copied_;  // the image as it was copied
 };
 
 }  // namespace dos::detail

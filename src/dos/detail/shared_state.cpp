@@ -183,9 +183,10 @@ HomeMatch matchOf(const fs::path& recorded, const struct stat& ours) {
 
 }  // namespace
 
-void removeRecordsOfKilledRuns(const fs::path& home) {
+std::vector<fs::path> removeRecordsOfKilledRuns(const fs::path& home) {
+    std::vector<fs::path> removed;
     struct stat ours {};
-    if (::stat(home.c_str(), &ours) != 0) return;
+    if (::stat(home.c_str(), &ours) != 0) return removed;
     std::vector<fs::path> temporaries;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(temporaryDirectory(), error)) {
@@ -200,13 +201,15 @@ void removeRecordsOfKilledRuns(const fs::path& home) {
         // No run can use a record of a killed run whose home went (tests and
         // packaging checks make homes that go): left, it would be read again
         // at the start of every later run.
-        if (state && matchOf(state->home, ours) != HomeMatch::other) unlink(entry.path().c_str());
+        if (state && matchOf(state->home, ours) != HomeMatch::other && unlink(entry.path().c_str()) == 0)
+            removed.push_back(entry.path());
     }
     // A temporary outlives its record only when a killed process was writing it.
     for (const fs::path& temporary : temporaries) {
         const fs::path record = temporary.parent_path() / temporary.stem();
         if (!fs::exists(record, error)) unlink(temporary.c_str());
     }
+    return removed;
 }
 
 }  // namespace dos::detail

@@ -66,7 +66,8 @@ DosError replacePrivateFile(const std::filesystem::path& path, std::string_view 
 // left behind when they were killed: those whose making process is gone, and
 // the temporaries of those and of records that are gone; killed runs' records
 // of homes that no longer exist go too. A record of a live process, of
-// another home that exists, or that cannot be read is left alone.
-void removeRecordsOfKilledRuns(const std::filesystem::path& home);
+// another home that exists, or that cannot be read is left alone. Returns
+// the records removed.
+std::vector<std::filesystem::path> removeRecordsOfKilledRuns(const std::filesystem::path& home);
 
 }  // namespace dos::detail

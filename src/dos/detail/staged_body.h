@@ -40,7 +40,10 @@ public:
     HostStagedBody& operator=(const HostStagedBody&) = delete;
 
     File& file() override { return file_; }
-    void place(const StagedFile::Placing& placing) override;
+    void place(const StagedFile::Placing& placing) override { placeUnder(name_, placing); }
+    // The same under another name in the directory (a private image copy
+    // kept beside an image that changed meanwhile).
+    void placeUnder(const std::string& name, const StagedFile::Placing& placing);
 
     // For a private image copy, which is a staged file of the whole image:
     // its descriptor, and where it is on the host until it is placed.

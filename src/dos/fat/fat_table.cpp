@@ -127,6 +127,15 @@ std::uint32_t FatTable::freeUnreached(const std::vector<bool>& reached) {
     return freed;
 }
 
+std::vector<bool> FatTable::unreached(const std::vector<bool>& reached) const {
+    std::vector<bool> lost(std::size_t{lastCluster_} + 1, false);
+    for (std::uint32_t cluster = 2; cluster <= lastCluster_; ++cluster) {
+        const std::uint32_t value = entry(cluster);
+        lost[cluster] = value != kFree && value != badMark_ && !(cluster < reached.size() && reached[cluster]);
+    }
+    return lost;
+}
+
 void FatTable::markAllChanged() { changedSectors_.assign(changedSectors_.size(), true); }
 
 bool FatTable::hasChanges() const {

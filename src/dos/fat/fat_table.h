@@ -55,6 +55,8 @@ public:
     // mark: the lost clusters, in chains no directory entry reaches. Bad
     // clusters stay marked bad. Returns how many were freed.
     std::uint32_t freeUnreached(const std::vector<bool>& reached);
+    // The clusters freeUnreached() would free, marked (indexed by cluster).
+    std::vector<bool> unreached(const std::vector<bool>& reached) const;
 
     // Takes every sector as changed, so that the next commit writes the whole
     // table to every copy.

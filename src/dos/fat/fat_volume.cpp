@@ -322,11 +322,19 @@ DosError FatVolume::setTimestamp(const FatPath& path, DosTimestamp stamp) {
     });
 }
 
-Result<std::uint32_t> FatVolume::freeLostClusters() {
+Result<std::vector<bool>> FatVolume::lostClusters() const {
+    std::vector<bool> reached(std::size_t{geometry_.lastCluster()} + 1, false);
+    if (const DosError marked = markReachedClusters(reached); marked != DosError::none) return marked;
+    return fat_.unreached(reached);
+}
+
+Result<std::uint32_t> FatVolume::freeLostClusters(const std::vector<bool>& keep) {
     std::uint32_t freed = 0;
     const DosError error = change([&]() -> DosError {
         std::vector<bool> reached(std::size_t{geometry_.lastCluster()} + 1, false);
         if (const DosError marked = markReachedClusters(reached); marked != DosError::none) return marked;
+        for (std::size_t cluster = 0; cluster < keep.size() && cluster < reached.size(); ++cluster)
+            if (keep[cluster]) reached[cluster] = true;
         freed = fat_.freeUnreached(reached);
         fat_.markAllChanged();
         return DosError::none;

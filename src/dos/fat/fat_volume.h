@@ -136,10 +136,16 @@ public:
     // directory reaches, as a writer killed in the middle of a file leaves
     // them (its entry has no cluster yet, its chain is in the FAT); and
     // writes the first FAT to every copy, which a writer killed between
-    // copies left different. Returns how many clusters were freed;
-    // dataError, with nothing changed, when a directory or chain is damaged
-    // or two of them share a cluster.
-    [[nodiscard]] Result<std::uint32_t> freeLostClusters();
+    // copies left different. The clusters `keep` marks (indexed by cluster:
+    // what lostClusters() found before some writing began) stay as they
+    // are: chains lost before that are data CHKDSK would recover, not a
+    // writer's leftovers. Returns how many clusters were freed; dataError,
+    // with nothing changed, when a directory or chain is damaged or two of
+    // them share a cluster.
+    [[nodiscard]] Result<std::uint32_t> freeLostClusters(const std::vector<bool>& keep = {});
+    // The lost clusters as they are now, marked (indexed by cluster);
+    // dataError when a directory or chain is damaged.
+    [[nodiscard]] Result<std::vector<bool>> lostClusters() const;
 
     // Makes every change so far durable in the store.
     [[nodiscard]] DosError flush();

@@ -41,7 +41,7 @@ std::optional<MemberWriter::Existing> MemberWriter::existingLongName(const std::
 }
 
 MemberWriter::Target MemberWriter::target(std::string_view storedName) const {
-    Target target{dos::memberName(storedName), dos::printableName(storedName), {}, false};
+    Target target{dos::memberName(storedName), dos::printableName(storedName), {}, false, true};
     if (target.name.refused()) {
         target.refusal = "unsafe name (" + target.name.reason + "), not written";
         return target;
@@ -50,6 +50,7 @@ MemberWriter::Target MemberWriter::target(std::string_view storedName) const {
     const bool longName = target.name.kind == dos::MemberName::Kind::longName;
     WriteTarget there;
     if (auto entry = longName ? existingLongName(target.name.name) : existingDosName(target.name.name)) {
+        target.isNew = false;
         target.replacesOwn = written_.count(target.name.name) > 0;
         if (!entry->identity && !entry->dosName.empty()) entry->identity = session_.resolve({directory_, entry->dosName}).value.identity;
         there = {.exists = true, .isDirectoryOrDevice = entry->isDirectory, .readOnly = entry->readOnly, .identity = entry->identity,
@@ -61,8 +62,11 @@ MemberWriter::Target MemberWriter::target(std::string_view storedName) const {
 }
 
 archive::MemberResult MemberWriter::write(const Target& target, std::optional<std::time_t> modified, const Decode& decode) {
+    // A file that stands under the member's DOS name is written over under
+    // that name, and keeps its spelling.
     const bool longName = target.name.kind == dos::MemberName::Kind::longName;
-    auto staged = session_.stageFile(longName ? dos::Named::longName(directory_, target.name.name) : dos::Named(directory_, target.name.name));
+    auto staged = session_.stageFile(longName || target.isNew ? dos::Named::longName(directory_, target.name.spelling)
+                                                              : dos::Named(directory_, target.name.name));
     if (!staged) throw ToolError(dos::describe(staged.error));
     archive::DosFileSink sink(staged.value->file());
     archive::MemberResult result = decode(sink);

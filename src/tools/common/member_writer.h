@@ -3,10 +3,12 @@
 // written, under what name, over what, and how.
 //
 //  - The name follows the DOS layer's member-name rule (dos/member_name_rule.h):
-//    an 8.3 name that is no device name is written as that DOS name in upper
-//    case; any other safe name (a device name among them) under its own bytes
-//    through the layer's long-name calls, so DOS sees it under its alias and
-//    no device is ever opened; anything else is refused.
+//    an 8.3 name that is no device name is that DOS name, and a new file of
+//    it is made in the member's own spelling ("coreutil.txt"); any other
+//    safe name (a device name among them) is written under its own bytes.
+//    Both go through the layer's long-name calls when the file is new, so
+//    DOS sees it under its DOS name or alias, no neighbour lends it another
+//    spelling and no device is ever opened; anything else is refused.
 //  - Members go into the current DOS directory only, found once per run; a
 //    DOS name is looked up in it through the layer's directory cache, so a
 //    member costs no search of the directory. Long names are looked up in
@@ -54,6 +56,7 @@ public:
         std::string shown;      // the name for messages: the DOS name, or the stored one escaped
         std::string refusal;    // empty when the member may be written
         bool replacesOwn = false;  // an earlier member of the same name stands there
+        bool isNew = true;         // nothing stands under its name: the file is made in its spelling
     };
     Target target(std::string_view storedName) const;
 

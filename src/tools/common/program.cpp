@@ -20,9 +20,10 @@ dos::Session& Program::session() {
 
 const std::string& Program::name() {
     if (name_.empty()) {
+        // From a host shell no DOS home is made only to learn the name (--help).
         bool insideRun = false;
         try {
-            insideRun = !session().beganRun();
+            insideRun = dos::Session::runNamedInEnvironment() && !session().beganRun();
         } catch (const std::exception&) {
             // No DOS to be had: then there is no run either.
         }
@@ -41,8 +42,9 @@ int Program::fail(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const UsageError& usage) {
-        error(usage.what());
-        err_ << "Try '" << name() << " --help'\n";
+        (void)out_.flush();
+        err_ << options::usageErrorLines(name(), usage.what());
+        (void)err_.flush();
         return dos::exitError;
     } catch (const ToolError& failed) {
         error(failed.what());

@@ -5,8 +5,9 @@
 //
 // Exit status (dos/exit_status.h): 0 when everything asked was done, 1 when
 // some member or file failed, 2 for a usage error and for an archive that is
-// missing or cannot be read as an archive at all. A usage error prints one line and then
-// "Try 'NAME --help'" (never the whole usage). NAME is the program as it was
+// missing or cannot be read as an archive at all (PKUNPAK tells why a member
+// failed with 3 to 5, tools/pkunpak/failure.h). A usage error prints one line
+// and then "Try 'NAME --help'" (never the whole usage). NAME is the program as it was
 // invoked (the last element of argv[0]) when started from a host shell, and
 // its DOS name (PKUNPAK, DWC) inside a DOS run.
 
@@ -18,15 +19,14 @@
 
 #include "dos/exit_status.h"
 #include "dos/session.h"
+#include "options/option_parser.h"
 #include "tools/common/output.h"
 
 namespace tools {
 
-// A command line the program cannot follow.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A command line the program cannot follow: the one error of every
+// program's command line (options/option_parser.h).
+using UsageError = options::UsageError;
 
 // A failure that ends the command, reported in one line that names what
 // failed and says why, and the status the program then ends with: 1

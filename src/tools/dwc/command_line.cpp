@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "options/option_parser.h"
 #include "tools/common/program.h"
 
 namespace tools::dwc {
@@ -50,8 +51,8 @@ void applyDefaults(std::string_view defaults, CommandLine& line) {
     }
 }
 
-// The command word: "a", "xo", "-M=", "-M", "-T", "-a", ... The archive name
-// may be attached to "-M=" ("-M=FOO"); it is returned in `attached`.
+// The command word as DOS wrote it: "a", "xo", "/x", "/M=FOO", "m=FOO", ...
+// The archive name may be attached after "M=": it is returned in `attached`.
 std::optional<Action> parseCommandWord(const std::string& word, CommandLine& line, std::string& attached) {
     std::string text = lowerCase(word);
     if (!text.empty() && (text[0] == '-' || text[0] == '/')) text.erase(0, 1);
@@ -73,31 +74,76 @@ std::optional<Action> parseCommandWord(const std::string& word, CommandLine& lin
     return action;
 }
 
+// The dash forms go through getopt_long: the switches -o and -B, and the
+// commands -a, -m, -M=, -T, -l, -v, -x, -e, each in either case. -M takes
+// what is written against it: "=" and the archive ("-M=", "-M=FOO"), or
+// option letters as a command word takes them ("-mB").
+constexpr options::OptionSpec kOptions[] = {
+    options::kHelpOption, options::kVersionOption,
+    {nullptr, 'o'}, {nullptr, 'O'}, {nullptr, 'b'}, {nullptr, 'B'},
+    {nullptr, 'a'}, {nullptr, 'A'}, {nullptr, 'm', options::Argument::optional}, {nullptr, 'M', options::Argument::optional},
+    {nullptr, 't'}, {nullptr, 'T'}, {nullptr, 'l'}, {nullptr, 'L'}, {nullptr, 'v'}, {nullptr, 'V'},
+    {nullptr, 'x'}, {nullptr, 'X'}, {nullptr, 'e'}, {nullptr, 'E'},
+};
+
+void setAction(CommandLine& line, std::optional<Action>& command, Action action, const std::string& word) {
+    if (command && *command != action) throw UsageError("more than one command: " + word);
+    command = action;
+    line.action = action;
+}
+
+// A dash option found by getopt_long: a switch, or a command.
+void applyDashOption(const options::FoundOption& option, CommandLine& line, std::optional<Action>& command, std::string& attached) {
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(kOptions[option.spec].shortName)));
+    const std::string word = std::string("-") + kOptions[option.spec].shortName + option.value.value_or("");
+    if (letter == 'o') return void(line.overwrite = true);
+    if (letter == 'b') return void(line.best = true);
+    setAction(line, command, *actionOfLetter(letter), word);
+    if (!option.value) return;
+    if (option.value->starts_with('=')) return void(attached = option.value->substr(1));
+    for (char written : lowerCase(*option.value)) {
+        if (written == 'o') line.overwrite = true;
+        else if (written == 'b') line.best = true;
+        else throw UsageError("unknown command: " + word);
+    }
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::string_view defaults) {
     CommandLine line;
     applyDefaults(defaults, line);
+    // DOS's own ways of asking for help; getopt would take '?' for an error.
+    for (const std::string& argument : arguments)
+        if (argument == "-?" || argument == "/?" || argument == "?") return line;
+    const options::ParsedArguments parsed = options::parse(kOptions, arguments);
+    if (parsed.has(options::kHelp)) return line;
+    if (parsed.has(options::kVersion)) {
+        line.action = Action::version;
+        return line;
+    }
+    std::optional<Action> command;
+    std::string attached;
+    for (const options::FoundOption& option : parsed.options) applyDashOption(option, line, command, attached);
+    // The slash switches /o and /B, anywhere, as DOS wrote them.
     std::vector<std::string> words;
-    for (const std::string& argument : arguments) {
-        if (argument == "-?" || argument == "/?" || argument == "?" || argument == "--help" || argument == "-h") return line;
-        if (argument == "--version") {
-            line.action = Action::version;
-            return line;
-        }
-        if (isOption(argument, 'o'))
+    for (const std::string& operand : parsed.operands) {
+        if (isOption(operand, 'o'))
             line.overwrite = true;
-        else if (isOption(argument, 'b'))
+        else if (isOption(operand, 'b'))
             line.best = true;
         else
-            words.push_back(argument);
+            words.push_back(operand);
     }
-    if (words.empty()) throw UsageError("no command given");
-    std::string attached;
-    std::optional<Action> action = parseCommandWord(words[0], line, attached);
-    if (!action) throw UsageError("unknown command: " + words[0]);
-    line.action = *action;
-    std::size_t next = 1;
+    std::size_t next = 0;
+    if (!command) {
+        // The command word: "a", "xo", "/x", "m=FOO", ...
+        if (words.empty()) throw UsageError("no command given");
+        command = parseCommandWord(words[next], line, attached);
+        if (!command) throw UsageError("unknown command: " + words[next]);
+        line.action = *command;
+        ++next;
+    }
     if (!attached.empty()) {
         line.archive = attached;
     } else if (next < words.size()) {
@@ -112,32 +158,36 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::str
     return line;
 }
 
-std::string usageText() {
-    return "DWC archiver: writes, tests, lists and extracts DWC archives.\n"
+std::string usageText(const std::string& name) {
+    return "Usage: " + name + " COMMAND ARCHIVE[.DWC] [FILE]...\n"
+           "Write, test, list and extract DWC archives.\n"
            "\n"
-           "Usage: DWC command NAME [files...]\n"
-           "  a NAME [files]     add files to NAME.DWC (members of the same name are replaced)\n"
-           "  m NAME [files]     move files into NAME.DWC: add them, then delete them\n"
-           "  -M= NAME [files]   the same as m\n"
-           "  t NAME, -T NAME    test every member of NAME.DWC (CRC and size)\n"
-           "  l NAME, v NAME     list the members: name, sizes, method, ratio, date and time\n"
-           "  x NAME [members]   extract members into the current directory (e is the same)\n"
+           "The DWC archiver of kavren, seen from DOS as C:\\DOS\\DWC.EXE.\n"
+           "\n"
+           "Commands:\n"
+           "  a ARCHIVE [FILE]...    add files (members of the same name are replaced)\n"
+           "  m ARCHIVE [FILE]...    move files in: add them, then delete them\n"
+           "  -M= ARCHIVE [FILE]...  the same as m\n"
+           "  t ARCHIVE, -T ARCHIVE  test every member (CRC and size)\n"
+           "  l ARCHIVE, v ARCHIVE   list the members: name, sizes, method, ratio, date\n"
+           "  x ARCHIVE [MEMBER]...  extract members into the current directory (also e)\n"
            "\n"
            "Options:\n"
-           "  -o, xo             overwrite existing files when extracting\n"
-           "  -B, aB, mB         best compression when packing: smaller, slower\n"
-           "  DWCOPT=-B          in the environment: -B by default (DWCOPT may hold only -B)\n"
-           "  -h, -?, --help     this text\n"
-           "  --version          the version\n"
+           "  -o, /o, xo             overwrite existing files when extracting\n"
+           "  -B, /B, aB, mB         best compression when packing: smaller, slower\n"
+           "  -h, -?, --help         show this help and exit\n"
+           "      --version          show the version and exit\n"
            "\n"
-           "NAME gets the extension .DWC when it has none. Files default to *.*, members to\n"
-           "all; both may use the DOS wildcards * and ?. Names are DOS paths; started from a\n"
-           "host shell, a name holding '/' or naming an existing host file is a host path.\n"
-           "A file whose host name is no 8.3 name but has 1 to 12 bytes, no path, drive or\n"
-           "control bytes is stored under that name, any other under its DOS name; x writes\n"
-           "members back by the same rule.\n"
-           "Exit status: 0 on success, 1 when a member or file failed, 2 for a wrong command\n"
-           "line and for an archive that is missing or no DWC archive.\n";
+           "ARCHIVE gets the extension .DWC when it has none. FILEs default to *.*,\n"
+           "MEMBERs to all; both may use the DOS wildcards * and ?. Names are DOS paths;\n"
+           "started from a host shell, a name holding '/' or naming an existing host file\n"
+           "is a host path. A file whose host name has 1 to 12 bytes, no path, drive or\n"
+           "control bytes is stored under that name (an 8.3 one when DOS shows it under\n"
+           "it), any other under its DOS name; x writes members back by the same rule.\n"
+           "DWCOPT=-B in the environment makes -B the default (DWCOPT may hold only -B).\n"
+           "\n"
+           "Exit status: 0 on success, 1 when a member or file failed, 2 for a wrong\n"
+           "command line and for an archive that is missing or no DWC archive.\n";
 }
 
 }  // namespace tools::dwc

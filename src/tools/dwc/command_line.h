@@ -9,6 +9,9 @@
 //   DWC l NAME, DWC v NAME    list the members
 //   DWC x NAME [members...]   extract into the current directory (also e)
 //
+// The dash forms (-o, -B, -T, -M=, grouped as -xo) are read by getopt_long
+// (options/option_parser.h), so "--" ends them; the command word and the
+// slash switches (/o, /B) are read as DOS wrote them.
 // Options, anywhere on the line or after the command letter ("xo", "aB"):
 //   o  extraction may overwrite existing files;
 //   B  best compression when packing: fewer codes for the same LZW stream,
@@ -40,7 +43,7 @@ struct CommandLine {
 // archive, and for `defaults` (the value of DWCOPT) holding anything but -B.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::string_view defaults = {});
 
-// The text of -h, -? and --help.
-std::string usageText();
+// The text of -h, -? and --help, for the program called `name`.
+std::string usageText(const std::string& name);
 
 }  // namespace tools::dwc

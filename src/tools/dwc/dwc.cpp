@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "options/option_parser.h"
 #include "tools/dwc/command_line.h"
 #include "tools/dwc/commands.h"
 
@@ -12,8 +13,8 @@ int run(Program& program, const std::vector<std::string>& arguments) {
     const char* defaults = std::getenv("DWCOPT");
     const CommandLine line = parseCommandLine(arguments, defaults != nullptr ? defaults : "");
     switch (line.action) {
-    case Action::help: program.out() << usageText(); return dos::exitSuccess;
-    case Action::version: program.out() << "kavren-dwc " << KAVREN_VERSION << '\n'; return dos::exitSuccess;
+    case Action::help: program.out() << usageText(program.name()); return dos::exitSuccess;
+    case Action::version: program.out() << options::versionLine("kavren-dwc"); return dos::exitSuccess;
     case Action::add:
     case Action::move: return runPack(line, program);
     case Action::test: return runTest(line, program);

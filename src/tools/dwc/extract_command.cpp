@@ -1,8 +1,9 @@
 // x and e: extract members into the current directory, by the extraction
 // policy both archivers share (tools/common/member_writer.h): the names the
 // member-name rule allows, never over the archive being read, over an
-// existing file only with the o option, each member staged and put in place
-// only after its CRC and size have checked out.
+// existing file only with the o option, never a second member of a name
+// over the first, each member staged and put in place only after its CRC and
+// size have checked out.
 
 #include "dos/member_name_rule.h"
 #include "tools/common/member_name.h"
@@ -20,6 +21,9 @@ std::string extractMember(const archive::dwc::DwcReader& reader, const archive::
     const MemberWriter::Target target = writer.target(member.name);
     if (target.name.refused()) return "refused: " + target.name.reason;
     if (member.pathSize > 0) return "refused: stored with a directory path (" + reader.path(member) + ")";
+    // A DWC holds each name once (this archiver never writes two): a second
+    // one would silently take the first one's place.
+    if (target.replacesOwn) return "refused: a second member of this name, the first is kept";
     if (!target.refusal.empty()) return target.refusal;
     const archive::MemberResult result = writer.write(target, static_cast<std::time_t>(member.modified),
                                                       [&](archive::ByteSink& sink) { return reader.extract(member, sink); });
@@ -42,7 +46,7 @@ int runExtract(const CommandLine& line, Program& program) {
         std::string name, problem;
         try {
             archive::dwc::MemberHeader member = reader.member(i);
-            name = dos::printableName(member.name);
+            name = dos::memberLineName(member.name);
             if (!selection.selects(member.name)) continue;
             anySelected = true;
             problem = extractMember(reader, member, writer);

@@ -14,11 +14,14 @@ namespace {
 
 std::string reason(dos::DosError error) { return dos::describe(error); }
 
-// The name a file is stored under: its host name when that is a long name
-// the member-name rule writes as it is, else its DOS name.
+// The name a file is stored under: its host name when the member-name rule
+// writes that as it is (a long name; an 8.3 name that shows under itself,
+// "coreutil.txt" as COREUTIL.TXT), else its DOS name (an alias, or a
+// collision tail, as "readme.txt" beside "README.TXT" has).
 std::string memberNameOf(const std::string& dosName, const std::string& hostName) {
     const dos::MemberName name = dos::memberName(hostName);
-    return name.kind == dos::MemberName::Kind::longName ? hostName : dosName;
+    const bool asItIs = name.kind == dos::MemberName::Kind::longName || (name.kind == dos::MemberName::Kind::dosName && name.name == dosName);
+    return asItIs ? hostName : dosName;
 }
 
 }  // namespace
@@ -75,7 +78,7 @@ std::vector<SourceFile> Locations::sources(const std::vector<std::string>& patte
     for (SourceFile& source : matched) {
         auto identity = session_.resolve({directoryOf(source), source.dosName}).value.identity;
         if (identity && !seen.insert(*identity).second) continue;
-        if (!names.insert(source.memberName).second) throw ToolError("two files would both be stored as " + dos::printableName(source.memberName));
+        if (!names.insert(dos::memberName(source.memberName).name).second) throw ToolError("two files would both be stored as " + dos::printableName(source.memberName));
         sources.push_back(std::move(source));
     }
     return sources;

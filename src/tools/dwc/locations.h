@@ -24,8 +24,9 @@ namespace tools::dwc {
 
 // A file to pack.
 struct SourceFile {
-    std::string memberName;  // the name stored in the archive: its host name when that is a safe
-                             // long name (dos/member_name_rule.h), else its DOS name
+    std::string memberName;  // the name stored in the archive: its host name when the member-name
+                             // rule (dos/member_name_rule.h) writes that as it is and it shows under
+                             // its own DOS name or is a long name, else its DOS name
     std::string dosPath;     // where it is, its alias included
     std::string directory;   // the DOS path of its directory
     std::string dosName;     // its DOS name there

@@ -34,12 +34,13 @@ void checkDeletable(const Locations& locations, const std::vector<SourceFile>& s
 // Members of the existing archive that no new file replaces go into the new one unchanged.
 void carryOver(dos::Session& session, const ArchivePath& location, const std::vector<SourceFile>& sources, archive::dwc::DwcWriter& writer) {
     ArchiveFile existing(session, location);
+    // A member is replaced by a file of its DOS name in any case ("coreutil.txt" replaces COREUTIL.TXT).
     std::set<std::string> replaced;
-    for (const SourceFile& source : sources) replaced.insert(source.memberName);
+    for (const SourceFile& source : sources) replaced.insert(dos::memberName(source.memberName).name);
     const archive::dwc::DwcReader& reader = existing.reader();
     for (std::uint32_t i = 0; i < reader.memberCount(); ++i) {
         archive::dwc::MemberHeader member = reader.member(i);
-        if (replaced.count(member.name)) continue;
+        if (const dos::MemberName name = dos::memberName(member.name); !name.refused() && replaced.count(name.name)) continue;
         archive::dwc::RangeSource block = reader.rawBlock(member);
         writer.copy(member, block);
     }
@@ -52,7 +53,7 @@ std::string joined(const std::vector<std::string>& patterns) {
 }
 
 void printPacked(Output& out, const archive::dwc::MemberHeader& member) {
-    out << format("Adding   %-12s  %10u -> %10u  %-6s %3d%%\n", dos::printableName(member.name).c_str(), member.originalSize,
+    out << format("Adding   %-12s  %10u -> %10u  %-6s %3d%%\n", dos::memberLineName(member.name).c_str(), member.originalSize,
                   member.compressedSize, methodName(member).c_str(), savedPercent(member.originalSize, member.compressedSize));
 }
 

@@ -45,11 +45,11 @@ int runTest(const CommandLine& line, Program& program) {
             archive::DiscardingSink nowhere;
             const archive::MemberResult result = reader.extract(member, note ? static_cast<archive::ByteSink&>(contents) : nowhere);
             if (result.ok()) {
-                out << format("  %-12s  OK\n", dos::printableName(member.name).c_str());
+                out << format("  %-12s  OK\n", dos::memberLineName(member.name).c_str());
                 record.members.push_back({member.name, member.pathSize > 0, member.originalSize, member.modified, contents.value()});
                 continue;
             }
-            out << "  " << dos::printableName(member.name) << ": " << archive::describeFailure(result) << '\n';
+            out << "  " << dos::memberLineName(member.name) << ": " << archive::describeFailure(result) << '\n';
         } catch (const archive::FormatError& error) {
             out << "  " << dos::printableName(error.what()) << '\n';   // the message may quote a stored name
         }

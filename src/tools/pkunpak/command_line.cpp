@@ -1,10 +1,20 @@
 #include "tools/pkunpak/command_line.h"
 
+#include "options/option_parser.h"
 #include "tools/common/program.h"
 
 namespace tools::pkunpak {
 
 namespace {
+
+enum Option : std::size_t { help = options::kHelp, version = options::kVersion, test, list, overwrite };
+
+// The switches in either case, as DOS programs took them.
+constexpr options::OptionSpec kOptions[] = {
+    options::kHelpOption, options::kVersionOption, {nullptr, 't'}, {nullptr, 'v'}, {nullptr, 'o'},
+    {nullptr, 'T'},       {nullptr, 'V'},          {nullptr, 'O'},
+};
+constexpr std::size_t kUpperCaseOffset = 3;  // 'T' is 't' and so on
 
 CommandLine only(Action action) {
     CommandLine line;
@@ -12,60 +22,74 @@ CommandLine only(Action action) {
     return line;
 }
 
-void setAction(CommandLine& line, Action action, const std::string& option) {
-    if (line.action != Action::extract && line.action != action) throw UsageError("option " + option + " conflicts with an earlier one");
+void setAction(CommandLine& line, Action action, char letter) {
+    if (line.action != Action::extract && line.action != action)
+        throw UsageError(std::string("option -") + letter + " conflicts with an earlier one");
     line.action = action;
 }
 
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    // DOS's own way of asking for help; getopt would take '?' for an error.
+    for (const std::string& argument : arguments)
+        if (argument == "-?") return only(Action::help);
+    const options::ParsedArguments parsed = options::parse(kOptions, arguments);
+    if (parsed.has(help)) return only(Action::help);
+    if (parsed.has(version)) return only(Action::version);
     CommandLine line;
-    for (const std::string& argument : arguments) {
-        if (argument == "--help" || argument == "-?" || argument == "-h") return only(Action::help);
-        if (argument == "--version") return only(Action::version);
-        if (argument.size() >= 2 && argument[0] == '-') {
-            for (std::size_t i = 1; i < argument.size(); ++i) {
-                switch (argument[i] | 0x20) {
-                case 't': setAction(line, Action::test, argument); break;
-                case 'v': setAction(line, Action::list, argument); break;
-                case 'o': line.overwrite = true; break;
-                default: throw UsageError("unknown option " + argument);
-                }
-            }
-        } else if (line.archive.empty()) {
-            line.archive = argument;
-        } else {
-            line.patterns.push_back(argument);
-        }
+    for (const options::FoundOption& option : parsed.options) {
+        const std::size_t spec = option.spec >= test + kUpperCaseOffset ? option.spec - kUpperCaseOffset : option.spec;
+        const char letter = kOptions[option.spec].shortName;
+        if (spec == test) setAction(line, Action::test, letter);
+        if (spec == list) setAction(line, Action::list, letter);
+        if (spec == overwrite) line.overwrite = true;
     }
-    if (line.archive.empty()) throw UsageError("no archive named");
+    if (parsed.operands.empty()) throw UsageError("no archive named");
+    line.archive = parsed.operands.front();
+    line.patterns.assign(parsed.operands.begin() + 1, parsed.operands.end());
     return line;
 }
 
-std::string usageText() {
-    return "Usage: PKUNPAK [-t|-v] [-o] archive[.ARC] [member...]\n"
-           "Extracts the members of an ARC archive into the current directory.\n"
+std::string usageText(const std::string& name) {
+    return "Usage: " + name + " [-t|-v] [-o] ARCHIVE[.ARC] [MEMBER]...\n"
+           "Extract the members of an ARC archive into the current directory.\n"
+           "\n"
+           "The ARC unpacker of kavren, seen from DOS as C:\\DOS\\PKUNPAK.EXE. ARCHIVE is\n"
+           "a DOS path (.ARC is added when the name has no extension); started from a\n"
+           "host shell, one holding a '/', or naming an existing host file, is a host\n"
+           "path. MEMBERs are DOS wildcard patterns of the members to take (default all).\n"
            "\n"
            "Options:\n"
-           "  archive   a DOS path; .ARC is added when the name has no extension\n"
-           "  member    DOS wildcard patterns of the members to take (default all)\n"
-           "  -t        test every member's CRC and size, write nothing\n"
-           "  -v        list the members: name, size, method, ratio, date, time, CRC\n"
-           "  -o        overwrite files that were there before the extraction\n"
-           "  -h, -?, --help, --version\n"
+           "  -t              test every member's CRC and size, write nothing\n"
+           "  -v              list the members: name, size, method, ratio, date, time, CRC\n"
+           "  -o              overwrite files that were there before the extraction\n"
+           "  -h, -?, --help  show this help and exit\n"
+           "      --version   show the version and exit\n"
            "\n"
-           "Members go into the current directory only. An 8.3 name is written in upper\n"
-           "case; any other name of 1 to 12 bytes without a path, a drive or control\n"
-           "bytes (a device name among them) is written as stored, which DOS sees under\n"
-           "its alias; other names are refused. Each member is written under a hidden\n"
-           "temporary name and put in place once its CRC and size check out. Started\n"
-           "from a host shell, an archive argument holding a '/', or naming an existing\n"
-           "host file, is a host path.\n"
+           "Members go into the current directory only, each in its own spelling: an 8.3\n"
+           "name (which DOS finds in any case: a file of that name is its file) or any\n"
+           "other name of 1 to 12 bytes without a path, a drive or control bytes (a device\n"
+           "name among them), which DOS sees under its alias; other names are refused.\n"
+           "The lines name an 8.3 member as DOS does. Each member is written under a hidden\n"
+           "temporary name and put in place once its CRC and size check out.\n"
            "\n"
-           "Exit status: 0 when every member was extracted (or tested) and verified,\n"
-           "1 when any member failed or the archive is damaged, 2 when the archive\n"
-           "could not be read at all (not found, not an ARC file) or on a usage error.\n";
+           "ARC's password encryption leaves no mark in an archive: a member encrypted\n"
+           "with a password reads as damaged data, and is reported as \"damaged, or\n"
+           "encrypted with a password\".\n"
+           "\n"
+           "Exit status:\n"
+           "  0  every member was extracted (or tested) and verified\n"
+           "  1  a member failed for another reason (a name refused, a file not\n"
+           "     overwritten, a write error), or no member matched\n"
+           "  2  the archive could not be read at all (not found, not an ARC file),\n"
+           "     or a usage error\n"
+           "  3  a member is damaged, or encrypted with a password (its data did not\n"
+           "     decode, or failed its CRC or size), or the archive's structure is\n"
+           "     damaged\n"
+           "  4  the archive is truncated\n"
+           "  5  a member's method is not supported\n"
+           "With several failures, the first of those with status 3, 4 or 5 decides.\n";
 }
 
 }  // namespace tools::pkunpak

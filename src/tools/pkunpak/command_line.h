@@ -4,8 +4,9 @@
 //   PKUNPAK [-t|-v] [-o] archive[.ARC] [member-patterns...]
 //
 // -t tests every member without writing, -v lists the members, -o lets
-// extraction overwrite files that were there before it; -h, -?, --help and
-// --version answer and end. Options may stand anywhere.
+// extraction overwrite files that were there before it, each in either case;
+// -h, -?, --help and --version answer and end. Options may stand anywhere and
+// be grouped (-to); "--" ends them (options/option_parser.h).
 
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct CommandLine {
 // Throws tools::UsageError for an unknown option, two actions, or no archive.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-std::string usageText();
+// The text of -h, -? and --help, for the program called `name`.
+std::string usageText(const std::string& name);
 
 }  // namespace tools::pkunpak

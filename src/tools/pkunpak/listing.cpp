@@ -5,6 +5,7 @@
 
 #include "archive/arc/archive_reader.h"
 #include "tools/common/program.h"
+#include "tools/pkunpak/failure.h"
 #include "tools/pkunpak/unpacker.h"
 
 namespace tools::pkunpak {
@@ -50,7 +51,7 @@ int listArchive(archive::ByteSource& archive, const std::string& archiveName, Ou
             << "============  ==========  ========  ====  ========  ========  ========  ====\n";
     };
     std::uint64_t totalOriginal = 0, totalCompressed = 0, count = 0;
-    int status = 0;
+    ExitStatus status;
     try {
         while (auto entry = reader.next()) {
             heading();
@@ -70,13 +71,13 @@ int listArchive(archive::ByteSource& archive, const std::string& archiveName, Ou
         if (error.reason() == archive::arc::ArchiveError::Reason::notArc) throw ToolError::archiveMissing(archiveName + ": " + error.what());
         heading();
         out << archiveName << ": " << error.what() << '\n';
-        status = dos::exitNotAllDone;
+        status.add(failureOf(error.reason()));
     }
     heading();
     out << "============  ==========            ====  ========\n"
         << line("Total " + std::to_string(count), totalOriginal, "", savings(totalOriginal, totalCompressed), totalCompressed, "") << '\n';
     for (const std::string& note : reader.notes()) out << "Warning: " << archiveName << ": " << note << '\n';
-    return status;
+    return status.value();
 }
 
 }  // namespace tools::pkunpak

@@ -9,8 +9,9 @@
 
 namespace tools::pkunpak {
 
-// Returns the exit status: 0, or 1 when the archive is damaged; throws
-// tools::ToolError::archiveMissing() when it is no ARC file.
+// Returns the exit status: 0, or that of a damaged or truncated archive
+// (failure.h); throws tools::ToolError::archiveMissing() when it is no ARC
+// file.
 int listArchive(archive::ByteSource& archive, const std::string& archiveName, Output& out);
 
 }  // namespace tools::pkunpak

@@ -1,6 +1,7 @@
 #include "tools/pkunpak/pkunpak.h"
 
 #include "archive/io/dos_file_stream.h"
+#include "options/option_parser.h"
 #include "tools/common/archive_path.h"
 #include "tools/pkunpak/command_line.h"
 #include "tools/pkunpak/listing.h"
@@ -34,11 +35,11 @@ int runCommand(Program& program, const CommandLine& line) {
 int run(Program& program, const std::vector<std::string>& arguments) {
     const CommandLine line = parseCommandLine(arguments);
     if (line.action == Action::help) {
-        program.out() << usageText();
+        program.out() << usageText(program.name());
         return dos::exitSuccess;
     }
     if (line.action == Action::version) {
-        program.out() << "kavren-pkunpak (PKUNPAK) " << KAVREN_VERSION << '\n';
+        program.out() << options::versionLine("kavren-pkunpak");
         return dos::exitSuccess;
     }
     return runCommand(program, line);

@@ -5,6 +5,7 @@
 #include "dos/member_name_rule.h"
 #include "tools/common/member_writer.h"
 #include "tools/common/program.h"
+#include "tools/pkunpak/failure.h"
 
 namespace tools::pkunpak {
 
@@ -17,29 +18,33 @@ using archive::arc::ArchiveReader;
 using archive::arc::Entry;
 using archive::arc::EntryKind;
 
-// A member's line: why it failed (returns false), or that it is done (returns true).
-bool fail(Output& out, const std::string& shownName, const std::string& reason) {
+// A member's line: why it failed, or that it is done.
+Failure fail(Output& out, const std::string& shownName, const std::string& reason, Failure failure = Failure::other) {
     out << shownName << ": " << reason << '\n';
-    return false;
+    return failure;
 }
 
-bool done(Output& out, const std::string& verb, const std::string& shownName, const Entry& entry) {
+Failure failedMember(Output& out, const std::string& shownName, const MemberResult& result, const std::string& after = "") {
+    return fail(out, shownName, describeMemberFailure(result) + after, failureOf(result.status));
+}
+
+Failure done(Output& out, const std::string& verb, const std::string& shownName, const Entry& entry) {
     out << verb << ' ' << shownName << " (" << archive::arc::methodName(entry.header.method) << ") OK\n";
-    return true;
+    return Failure::none;
 }
 
-bool testMember(ArchiveReader& reader, const Entry& entry, Output& out) {
+Failure testMember(ArchiveReader& reader, const Entry& entry, Output& out) {
     DiscardingSink sink;
     const MemberResult result = reader.extract(sink);
-    if (!result.ok()) return fail(out, "Testing " + shownMemberName(entry), archive::describeFailure(result));
+    if (!result.ok()) return failedMember(out, "Testing " + shownMemberName(entry), result);
     return done(out, "Testing", shownMemberName(entry), entry);
 }
 
-bool extractMember(ArchiveReader& reader, const Entry& entry, MemberWriter& writer, Output& out) {
+Failure extractMember(ArchiveReader& reader, const Entry& entry, MemberWriter& writer, Output& out) {
     const std::string shown = shownMemberName(entry);
     if (entry.kind != EntryKind::file) {
         DiscardingSink sink;
-        return fail(out, shown, archive::describeFailure(reader.extract(sink)) + ", not written");
+        return failedMember(out, shown, reader.extract(sink), ", not written");
     }
     if (!entry.directory.empty()) return fail(out, shown, "in a subdirectory of the archive, not written");
     const MemberWriter::Target target = writer.target(entry.header.name);
@@ -47,7 +52,7 @@ bool extractMember(ArchiveReader& reader, const Entry& entry, MemberWriter& writ
     try {
         const MemberResult result =
             writer.write(target, archive::arc::unpackedTime(entry.header), [&](archive::ByteSink& sink) { return reader.extract(sink); });
-        if (!result.ok()) return fail(out, target.shown, archive::describeFailure(result) + ", not written");
+        if (!result.ok()) return failedMember(out, target.shown, result, ", not written");
     } catch (const std::system_error& error) {
         return fail(out, target.shown, std::string(error.what()) + ", not written");
     } catch (const ToolError& error) {
@@ -71,28 +76,27 @@ int Unpacker::run(archive::ByteSource& archive, const std::string& archiveName) 
     ArchiveReader reader(archive);
     std::optional<MemberWriter> writer;
     if (!options_.testOnly) writer.emplace(session_, MemberWriter::Options{.archive = options_.archive, .overwrite = options_.overwrite});
-    bool allGood = true;
+    ExitStatus status;
     std::size_t selectedCount = 0;
     try {
         while (auto entry = reader.next()) {
             if (entry->kind == EntryKind::information || entry->kind == EntryKind::directory) continue;
             if (!selection_.selects(entry->header.name)) continue;
             ++selectedCount;
-            const bool ok = writer ? extractMember(reader, *entry, *writer, out_) : testMember(reader, *entry, out_);
-            allGood = allGood && ok;
+            status.add(writer ? extractMember(reader, *entry, *writer, out_) : testMember(reader, *entry, out_));
         }
     } catch (const ArchiveError& error) {
         // No ARC file at all is an archive that cannot be read: one error line and status 2.
         if (error.reason() == ArchiveError::Reason::notArc) throw ToolError::archiveMissing(archiveName + ": " + error.what());
         out_ << archiveName << ": " << (error.reason() == ArchiveError::Reason::truncated ? "truncated archive: " : "") << error.what() << '\n';
-        allGood = false;
+        status.add(failureOf(error.reason()));
     }
     for (const std::string& note : reader.notes()) out_ << "Warning: " << archiveName << ": " << note << '\n';
     if (selectedCount == 0 && !selection_.selectsAll()) {
         out_ << archiveName << ": no member matches\n";
-        allGood = false;
+        status.add(Failure::other);
     }
-    return allGood ? dos::exitSuccess : dos::exitNotAllDone;
+    return status.value();
 }
 
 }  // namespace tools::pkunpak

@@ -28,9 +28,10 @@ class Unpacker {
 public:
     Unpacker(dos::Session& session, Output& out, UnpackOptions options);
 
-    // Walks the archive; returns the exit status (0 when every member was
-    // extracted or tested and verified, 1 otherwise). Throws
-    // tools::ToolError::archiveMissing() when it is no ARC file.
+    // Walks the archive; returns the exit status: 0 when every member was
+    // extracted or tested and verified, else the status of the failures met
+    // (failure.h). Throws tools::ToolError::archiveMissing() when it is no ARC
+    // file.
     int run(archive::ByteSource& archive, const std::string& archiveName);
 
 private:

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "archive/arc/support/decode_all.h"
+#include "archive/arc/support/manifest.h"
+#include "archive/arc/support/sha256.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ struct Case {
 const Case kCases[] = {
     {"truncated.arc", {{"ESCAPES.BIN", MemberStatus::ok}, {"PHASES.TXT", MemberStatus::truncated}}, std::nullopt, ""},
     {"flipped.arc", {{"EMPTY.TXT", MemberStatus::ok}, {"ONE.TXT", MemberStatus::ok}, {"RANDOM.BIN", MemberStatus::crcMismatch}}, std::nullopt, ""},
+    // Encrypted with a password by arc: crunched, stored and squeezed data that reads as damage.
+    {"secret.arc", {{"ESCAPES.BIN", MemberStatus::badData}, {"ONE.TXT", MemberStatus::crcMismatch}, {"TEXT.TXT", MemberStatus::badData}}, std::nullopt, ""},
     {"unknown-method.arc",
      {{"FIRST.TXT", MemberStatus::ok}, {"STRANGE.DAT", MemberStatus::unsupported, EntryKind::unknown}, {"LAST.TXT", MemberStatus::ok}},
      std::nullopt,
@@ -36,6 +40,8 @@ const Case kCases[] = {
     {"not-arc.arc", {}, ArchiveError::Reason::notArc, ""},
     {"sfx-prefix.arc", {{"EMPTY.TXT", MemberStatus::ok}, {"ONE.TXT", MemberStatus::ok}, {"RANDOM.BIN", MemberStatus::ok}}, std::nullopt, "3 bytes before"},
     {"no-end-marker.arc", {{"EMPTY.TXT", MemberStatus::ok}, {"ONE.TXT", MemberStatus::ok}, {"RANDOM.BIN", MemberStatus::ok}}, std::nullopt, "no end marker"},
+    {"ctrlz-padded.arc", {{"EMPTY.TXT", MemberStatus::ok}, {"ONE.TXT", MemberStatus::ok}, {"RANDOM.BIN", MemberStatus::ok}}, std::nullopt,
+     "no end marker; 112 bytes of Ctrl-Z padding"},
     {"junk-after-end.arc", {{"EMPTY.TXT", MemberStatus::ok}, {"ONE.TXT", MemberStatus::ok}, {"RANDOM.BIN", MemberStatus::ok}}, std::nullopt, ""},
     {"arc6-items.arc",
      {{"", MemberStatus::unsupported, EntryKind::information},
@@ -75,5 +81,29 @@ INSTANTIATE_TEST_SUITE_P(Arc, DamagedFixture, testing::ValuesIn(kCases), [](cons
     std::erase(name, '-');
     return name;
 });
+
+// secret.arc is sound data under arc's password encryption: every data
+// byte XOR-ed with the key (SECRET), which starts afresh at each member.
+// Undone, every member is the sample it was made from.
+TEST(EncryptedFixture, WithItsKeyUndoneEveryMemberIsItsSample) {
+    const std::string key = "SECRET";
+    arc_test::Bytes archive = arc_test::readFileBytes(std::string(KAVREN_FIXTURES_DIR) + "/arc/secret.arc");
+    const auto encrypted = arc_test::decodeAll(archive);
+    ASSERT_EQ(encrypted.members.size(), 3u);
+    for (const auto& member : encrypted.members) {
+        const std::size_t data = member.entry.offset + 29;
+        for (std::size_t i = 0; i < member.entry.header.compressedSize; ++i) archive.at(data + i) ^= static_cast<std::uint8_t>(key[i % key.size()]);
+    }
+    std::map<std::string, std::string> samples;  // member name -> SHA-256, from the good fixtures
+    for (const auto& [name, lines] : arc_test::readManifest())
+        for (const auto& line : lines) samples[line.member] = line.sha256;
+    const auto decrypted = arc_test::decodeAll(archive);
+    ASSERT_EQ(decrypted.members.size(), 3u);
+    for (const auto& member : decrypted.members) {
+        SCOPED_TRACE(member.entry.header.name);
+        EXPECT_TRUE(member.result.ok()) << member.result.message;
+        EXPECT_EQ(arc_test::sha256Hex(member.data), samples.at(member.entry.header.name));
+    }
+}
 
 }  // namespace

@@ -112,6 +112,20 @@ TEST(DecoderEdges, EachMethodsErrorsAndLimits) {
     }
 }
 
+// A member of no bytes: as writers store it (no data, or what the method
+// writes for nothing), it is an empty file for every method.
+TEST(DecoderEdges, EmptyMembersOfEveryMethod) {
+    for (std::uint8_t method = 1; method <= 11; ++method) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        for (const Bytes& data : {Bytes{}, method == 4 ? u16s({0}) : arc_test::encodeMethod(method, {})}) {
+            if (method == 1 && !data.empty()) continue;  // its size is its data's
+            auto decoded = decodeOne(member(method, data, {}));
+            EXPECT_TRUE(decoded.result.ok()) << data.size() << " bytes: " << decoded.result.message;
+            EXPECT_TRUE(decoded.data.empty());
+        }
+    }
+}
+
 TEST(DecoderEdges, SqueezeCodesLongerThanTheLookupTable) {
     // A chain tree: node i's left child is symbol 'a'+i, so that symbol's code
     // is i ones and a zero; node 19's right child is EOF (twenty ones).
@@ -158,6 +172,63 @@ TEST(ArchiveStructure, EndsAndFaults) {
         auto decoded = arc_test::decodeAll(c.archive);
         EXPECT_EQ(decoded.members.size(), c.members);
         EXPECT_EQ(decoded.error, c.error) << decoded.errorMessage;
+    }
+}
+
+// What real files hold after their last member. After the end marker
+// nothing counts; where the marker is missing, padding to a block or a SAUCE
+// record ends the archive too, with a note, and anything else is the fault
+// it looks like.
+TEST(ArchiveStructure, WhatFilesPutAfterTheirLastMember) {
+    Bytes one = arc_test::bytesOf("x");
+    const Bytes members = arc_test::ArchiveBuilder().addRaw(member(2, one, one)).addRaw(member(2, one, one)).bytes();
+    const Bytes ended = concat(members, {0x1A, 0x00});
+    Bytes sauce = arc_test::bytesOf("SAUCE00Title of the file");
+    sauce.resize(128, 0);
+    const Bytes sauceAfterCtrlZ = concat({0x1A}, sauce);
+    const Bytes comment = concat(concat({0x1A}, arc_test::bytesOf("COMNT" + std::string(64, 'c'))), sauce);
+    const Bytes pakTrailer = {0xFE, 0x01, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 'H', 'i', '!', 0xFE, 0x00};
+    const Bytes pkarcComment = concat(arc_test::bytesOf(std::string(32, ' ') + "PK"), {0xAA, 0x55, 0x10, 0x00, 0x00, 0x00});
+    struct TrailerCase {
+        const char* what;
+        Bytes archive;
+        std::string note;  // part of the one note expected, empty for none
+        std::optional<ArchiveError::Reason> error;
+        std::optional<MemberStatus> third = std::nullopt;  // a member read from what follows the two
+    };
+    const TrailerCase cases[] = {
+        {"Ctrl-Z padding after the end marker", concat(ended, Bytes(100, 0x1A)), "", std::nullopt},
+        {"a SAUCE record after the end marker", concat(ended, sauceAfterCtrlZ), "", std::nullopt},
+        {"a BBS banner after the end marker", concat(ended, arc_test::bytesOf("\r\nDownloaded from The Tower BBS\r\n\x1A")), "", std::nullopt},
+        {"PAK's comment records after the end marker", concat(ended, pakTrailer), "", std::nullopt},
+        {"PKARC's comment after the end marker", concat(ended, pkarcComment), "", std::nullopt},
+        {"no end marker, then Ctrl-Z padding", concat(members, Bytes(77, 0x1A)), "77 bytes of Ctrl-Z padding", std::nullopt},
+        // As well the start of a member whose rest was lost.
+        {"no end marker, then a lone Ctrl-Z", concat(members, {0x1A}), "", ArchiveError::Reason::truncated},
+        {"no end marker, then NUL padding", concat(members, Bytes(77, 0x00)), "77 bytes of NUL padding", std::nullopt},
+        {"no end marker, then a SAUCE record", concat(members, sauceAfterCtrlZ), "a SAUCE record", std::nullopt},
+        {"no end marker, then a SAUCE record with a comment", concat(members, comment), "a SAUCE record", std::nullopt},
+        // Read as a header of Ctrl-Z bytes: an item whose size reaches past the end.
+        {"no end marker, then Ctrl-Z bytes and more", concat(members, concat(Bytes(77, 0x1A), {'X'})), "", std::nullopt, MemberStatus::truncated},
+        {"no end marker, then NUL bytes and more", concat(members, concat(Bytes(77, 0x00), {'X'})), "", ArchiveError::Reason::damaged},
+        {"no end marker, then padding longer than any block", concat(members, Bytes(archive::arc::ArchiveReader::kMaxTrailer + 1, 0x00)), "",
+         ArchiveError::Reason::damaged},
+    };
+    for (const TrailerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto decoded = arc_test::decodeAll(c.archive);
+        EXPECT_EQ(decoded.error, c.error) << decoded.errorMessage;
+        ASSERT_EQ(decoded.members.size(), c.third ? 3u : 2u);
+        EXPECT_TRUE(decoded.members[0].result.ok() && decoded.members[1].result.ok());
+        if (c.third) {
+            EXPECT_EQ(decoded.members[2].result.status, *c.third);
+        }
+        if (c.note.empty()) {
+            EXPECT_TRUE(decoded.notes.empty()) << decoded.notes.front();
+        } else {
+            ASSERT_EQ(decoded.notes.size(), 1u);
+            EXPECT_NE(decoded.notes[0].find(c.note), std::string::npos) << decoded.notes[0];
+        }
     }
 }
 

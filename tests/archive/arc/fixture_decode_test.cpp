@@ -41,6 +41,7 @@ std::vector<std::string> manifestArchives() {
 
 INSTANTIATE_TEST_SUITE_P(Arc, FixtureDecode, testing::ValuesIn(manifestArchives()), [](const auto& param) {
     std::string name = param.param.substr(0, param.param.find('.'));
+    std::erase(name, '-');
     return name;
 });
 

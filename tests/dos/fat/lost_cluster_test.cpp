@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 
 #include "fat_peers.h"
@@ -127,6 +128,39 @@ TEST(LostClusters, AWriterKilledMidFileLeavesClustersThatAreFreed) {
             EXPECT_TRUE(verdict.clean) << verdict.report;
         }
     }
+}
+
+// Chains lost before (an old diskette's, which CHKDSK would save as files)
+// are kept when freeLostClusters() is told them: only what a later killed
+// writer left is freed.
+TEST(LostClusters, ChainsLostBeforeStayWhenKept) {
+    SKIP_WITHOUT_FAT_PEERS();
+    testing_support::TempDir dir;
+    const fs::path image = dir.path() / "disk.img";
+    fat_test::makeImage(image, fat_test::imageKind("fat12-1440k"));
+    fill(image);
+    killedWhileWriting(image, "OLD.BIN", 8192);
+    std::vector<bool> lostBefore;
+    std::uint64_t freeWithOldChain = 0;
+    {
+        auto opened = fat_test::openImage(image);
+        auto lost = opened.volume->lostClusters();
+        ASSERT_EQ(lost.error, DosError::none);
+        lostBefore = lost.value;
+        freeWithOldChain = opened.volume->freeBytes();
+    }
+    const auto oldChain = static_cast<std::size_t>(std::count(lostBefore.begin(), lostBefore.end(), true));
+    ASSERT_GT(oldChain, 0u);
+    killedWhileWriting(image, "SUB/NEW.BIN", 20000);
+
+    auto opened = fat_test::openImage(image);
+    const auto freed = opened.volume->freeLostClusters(lostBefore);
+    ASSERT_EQ(freed.error, DosError::none);
+    EXPECT_GT(freed.value, 0u);
+    EXPECT_EQ(opened.volume->freeBytes(), freeWithOldChain) << "exactly the new chain was freed";
+    auto lostAfter = opened.volume->lostClusters();
+    ASSERT_EQ(lostAfter.error, DosError::none);
+    EXPECT_TRUE(lostAfter.value == lostBefore) << "the old chain is as it was";
 }
 
 // On an image without lost clusters nothing is written.

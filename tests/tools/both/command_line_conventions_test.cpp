@@ -23,20 +23,23 @@ struct Convention {
 
 const Convention kConventions[] = {
     {"pkunpak: no archive", Archiver::pkunpak, {}, 2, "", "no archive named\n", true},
-    {"pkunpak: unknown option", Archiver::pkunpak, {"-q", "FOO"}, 2, "", "unknown option -q\n", true},
+    {"pkunpak: unknown option", Archiver::pkunpak, {"-q", "FOO"}, 2, "", "invalid option -- 'q'\n", true},
+    {"pkunpak: an unknown long option", Archiver::pkunpak, {"--test", "FOO"}, 2, "", "unrecognized option '--test'\n", true},
     {"pkunpak: two actions", Archiver::pkunpak, {"-t", "-v", "FOO"}, 2, "", "option -v conflicts with an earlier one\n", true},
-    {"pkunpak: -h", Archiver::pkunpak, {"-h"}, 0, "Usage: PKUNPAK", "", false},
-    {"pkunpak: --help", Archiver::pkunpak, {"--help"}, 0, "Usage: PKUNPAK", "", false},
-    {"pkunpak: --version", Archiver::pkunpak, {"--version"}, 0, "kavren-pkunpak (PKUNPAK) ", "", false},
+    {"pkunpak: -h", Archiver::pkunpak, {"-h"}, 0, "Usage: kavren-pkunpak ", "", false},
+    {"pkunpak: --help", Archiver::pkunpak, {"--help"}, 0, "Usage: kavren-pkunpak ", "", false},
+    {"pkunpak: --version", Archiver::pkunpak, {"--version"}, 0, "kavren-pkunpak (kavren) ", "", false},
     {"pkunpak: a missing archive", Archiver::pkunpak, {"NOTHERE"}, 2, "", "NOTHERE.ARC: archive not found\n", false},
     {"pkunpak: no ARC file", Archiver::pkunpak, {"JUNK"}, 2, "", "JUNK.ARC: not an ARC archive", false},
     {"pkunpak: no ARC file to list", Archiver::pkunpak, {"-v", "JUNK"}, 2, "", "JUNK.ARC: not an ARC archive", false},
     {"dwc: no command", Archiver::dwc, {}, 2, "", "no command given\n", true},
     {"dwc: unknown command", Archiver::dwc, {"q", "FOO"}, 2, "", "unknown command: q\n", true},
     {"dwc: no archive", Archiver::dwc, {"t"}, 2, "", "no archive named\n", true},
-    {"dwc: -h", Archiver::dwc, {"-h"}, 0, "-M= NAME", "", false},
-    {"dwc: --help", Archiver::dwc, {"--help"}, 0, "-M= NAME", "", false},
-    {"dwc: --version", Archiver::dwc, {"--version"}, 0, "kavren-dwc ", "", false},
+    {"dwc: -h", Archiver::dwc, {"-h"}, 0, "Usage: kavren-dwc ", "", false},
+    {"dwc: an unknown switch", Archiver::dwc, {"-q", "FOO"}, 2, "", "invalid option -- 'q'\n", true},
+    {"dwc: two commands", Archiver::dwc, {"-T", "-x", "FOO"}, 2, "", "more than one command: -x\n", true},
+    {"dwc: --help", Archiver::dwc, {"--help"}, 0, "Usage: kavren-dwc ", "", false},
+    {"dwc: --version", Archiver::dwc, {"--version"}, 0, "kavren-dwc (kavren) ", "", false},
     {"dwc: a missing archive", Archiver::dwc, {"t", "NOTHERE"}, 2, "", "NOTHERE.DWC: archive not found\n", false},
     {"dwc: no DWC file", Archiver::dwc, {"x", "JUNK"}, 2, "", "JUNK.DWC: not a DWC archive", false},
 };
@@ -81,7 +84,7 @@ TEST_F(CommandLineConventions, MessagesNameTheProgramAsItWasInvoked) {
         SCOPED_TRACE(invokedAs);
         const Outcome outcome = runInProcess(Archiver::pkunpak, {"-x"}, invokedAs);
         const std::string name = std::string(invokedAs).empty() ? "kavren-pkunpak" : fs::path(invokedAs).filename().string();
-        EXPECT_EQ(outcome.err, name + ": unknown option -x\nTry '" + name + " --help'\n");
+        EXPECT_EQ(outcome.err, name + ": invalid option -- 'x'\nTry '" + name + " --help'\n");
     }
 }
 

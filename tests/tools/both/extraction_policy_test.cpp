@@ -47,8 +47,14 @@ const ExtractionCase kCases[] = {
     {"a name with a drive", "C:EVIL.TXT", nothing, {}, "holds a drive", nullptr},
     {"a parent directory", "..", nothing, {}, "names a parent directory", nullptr},
     // Written.
-    {"an 8.3 name, in upper case", "MiXeD.TxT", nothing, {}, nullptr, "MIXED.TXT"},
+    {"an 8.3 name, in its own spelling", "MiXeD.TxT", nothing, {}, nullptr, "MiXeD.TxT"},
+    {"an 8.3 name beside a file of its stem, in its own spelling", "GAMES.TXT",
+     [](const fs::path& d) { oldFile(d, "games.arc"); }, {}, nullptr, "GAMES.TXT"},
     {"an existing file with -o", "OLD.TXT", [](const fs::path& d) { oldFile(d, "OLD.TXT"); }, {"-o"}, nullptr, "OLD.TXT"},
+    {"an existing file under another case with -o, which keeps its spelling", "OLD.TXT",
+     [](const fs::path& d) { oldFile(d, "old.txt"); }, {"-o"}, nullptr, "old.txt"},
+    {"a lower-case name over an upper-case file with -o", "old.txt", [](const fs::path& d) { oldFile(d, "OLD.TXT"); }, {"-o"},
+     nullptr, "OLD.TXT"},
     {"a safe long name, under its own bytes", "name.tar.gz", nothing, {}, nullptr, "name.tar.gz"},
     {"a long name of mixed case", "Very.Long.Nm", nothing, {}, nullptr, "Very.Long.Nm"},
     {"a dot-file", ".profile", nothing, {}, nullptr, ".profile"},
@@ -86,18 +92,30 @@ TEST_F(ExtractionPolicy, TheSameForBothArchiversInProcessAndAsPrograms) {
     }
 }
 
-// What a later member of the same name does: it replaces the earlier one
-// (the extraction wrote it), also for a long name, without -o.
-TEST_F(ExtractionPolicy, ALaterMemberReplacesAnEarlierOneOfTheSameName) {
+// What a later member of the same name does: the unpacker's replaces the
+// earlier one (the extraction wrote it), also for a long name, without -o;
+// the DWC archiver's is refused (no DWC of its own holds two), the first kept.
+TEST_F(ExtractionPolicy, ALaterMemberOfTheSameNameReplacesTheEarlierOneOnlyInAnArc) {
     for (Archiver archiver : {Archiver::pkunpak, Archiver::dwc}) {
         for (const char* name : {"TWICE.TXT", "twice.tar.gz"}) {
             SCOPED_TRACE(std::string(nameOf(archiver)) + ": " + name);
             clear();
             dos::test::writeFile(d() / (kArchive + extensionOf(archiver)), archiveOf(archiver, {{name, "first"}, {name, "second"}}));
             const Outcome outcome = runInProcess(archiver, extractCommand(archiver, kArchive));
-            EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-            EXPECT_EQ(dos::test::readFile(d() / name), "second");
+            const bool replaces = archiver == Archiver::pkunpak;
+            EXPECT_EQ(outcome.status, replaces ? 0 : 1) << outcome.out << outcome.err;
+            EXPECT_EQ(dos::test::readFile(d() / name), replaces ? "second" : "first");
         }
+        // Names equal but for case are one name to DOS: the first one's spelling
+        // stays, with the unpacker's second bytes or the archiver's first.
+        SCOPED_TRACE(std::string(nameOf(archiver)) + ": two cases of one name");
+        clear();
+        dos::test::writeFile(d() / (kArchive + extensionOf(archiver)), archiveOf(archiver, {{"twice.txt", "first"}, {"TWICE.TXT", "second"}}));
+        const Outcome outcome = runInProcess(archiver, extractCommand(archiver, kArchive));
+        const bool replaces = archiver == Archiver::pkunpak;
+        EXPECT_EQ(outcome.status, replaces ? 0 : 1) << outcome.out << outcome.err;
+        EXPECT_EQ(dos::test::readFile(d() / "twice.txt"), replaces ? "second" : "first");
+        EXPECT_EQ(entries().size(), 2u) << "the archive and one member";
     }
 }
 
@@ -111,7 +129,8 @@ TEST_F(ExtractionPolicy, ADamagedMemberLeavesNothingUnderAnyName) {
             archive[archiver == Archiver::pkunpak ? 35 : 5] ^= 0x20;   // a byte of the stored data
             dos::test::writeFile(d() / (kArchive + extensionOf(archiver)), archive);
             const Outcome outcome = runInProcess(archiver, extractCommand(archiver, kArchive));
-            EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+            // PKUNPAK's status says why (damaged, or encrypted with a password); DWC's is 1.
+            EXPECT_EQ(outcome.status, archiver == Archiver::pkunpak ? 3 : 1) << outcome.out << outcome.err;
             EXPECT_NE(outcome.out.find("CRC error"), std::string::npos) << outcome.out;
             EXPECT_EQ(entries().size(), 1u) << "only the archive, no temporary file either";
         }

@@ -1,7 +1,7 @@
 // Long member names through a whole conversion: an ARC made on Unix by
 // Debian's arc, whose members are named as Unix files are, converts with
-// kavren's real interpreter and archivers; the DWC holds every name (the 8.3
-// one in upper case), the run's check of the DWC against its ARC passes, and
+// kavren's real interpreter and archivers; the DWC holds every name in its
+// own spelling (the 8.3 ones too), the run's check of the DWC against its ARC passes, and
 // extracting the DWC gives back the same files with the same bytes.
 
 #include <gtest/gtest.h>
@@ -20,7 +20,8 @@ using testing_support::writeFile;
 
 // The host name of each file, and the name the DWC must hold.
 const std::pair<const char*, const char*> kNames[] = {
-    {".profile", ".profile"}, {"verylongname", "verylongname"}, {"name.tar.gz", "name.tar.gz"}, {"a.b.c", "a.b.c"}, {"MiXeD.TxT", "MIXED.TXT"},
+    {".profile", ".profile"}, {"verylongname", "verylongname"}, {"name.tar.gz", "name.tar.gz"}, {"a.b.c", "a.b.c"},
+    {"MiXeD.TxT", "MiXeD.TxT"}, {"coreutil.txt", "coreutil.txt"}, {"README.TXT", "README.TXT"},
 };
 
 std::string contentOf(const std::string& name) {

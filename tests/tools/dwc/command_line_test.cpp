@@ -67,4 +67,43 @@ TEST(DwcCommandLine, TheOptionsAreNoFilesAndNoCommand) {
     EXPECT_TRUE(line.overwrite);
 }
 
+// Every form a DOS command line or a host shell writes: dash forms, grouped
+// or not, the DOS command words and slash switches, and "--" before a file
+// whose name starts with a dash.
+TEST(DwcCommandLine, DashAndDosFormsOfTheCommand) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        Action action;
+        const char* archive;
+        std::vector<std::string> names;
+        bool overwrite;
+        bool best;
+    } cases[] = {
+        {"-M= as the conversion writes it", {"-M=", "FOO", "*.*"}, Action::move, "FOO", {"*.*"}, false, false},
+        {"-M=FOO", {"-M=FOO", "A.TXT"}, Action::move, "FOO", {"A.TXT"}, false, false},
+        {"-M apart", {"-M", "FOO"}, Action::move, "FOO", {"*.*"}, false, false},
+        {"-mB: an option letter after -m", {"-mB", "FOO"}, Action::move, "FOO", {"*.*"}, false, true},
+        {"-T as the conversion writes it", {"-T", "FOO"}, Action::test, "FOO", {}, false, false},
+        {"-xo grouped", {"-xo", "FOO"}, Action::extract, "FOO", {}, true, false},
+        {"-x -o apart, the switch last", {"-x", "FOO", "-o"}, Action::extract, "FOO", {}, true, false},
+        {"/x and /o", {"/x", "FOO", "/o"}, Action::extract, "FOO", {}, true, false},
+        {"/M=FOO", {"/M=FOO"}, Action::move, "FOO", {"*.*"}, false, false},
+        {"xo", {"xo", "FOO"}, Action::extract, "FOO", {}, true, false},
+        {"a file named with a dash after --", {"a", "FOO", "--", "-READ.ME"}, Action::add, "FOO", {"-READ.ME"}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tools::dwc::CommandLine line = parseCommandLine(c.arguments, "");
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.archive, c.archive);
+        EXPECT_EQ(line.names, c.names);
+        EXPECT_EQ(line.overwrite, c.overwrite);
+        EXPECT_EQ(line.best, c.best);
+    }
+    EXPECT_THROW(parseCommandLine({"-mZ", "FOO"}, ""), UsageError);
+    EXPECT_EQ(parseCommandLine({"--vers"}, "").action, Action::version);
+    EXPECT_EQ(parseCommandLine({"/?"}, "").action, Action::help);
+}
+
 }  // namespace

@@ -103,12 +103,14 @@ TEST_F(DwcTool, PackThenExtractKeepsNamesSizesAndTimes) {
     ProcessResult extracted = dwc({"x", "..\\PACK"}, path("OUT"));
     ASSERT_EQ(extracted.status, 0) << extracted.out << extracted.err;
 
+    // Each comes back under its own name where a member's name field holds
+    // it ("readme.txt" too), else under its DOS name.
     for (const auto& [name, data] : files) {
-        std::string dosName = dos::shortNameOf(name);
-        fs::path out = path("OUT") / dosName;
-        ASSERT_TRUE(fs::exists(out)) << dosName;
-        EXPECT_EQ(testing_support::readFile(out), data) << dosName;
-        EXPECT_EQ(modified(out), modified(path(name))) << dosName;
+        const std::string stored = dos::isSafeLongName(name) ? name : dos::shortNameOf(name);
+        fs::path out = path("OUT") / stored;
+        ASSERT_TRUE(fs::exists(out)) << stored;
+        EXPECT_EQ(testing_support::readFile(out), data) << stored;
+        EXPECT_EQ(modified(out), modified(path(name))) << stored;
     }
     EXPECT_EQ(contents(path("OUT")).size(), files.size());
 }
@@ -148,7 +150,10 @@ TEST_F(DwcTool, MovesAndTestsWhenRunByTheInterpreter) {
     ProcessResult tested = testing_support::run({interpreter.string(), "/C", "DWC -T FOO"}, options);
     EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
     EXPECT_EQ(contents(work()).size(), 1u);
-    EXPECT_EQ(memberNames(path("FOO.DWC")), (std::vector<std::string>{"DATA.BIN", "README.TXT"}));
+    EXPECT_EQ(memberNames(path("FOO.DWC")), (std::vector<std::string>{"DATA.BIN", "readme.txt"}));
+    // The lines name each member as DOS sees it.
+    EXPECT_NE(moved.out.find("Adding   README.TXT  "), std::string::npos) << moved.out;
+    EXPECT_NE(tested.out.find("  README.TXT    OK"), std::string::npos) << tested.out;
 }
 
 // "DWC -M= FOO *.*" in the work directory of an empty ARC: wildcards that
@@ -461,14 +466,31 @@ TEST_F(DwcTool, ExtractNeverOverwritesTheArchiveItReads) {
     EXPECT_EQ(testing_support::readFile(path("B.TXT")), "b");
 }
 
-// Two members of one name: the later replaces the earlier without the
-// overwrite option, as with the unpacker, since both were written by this run.
-TEST_F(DwcTool, ALaterMemberOfTheSameNameReplacesTheEarlierOne) {
-    writeArchive(path("TWICE.DWC"), {{"A.TXT", "first"}, {"A.TXT", "second"}});
-    fs::create_directory(path("OUT"));
-    ProcessResult extracted = dwc({"x", "..\\TWICE"}, path("OUT"));
-    EXPECT_EQ(extracted.status, 0) << extracted.out << extracted.err;
-    EXPECT_EQ(testing_support::readFile(path("OUT/A.TXT")), "second");
+// Two members of one name (an archive no DWC of kavren's holds): the first
+// is extracted, the second refused and named, with -o too, and the status
+// says a member failed; the names may differ in case, or be one long name.
+TEST_F(DwcTool, ASecondMemberOfTheSameNameIsRefusedAndTheFirstKept) {
+    struct Case {
+        const char* first;
+        const char* second;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {{"A.TXT", "A.TXT", {"x"}}, {"A.TXT", "a.txt", {"x"}}, {"A.TXT", "A.TXT", {"x", "-o"}},
+                          {"twice.tar.gz", "twice.tar.gz", {"x"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.second) + (c.options.size() > 1 ? " with -o" : ""));
+        writeArchive(path("TWICE.DWC"), {{c.first, "first"}, {"B.TXT", "b"}, {c.second, "second"}});
+        fs::remove_all(path("OUT"));
+        fs::create_directory(path("OUT"));
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back("..\\TWICE");
+        ProcessResult extracted = dwc(arguments, path("OUT"));
+        EXPECT_EQ(extracted.status, 1) << extracted.out << extracted.err;
+        const std::string written = std::string(c.first) == "A.TXT" ? "A.TXT" : c.first;
+        EXPECT_EQ(testing_support::readFile(path("OUT") / written), "first");
+        EXPECT_EQ(testing_support::readFile(path("OUT/B.TXT")), "b");
+        EXPECT_NE(extracted.out.find("a second member of this name, the first is kept"), std::string::npos) << extracted.out;
+    }
 }
 
 TEST_F(DwcTool, ADamagedMemberLeavesNoFileAndTheRestComesOut) {
@@ -557,7 +579,7 @@ TEST_F(DwcTool, HelpAndVersionSucceed) {
     for (const char* option : {"-?", "--help"}) {
         ProcessResult help = dwc({option});
         EXPECT_EQ(help.status, 0);
-        EXPECT_NE(help.out.find("-M= NAME"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("-M= ARCHIVE"), std::string::npos) << help.out;
     }
     ProcessResult version = dwc({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -565,12 +587,16 @@ TEST_F(DwcTool, HelpAndVersionSucceed) {
 }
 
 // The name each file is stored under: its host name when that is a safe long
-// name, else its DOS name; the same whether a DOS pattern found it or a host
-// path named it. Extracting gives every file back under its stored name.
+// name, or an 8.3 name that shows under itself, else its DOS name; the same
+// whether a DOS pattern found it or a host path named it. Extracting gives
+// every file back under its stored name.
 TEST_F(DwcTool, StoresEachFileUnderItsHostNameWhenTheRuleKeepsIt) {
     const std::pair<std::string, std::string> cases[] = {
         {"name.tar.gz", "name.tar.gz"},
-        {"readme.txt", "README.TXT"},
+        {"readme.txt", "readme.txt"},
+        {"MiXeD.TxT", "MiXeD.TxT"},
+        {"NOTES.TXT", "NOTES.TXT"},
+        {"Notes.txt", "NOTES~2.TXT"},   // DOS sees it under a collision tail
         {".profile", ".profile"},
         {"CON", "CON"},
         {"My Document.txt", dos::shortNameOf("My Document.txt")},   // 15 bytes: too long for the archive

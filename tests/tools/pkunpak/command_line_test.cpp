@@ -18,6 +18,11 @@ TEST(CommandLine, OptionsStandAnywhere) {
     EXPECT_EQ(tools::pkunpak::parseCommandLine({"FOO", "--help"}).action, Action::help);
     EXPECT_EQ(tools::pkunpak::parseCommandLine({"-?"}).action, Action::help);
     EXPECT_EQ(tools::pkunpak::parseCommandLine({"--version"}).action, Action::version);
+    EXPECT_EQ(tools::pkunpak::parseCommandLine({"--vers"}).action, Action::version);
+    // The conversion's own line, and a member whose name starts with a dash after "--".
+    EXPECT_EQ(tools::pkunpak::parseCommandLine({"A:\\ARCS\\FOO"}).archive, "A:\\ARCS\\FOO");
+    const auto dashed = tools::pkunpak::parseCommandLine({"-t", "FOO", "--", "-READ.ME"});
+    EXPECT_EQ(dashed.patterns, std::vector<std::string>{"-READ.ME"});
 }
 
 TEST(CommandLine, RefusesWhatItCannotDo) {

@@ -60,19 +60,26 @@ struct DamageCase {
 
 TEST_F(Pkunpak, DamagedArchivesLeaveOnlyVerifiedMembers) {
     const DamageCase cases[] = {
-        {"truncated.arc", "trunc.arc", 1, {"ESCAPES.BIN"}, {"PHASES.TXT: truncated archive"}},
-        {"flipped.arc", "flipped.arc", 1, {"EMPTY.TXT", "ONE.TXT"}, {"RANDOM.BIN: CRC error, not written"}},
-        {"unknown-method.arc", "unknown.arc", 1, {"FIRST.TXT", "LAST.TXT"}, {"STRANGE.DAT: unsupported (unknown method 12), not written"}},
+        {"truncated.arc", "trunc.arc", 4, {"ESCAPES.BIN"}, {"PHASES.TXT: truncated archive"}},
+        {"flipped.arc", "flipped.arc", 3, {"EMPTY.TXT", "ONE.TXT"}, {"RANDOM.BIN: damaged, or encrypted with a password (CRC error), not written"}},
+        // Encrypted by arc with a password: nothing in the headers says so.
+        {"secret.arc", "secret.arc", 3, {},
+         {"ESCAPES.BIN: damaged, or encrypted with a password (crunched data packed with 95 bits, not 12), not written",
+          "ONE.TXT: damaged, or encrypted with a password (CRC error), not written",
+          "TEXT.TXT: damaged, or encrypted with a password (squeezed data has an invalid decode tree"}},
+        {"unknown-method.arc", "unknown.arc", 5, {"FIRST.TXT", "LAST.TXT"}, {"STRANGE.DAT: unsupported (unknown method 12), not written"}},
         // Paths, drives, "..", an empty name and control bytes are refused;
         // device names and other safe names that are no 8.3 names are written
         // under their own bytes.
         {"unsafe-names.arc", "unsafe.arc", 1, {"GOOD.TXT", "CON", "NUL.TXT", "A*B.TXT", "EVIL 7.TXT"},
          {"..\\EVIL1.TXT: unsafe name", "C:EVIL5.TXT: unsafe name", "\\x01EVIL6.TXT: unsafe name", "Extracting CON (Stored) OK"}},
-        {"absurd-size.arc", "absurd.arc", 1, {"BEFORE.TXT"}, {"ABSURD.BIN: truncated archive"}},
+        {"absurd-size.arc", "absurd.arc", 4, {"BEFORE.TXT"}, {"ABSURD.BIN: truncated archive"}},
         {"not-arc.arc", "notarc.arc", 2, {}, {"not an ARC archive"}},
         {"arc6-items.arc", "arc6.arc", 1, {"FIRST.TXT", "LAST.TXT"}, {"SUB\\INNER.TXT: in a subdirectory"}},
         {"sfx-prefix.arc", "sfx.arc", 0, {"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"}, {"Warning: A:\\SFX.ARC: 3 bytes before the first member skipped"}},
         {"no-end-marker.arc", "noend.arc", 0, {"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"}, {"no end marker"}},
+        {"ctrlz-padded.arc", "padded.arc", 0, {"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"},
+         {"Warning: A:\\PADDED.ARC: the archive has no end marker; 112 bytes of Ctrl-Z padding after the last member ignored"}},
         {"junk-after-end.arc", "junk.arc", 0, {"EMPTY.TXT", "ONE.TXT", "RANDOM.BIN"}, {}},
     };
     for (const DamageCase& c : cases) {
@@ -83,6 +90,48 @@ TEST_F(Pkunpak, DamagedArchivesLeaveOnlyVerifiedMembers) {
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_EQ(workFiles(), c.written) << run.output;
         for (const std::string& message : c.messages) EXPECT_TRUE(contains(run.output, message)) << run.output;
+    }
+}
+
+// The exit status names the first failure that has a reason of its own
+// (3 damaged or encrypted, 4 truncated, 5 unsupported method); a failure
+// without one (a refused name) gives 1 only when nothing else failed.
+TEST_F(Pkunpak, TheExitStatusNamesTheFirstReasonMet) {
+    using arc_test::ArchiveBuilder;
+    arc_test::RawMember damaged = arc_test::storedMember("BAD.TXT", "stored bytes\r\n");
+    damaged.crc ^= 1;
+    arc_test::RawMember unknown = arc_test::storedMember("ODD.DAT", "?");
+    unknown.method = 12;
+    const arc_test::RawMember refused = arc_test::storedMember("..\\UP.TXT", "up\r\n");
+    const arc_test::RawMember good = arc_test::storedMember("GOOD.TXT", "good\r\n");
+    arc_test::Bytes cutShort = ArchiveBuilder().addRaw(damaged).addRaw(good).bytes();
+    cutShort.resize(cutShort.size() - 3);
+    arc_test::Bytes goodThenCut = ArchiveBuilder().addRaw(good).addRaw(good).bytes();
+    goodThenCut.resize(goodThenCut.size() - 3);
+    struct Case {
+        const char* what;
+        arc_test::Bytes archive;
+        std::vector<std::string> options;
+        int status;
+    };
+    const Case cases[] = {
+        {"a refused name, then damage", ArchiveBuilder().addRaw(refused).addRaw(damaged).end().bytes(), {}, 3},
+        {"an unknown method, then damage", ArchiveBuilder().addRaw(unknown).addRaw(damaged).end().bytes(), {}, 5},
+        {"damage, then the archive ends inside a member", cutShort, {}, 3},
+        {"a member, then no header where the next should be", ArchiveBuilder().addRaw(good).addBytes({'X'}).bytes(), {}, 3},
+        {"testing the same", cutShort, {"-t"}, 3},
+        {"a good member, then the end inside the next", goodThenCut, {}, 4},
+        {"listing an archive cut short", cutShort, {"-v"}, 4},
+        {"a refused name alone", ArchiveBuilder().addRaw(refused).addRaw(good).end().bytes(), {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearWork();
+        std::ofstream(arcs_ / "CASE.ARC", std::ios::binary).write(reinterpret_cast<const char*>(c.archive.data()), static_cast<std::streamsize>(c.archive.size()));
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back("A:\\CASE");
+        auto run = pkunpak(arguments);
+        EXPECT_EQ(run.status, c.status) << run.output;
     }
 }
 
@@ -128,8 +177,8 @@ TEST_F(Pkunpak, TestingWritesNothing) {
     EXPECT_EQ(good.status, 0) << good.output;
     EXPECT_TRUE(contains(good.output, "Testing PHASES.TXT (Crunched) OK")) << good.output;
     auto bad = pkunpak({"-t", "A:\\FLIPPED"});
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_TRUE(contains(bad.output, "Testing RANDOM.BIN: CRC error")) << bad.output;
+    EXPECT_EQ(bad.status, 3);
+    EXPECT_TRUE(contains(bad.output, "Testing RANDOM.BIN: damaged, or encrypted with a password (CRC error)")) << bad.output;
     EXPECT_TRUE(workFiles().empty());
 }
 
@@ -196,7 +245,7 @@ TEST_F(Pkunpak, PatternsMatchLowerCaseMemberNames) {
     std::ofstream(arcs_ / "lower.arc", std::ios::binary).write(reinterpret_cast<const char*>(builder.bytes().data()), static_cast<std::streamsize>(builder.bytes().size()));
     auto run = pkunpak({"A:\\LOWER", "*.txt"});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(workFiles(), (std::set<std::string>{"README.TXT"}));
+    EXPECT_EQ(workFiles(), (std::set<std::string>{"readme.txt"}));  // in its own spelling
 }
 
 TEST_F(Pkunpak, ExtractsIntoTheCurrentDosDirectoryOfTheRun) {
@@ -240,7 +289,7 @@ TEST_F(Pkunpak, TakesAHostPathFromAHostShell) {
 TEST_F(Pkunpak, AnswersHelpAndVersion) {
     auto help = pkunpak({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(contains(help.output, "Usage: PKUNPAK"));
+    EXPECT_TRUE(contains(help.output, "Usage: kavren-pkunpak [-t|-v]"));
     auto version = pkunpak({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(contains(version.output, "kavren-pkunpak"));

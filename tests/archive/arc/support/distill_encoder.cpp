@@ -6,6 +6,7 @@
 #include <map>
 #include <queue>
 #include <stdexcept>
+#include <string>
 
 #include "archive/arc/distill_offset_code.h"
 #include "archive/arc/support/bit_writer.h"
@@ -32,8 +33,8 @@ unsigned extraBits(std::size_t position) {
     return extra;
 }
 
-std::vector<Token> findTokens(const Bytes& data) {
-    std::vector<Token> tokens;
+std::vector<DistillToken> findTokens(const Bytes& data) {
+    std::vector<DistillToken> tokens;
     std::map<std::uint32_t, std::vector<std::size_t>> heads;
     auto key = [&](std::size_t at) { return std::uint32_t{data[at]} | (std::uint32_t{data[at + 1]} << 8) | (std::uint32_t{data[at + 2]} << 16); };
     std::size_t i = 0;
@@ -54,17 +55,34 @@ std::vector<Token> findTokens(const Bytes& data) {
         }
         std::size_t step = 1;
         if (bestLength >= kMinMatch) {
-            tokens.push_back({static_cast<unsigned>(kEnd + 1 + bestLength - kMinMatch), bestDistance, i});
+            tokens.push_back(DistillToken::match(bestLength, bestDistance));
             step = bestLength;
         } else {
-            tokens.push_back({data[i], 0, i});
+            tokens.push_back(DistillToken::byte(data[i]));
         }
         for (std::size_t j = i; j < i + step; ++j)
             if (j + kMinMatch <= data.size()) heads[key(j)].push_back(j);
         i += step;
     }
-    tokens.push_back({kEnd, 0, data.size()});
     return tokens;
+}
+
+// The symbols of `tokens` with the output position of each, and the end.
+std::vector<Token> symbolsOf(const std::vector<DistillToken>& tokens) {
+    std::vector<Token> symbols;
+    std::size_t position = 0;
+    for (const DistillToken& token : tokens) {
+        if (token.length == 0) {
+            symbols.push_back({token.literal, 0, position++});
+            continue;
+        }
+        if (token.length < kMinMatch || token.length > kMaxMatch || token.distance == 0 || token.distance > kWindow)
+            throw std::invalid_argument("no distilled match of " + std::to_string(token.length) + " bytes from " + std::to_string(token.distance));
+        symbols.push_back({static_cast<unsigned>(kEnd + 1 + token.length - kMinMatch), token.distance, position});
+        position += token.length;
+    }
+    symbols.push_back({kEnd, 0, position});
+    return symbols;
 }
 
 // The tree as stored: pairs of entries, the root pair last; an entry below n
@@ -135,8 +153,10 @@ StoredCode buildCode(const std::vector<Token>& tokens) {
 
 }  // namespace
 
-Bytes encodeDistilled(const Bytes& data) {
-    std::vector<Token> tokens = findTokens(data);
+Bytes encodeDistilled(const Bytes& data) { return encodeDistilledTokens(findTokens(data)); }
+
+Bytes encodeDistilledTokens(const std::vector<DistillToken>& steps) {
+    std::vector<Token> tokens = symbolsOf(steps);
     StoredCode code = buildCode(tokens);
     LsbBitWriter out;
     auto n = static_cast<std::uint32_t>(code.entries.size());
@@ -152,6 +172,8 @@ Bytes encodeDistilled(const Bytes& data) {
         if (token.symbol <= kEnd) continue;
         unsigned extra = extraBits(token.position);
         std::size_t value = token.distance - 1;
+        if ((value >> extra) >= archive::arc::distillOffsetCodes().size())
+            throw std::invalid_argument("distance " + std::to_string(token.distance) + " is too far at position " + std::to_string(token.position));
         const auto& offset = archive::arc::distillOffsetCodes()[value >> extra];
         out.write(offset.code, offset.length);
         out.write(static_cast<std::uint32_t>(value & ((std::size_t{1} << extra) - 1)), extra);

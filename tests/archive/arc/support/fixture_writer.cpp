@@ -15,6 +15,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "archive/arc/member_header.h"
 #include "archive/arc/support/archive_builder.h"
@@ -55,9 +56,39 @@ const Sample kSamples[] = {
     {"PHASES.TXT", arc_test::SampleKind::phases, 40000},
 };
 
+// An indented text, and the distilled steps that spell it as PAK 2.x would:
+// the first line's blanks, and the second's, are matches that reach back
+// before the first byte into the window's initial blanks; the third line's
+// are an ordinary match of the second's.
+const char kIndentedName[] = "INDENT.TXT";
+const char kIndentedText[] = "      MENU\r\n   1 Files\r\n   2 Mail\r\n";
+
+std::vector<arc_test::DistillToken> indentedTextSteps() {
+    using arc_test::DistillToken;
+    std::vector<DistillToken> steps{DistillToken::match(6, 6)};                            // at 0: 6 blanks from before the start
+    for (char c : std::string("MENU\r\n")) steps.push_back(DistillToken::byte(static_cast<std::uint8_t>(c)));
+    steps.push_back(DistillToken::match(3, 20));                                          // at 12: 3 blanks from 8 before the start
+    for (char c : std::string("1 Files\r\n")) steps.push_back(DistillToken::byte(static_cast<std::uint8_t>(c)));
+    steps.push_back(DistillToken::match(3, 12));                                          // at 24: the blanks at 12
+    for (char c : std::string("2 Mail\r\n")) steps.push_back(DistillToken::byte(static_cast<std::uint8_t>(c)));
+    return steps;
+}
+
+// What the steps spell, worked out apart from the project's decoder: a match
+// that reaches before the first byte reads blanks there.
+Bytes spell(const std::vector<arc_test::DistillToken>& steps) {
+    Bytes out;
+    for (const arc_test::DistillToken& step : steps) {
+        if (step.length == 0) out.push_back(step.literal);
+        for (std::size_t i = 0; i < step.length; ++i) out.push_back(out.size() < step.distance ? ' ' : out[out.size() - step.distance]);
+    }
+    return out;
+}
+
 int writeSamples(const fs::path& dir) {
     fs::create_directories(dir);
     writeFile(dir / "EMPTY.TXT", {});
+    writeFile(dir / kIndentedName, arc_test::bytesOf(kIndentedText));
     std::uint64_t seed = 1;
     for (const Sample& sample : kSamples) writeFile(dir / sample.name, arc_test::makeSample(sample.kind, sample.size, seed++));
     return 0;
@@ -77,6 +108,17 @@ int writeEncoded(const fs::path& samples, const fs::path& dir) {
     }
     encodeArchive(samples, dir / "crushed.arc", 10, {"TEXT.TXT", "EMPTY.TXT", "ONE.TXT", "RUNS.BIN", "ESCAPES.BIN", "PHASES.TXT"});
     encodeArchive(samples, dir / "distilled.arc", 11, {"TEXT.TXT", "EMPTY.TXT", "ONE.TXT", "RUNS.BIN", "ESCAPES.BIN"});
+
+    const Bytes indented = readFile(samples / kIndentedName);
+    const std::vector<arc_test::DistillToken> steps = indentedTextSteps();
+    if (spell(steps) != indented) throw std::logic_error("the distilled steps do not spell " + std::string(kIndentedName));
+    arc_test::RawMember member;
+    member.method = 11;
+    member.name = kIndentedName;
+    member.data = arc_test::encodeDistilledTokens(steps);
+    member.originalSize = static_cast<std::uint32_t>(indented.size());
+    member.crc = arc_test::crcOf(indented);
+    writeFile(dir / "distilled-blanks.arc", arc_test::ArchiveBuilder().addRaw(member).end().bytes());
     return 0;
 }
 
@@ -143,6 +185,11 @@ int writeVariants(const fs::path& dir) {
     writeFile(dir / "sfx-prefix.arc", sfx);
 
     writeFile(dir / "no-end-marker.arc", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(endMarker)));
+
+    // No end marker, and the last 128-byte block filled with Ctrl-Z, as an XMODEM transfer pads it.
+    Bytes padded(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(endMarker));
+    padded.resize((padded.size() / 128 + 1) * 128, 0x1A);
+    writeFile(dir / "ctrlz-padded.arc", padded);
 
     Bytes junk(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(endMarker + 2));
     for (int i = 0; i < 300; ++i) junk.push_back(static_cast<std::uint8_t>(i % 3 == 0 ? 0x1A : i));

@@ -1,0 +1,2 @@
+// Include-arrow probe: see CMakeLists.txt beside it.
+#include "services/console.h"

@@ -41,7 +41,7 @@ cmake --build "$build_dir" -j "$jobs" </dev/null
 # benchmarking sessions: scripts/fuzz.sh 600).
 scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
 
-# The conversion's end-to-end tests once more with every piece built with
+# The conversion's and the batch's end-to-end tests once more with every piece built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (in build-sanitize/). The
 # test that steps a program one system call at a time is left out here: under
 # the sanitizers it alone takes a minute.
@@ -49,9 +49,9 @@ if [ "${SANITIZE_TESTS:-1}" != 0 ]; then
   sanitize_dir=build-sanitize
   cmake -S . -B "$sanitize_dir" -DKAVREN_WERROR=ON -DKAVREN_SANITIZE=address,undefined </dev/null
   cmake --build "$sanitize_dir" -j "$jobs" --target kavren kavren-command kavren-pkunpak kavren-dwc \
-        conversion_run_tests image_conversion_tests </dev/null
+        conversion_run_tests batch_run_tests image_conversion_tests </dev/null
   ctest --test-dir "$sanitize_dir" --output-on-failure --no-tests=error -j "$jobs" \
-        -L 'conversion_run_tests|image_conversion_tests' -E 'KilledMidFile' </dev/null
+        -L 'conversion_run_tests|batch_run_tests|image_conversion_tests' -E 'KilledMidFile' </dev/null
 fi
 
 # The test runner's summary is the last thing printed.

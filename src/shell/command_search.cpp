@@ -82,6 +82,8 @@ std::optional<FoundProgram> findProgram(const dos::Session& session, std::string
         if (std::optional<FoundProgram> found = findIn(session, parts.directory, base)) return found;
     }
     for (const std::string& directory : pathEntries()) {
+        // A PATH entry such as "." or "BIN" leads from the current directory too.
+        if (pathOnly && !startsAtARoot(directory)) continue;
         char drive = dos::explicitDrive(directory);
         if (drive && !session.driveExists(drive)) {
             console.err.line(message::invalidDriveInSearchPath);

@@ -3,9 +3,9 @@
 // typed path), then, for a bare name only, in each directory of the DOS PATH,
 // trying NAME.COM, NAME.EXE and NAME.BAT in that order in each. Held to PATH
 // (dos::kCommandSearchVariable, set for the conversion's command lines), the
-// search never looks in the current directory, and a typed path that does
-// not start at a root is not followed: nothing that came out of an archive
-// into the work directory is ever run.
+// search never looks in the current directory, and neither a typed path
+// nor a PATH entry that does not start at a root is followed: nothing that
+// came out of an archive into the work directory is ever run.
 
 #include <optional>
 #include <string>

@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The conversion's command lines run with KAVREN_COMMAND_SEARCH=PATH: the
 // current directory, which holds what came out of an archive, is never
-// searched, nor reached by a path that starts there; batch files along PATH
+// searched, nor reached by a path or a PATH entry that starts there (a PATH
+// naming it from its root is the user's own choice); batch files along PATH
 // run as ever, and a batch file they start is looked for along PATH too.
 INSTANTIATE_TEST_SUITE_P(
     AlongPathOnly, SearchOrderTest,
@@ -92,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{{"HERE/FOO.COM"}, "C:\\P1", "C:FOO", "", "Bad command or file name\r\n", true},
         SearchCase{{"HERE/FOO.COM"}, "C:\\P1", "..\\HERE\\FOO", "", "Bad command or file name\r\n", true},
         SearchCase{{"HERE/FOO.COM"}, "C:\\HERE", "FOO", "HERE/FOO.COM\n", "", true},
+        SearchCase{{"HERE/FOO.COM", "P1/FOO.EXE"}, ".;C:\\P1", "FOO", "P1/FOO.EXE\n", "", true},
+        SearchCase{{"HERE/FOO.COM"}, "C:.;..\\HERE", "FOO", "", "Bad command or file name\r\n", true},
         SearchCase{{"HERE/FOO.COM", "P2/FOO.EXE"}, "C:\\P1", "C:\\P2\\FOO", "P2/FOO.EXE\n", "", true},
         SearchCase{{"P1/JOB.BAT"}, "C:\\P1", "JOB", "P1/JOB.BAT\n", "", true}));
 

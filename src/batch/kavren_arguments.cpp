@@ -47,7 +47,7 @@ KavrenArguments read(const std::vector<std::string>& words) {
     if (result.action != KavrenArguments::Action::run) return result;
     BatchOptions& batch = result.batch;
     for (const options::FoundOption& option : parsed.options) {
-        switch (option.spec) {
+        switch (option.row) {
             case drive: result.drives.push_back(driveOf(*option.value)); break;
             case recursive: batch.recursive = true; break;
             case dryRun: batch.dryRun = true; break;

@@ -11,11 +11,11 @@ namespace {
 // getopt_long's value for an option: its short letter, else one past every byte.
 constexpr int kFirstLongOnlyValue = 256;
 
-int valueOf(const OptionSpec& spec, std::size_t index) {
-    return spec.shortName != 0 ? static_cast<unsigned char>(spec.shortName) : kFirstLongOnlyValue + static_cast<int>(index);
+int valueOf(const OptionSpec& row, std::size_t index) {
+    return row.shortName != 0 ? static_cast<unsigned char>(row.shortName) : kFirstLongOnlyValue + static_cast<int>(index);
 }
 
-std::optional<std::size_t> specOfValue(std::span<const OptionSpec> table, int value) {
+std::optional<std::size_t> rowOfValue(std::span<const OptionSpec> table, int value) {
     for (std::size_t i = 0; i < table.size(); ++i)
         if (valueOf(table[i], i) == value) return i;
     return std::nullopt;
@@ -33,24 +33,24 @@ int hasArgument(Argument argument) {
 // ":" first: a missing value is told apart from an unknown option.
 std::string shortOptionsOf(std::span<const OptionSpec> table, OptionPlace place) {
     std::string text = place == OptionPlace::beforeOperands ? "+:" : ":";
-    for (const OptionSpec& spec : table) {
-        if (spec.shortName == 0) continue;
-        text += spec.shortName;
-        if (spec.argument == Argument::required) text += ":";
-        if (spec.argument == Argument::optional) text += "::";
+    for (const OptionSpec& row : table) {
+        if (row.shortName == 0) continue;
+        text += row.shortName;
+        if (row.argument == Argument::required) text += ":";
+        if (row.argument == Argument::optional) text += "::";
     }
     return text;
 }
 
-std::string longName(const OptionSpec& spec) { return std::string("--") + spec.longName; }
+std::string longName(const OptionSpec& row) { return std::string("--") + row.longName; }
 
 // An unknown "--word" or "--word=value": the options it abbreviates, when more than one.
 UsageError unknownLongOption(std::span<const OptionSpec> table, const std::string& word) {
     const std::string typed = word.substr(2, word.find('=') - 2);
     std::string possibilities;
-    for (const OptionSpec& spec : table)
-        if (spec.longName != nullptr && std::string_view(spec.longName).starts_with(typed))
-            possibilities += " '" + longName(spec) + "'";
+    for (const OptionSpec& row : table)
+        if (row.longName != nullptr && std::string_view(row.longName).starts_with(typed))
+            possibilities += " '" + longName(row) + "'";
     if (possibilities.find(" '", 1) != std::string::npos)
         return UsageError("option '" + word + "' is ambiguous; possibilities:" + possibilities);
     return UsageError("unrecognized option '" + word + "'");
@@ -60,21 +60,21 @@ UsageError unknownLongOption(std::span<const OptionSpec> table, const std::strin
 // option's error has consumed its word, so the word is the one before optind.
 UsageError errorOf(std::span<const OptionSpec> table, int result, int problem, const char* word) {
     const bool longWord = word != nullptr && std::string_view(word).starts_with("--");
-    const std::optional<std::size_t> spec = specOfValue(table, problem);
+    const std::optional<std::size_t> row = rowOfValue(table, problem);
     if (result == ':') {
-        if (longWord && spec) return UsageError("option '" + longName(table[*spec]) + "' requires an argument");
+        if (longWord && row) return UsageError("option '" + longName(table[*row]) + "' requires an argument");
         return UsageError(std::string("option requires an argument -- '") + static_cast<char>(problem) + "'");
     }
     if (problem == 0) return unknownLongOption(table, word == nullptr ? std::string("--") : std::string(word));
     // A known option can only fail here by a value it does not take.
-    if (spec) return UsageError("option '" + longName(table[*spec]) + "' doesn't allow an argument");
+    if (row) return UsageError("option '" + longName(table[*row]) + "' doesn't allow an argument");
     return UsageError(std::string("invalid option -- '") + static_cast<char>(problem) + "'");
 }
 
 }  // namespace
 
-bool ParsedArguments::has(std::size_t spec) const {
-    return std::any_of(options.begin(), options.end(), [&](const FoundOption& found) { return found.spec == spec; });
+bool ParsedArguments::has(std::size_t row) const {
+    return std::any_of(options.begin(), options.end(), [&](const FoundOption& found) { return found.row == row; });
 }
 
 ParsedArguments parse(std::span<const OptionSpec> table, const std::vector<std::string>& arguments, OptionPlace place) {
@@ -102,9 +102,9 @@ ParsedArguments parse(std::span<const OptionSpec> table, const std::vector<std::
         const int result = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
         if (result == -1) break;
         if (result == '?' || result == ':') throw errorOf(table, result, optopt, optind > 0 ? argv[optind - 1] : nullptr);
-        const std::optional<std::size_t> spec = specOfValue(table, result);
-        if (!spec) throw UsageError("invalid option");  // getopt_long returns only the values it was given
-        parsed.options.push_back({*spec, optarg != nullptr ? std::optional<std::string>(optarg) : std::nullopt});
+        const std::optional<std::size_t> row = rowOfValue(table, result);
+        if (!row) throw UsageError("invalid option");  // getopt_long returns only the values it was given
+        parsed.options.push_back({*row, optarg != nullptr ? std::optional<std::string>(optarg) : std::nullopt});
     }
     for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
     return parsed;

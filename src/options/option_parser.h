@@ -33,7 +33,7 @@ struct OptionSpec {
 };
 
 struct FoundOption {
-    std::size_t spec = 0;              // index of the option in the table
+    std::size_t row = 0;               // index of the option in the table
     std::optional<std::string> value;  // for an option that takes one
 };
 
@@ -41,7 +41,7 @@ struct ParsedArguments {
     std::vector<FoundOption> options;   // in the order given
     std::vector<std::string> operands;  // the other words, in the order given
 
-    bool has(std::size_t spec) const;
+    bool has(std::size_t row) const;
 };
 
 // Where options may stand: anywhere among the operands (GNU's way), or only

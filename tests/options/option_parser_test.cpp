@@ -27,8 +27,8 @@ constexpr options::OptionSpec kTable[] = {
 std::string found(const options::ParsedArguments& parsed) {
     std::string text;
     for (const options::FoundOption& option : parsed.options) {
-        const options::OptionSpec& spec = kTable[option.spec];
-        text += spec.longName;
+        const options::OptionSpec& row = kTable[option.row];
+        text += row.longName;
         if (option.value) text += "=" + *option.value;
         text += " ";
     }

@@ -94,8 +94,8 @@ void setAction(CommandLine& line, std::optional<Action>& command, Action action,
 
 // A dash option found by getopt_long: a switch, or a command.
 void applyDashOption(const options::FoundOption& option, CommandLine& line, std::optional<Action>& command, std::string& attached) {
-    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(kOptions[option.spec].shortName)));
-    const std::string word = std::string("-") + kOptions[option.spec].shortName + option.value.value_or("");
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(kOptions[option.row].shortName)));
+    const std::string word = std::string("-") + kOptions[option.row].shortName + option.value.value_or("");
     if (letter == 'o') return void(line.overwrite = true);
     if (letter == 'b') return void(line.best = true);
     setAction(line, command, *actionOfLetter(letter), word);

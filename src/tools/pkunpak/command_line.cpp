@@ -39,11 +39,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (parsed.has(version)) return only(Action::version);
     CommandLine line;
     for (const options::FoundOption& option : parsed.options) {
-        const std::size_t spec = option.spec >= test + kUpperCaseOffset ? option.spec - kUpperCaseOffset : option.spec;
-        const char letter = kOptions[option.spec].shortName;
-        if (spec == test) setAction(line, Action::test, letter);
-        if (spec == list) setAction(line, Action::list, letter);
-        if (spec == overwrite) line.overwrite = true;
+        const std::size_t row = option.row >= test + kUpperCaseOffset ? option.row - kUpperCaseOffset : option.row;
+        const char letter = kOptions[option.row].shortName;
+        if (row == test) setAction(line, Action::test, letter);
+        if (row == list) setAction(line, Action::list, letter);
+        if (row == overwrite) line.overwrite = true;
     }
     if (parsed.operands.empty()) throw UsageError("no archive named");
     line.archive = parsed.operands.front();

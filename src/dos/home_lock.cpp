@@ -39,8 +39,10 @@ std::optional<HomeLock> HomeLock::tryTake(const std::filesystem::path& home) {
     return HomeLock(home, std::move(fd));
 }
 
-std::vector<std::filesystem::path> HomeLock::removeRecordsOfKilledRuns() const {
-    return detail::removeRecordsOfKilledRuns(home_);
+std::vector<std::string> HomeLock::removeRecordsOfKilledRuns() const {
+    std::vector<std::string> removed;
+    for (const std::filesystem::path& record : detail::removeRecordsOfKilledRuns(home_)) removed.push_back(record.string());
+    return removed;
 }
 
 }  // namespace dos

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dos/unique_fd.h"
@@ -30,8 +31,8 @@ public:
     // Removes the shared-state records (session.h) that killed runs of this
     // home, or of homes that are gone, left behind. Only the lock's holder may, since a run that holds it
     // is the only conversion of the home; records of live programs stay.
-    // Returns the host paths of the records removed.
-    std::vector<std::filesystem::path> removeRecordsOfKilledRuns() const;
+    // Returns the host paths of the records removed, as text to show.
+    std::vector<std::string> removeRecordsOfKilledRuns() const;
 
 private:
     HomeLock(std::filesystem::path home, UniqueFd fd) : home_(std::move(home)), fd_(std::move(fd)) {}

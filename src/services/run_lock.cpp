@@ -8,8 +8,8 @@ std::optional<dos::HomeLock> takeRunLock() { return dos::HomeLock::tryTakeDefaul
 
 std::vector<std::string> removeRecordsOfDeadRuns(const dos::HomeLock& lock) {
     std::vector<std::string> lines;
-    for (const std::filesystem::path& record : lock.removeRecordsOfKilledRuns())
-        lines.push_back("Removed the DOS state record of an earlier run that ended early: " + record.string());
+    for (const std::string& record : lock.removeRecordsOfKilledRuns())
+        lines.push_back("Removed the DOS state record of an earlier run that ended early: " + record);
     return lines;
 }
 

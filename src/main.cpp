@@ -12,6 +12,7 @@
 #include "batch/batch_run.h"
 #include "batch/kavren_arguments.h"
 #include "conversion/conversion.h"
+#include "dos/built_in_program.h"
 #include "dos/dos_home.h"
 #include "dos/exit_status.h"
 #include "dos/program_name.h"
@@ -22,6 +23,9 @@
 #include "services/console.h"
 #include "services/dos_run_services.h"
 #include "services/failure_report.h"
+#include "shell/program_main.h"
+#include "tools/dwc/dwc.h"
+#include "tools/pkunpak/pkunpak.h"
 
 namespace {
 
@@ -98,6 +102,17 @@ bool takeBatchJobMark() {
     return isJob;
 }
 
+// kavren carries its interpreter and both archivers: the command lines of a
+// run start them as forked copies of kavren, without loading their program
+// files (dos/built_in_program.h), whenever the DOS home's links lead to the
+// programs beside kavren, as a run makes them.
+void addBuiltInPrograms() {
+    const std::filesystem::path programs = dos::programDirectory();
+    dos::addBuiltInProgram(programs / "kavren-command", shell::programMain);
+    dos::addBuiltInProgram(programs / "kavren-pkunpak", tools::pkunpak::programMain);
+    dos::addBuiltInProgram(programs / "kavren-dwc", tools::dwc::programMain);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +140,7 @@ int main(int argc, char** argv) {
         const batch::BatchOptions& batch = arguments.batch;
         // A batch starts a job per directory or image; the jobs and a typed run convert.
         const bool converts = batchJob || batch.directories.empty();
+        if (converts) addBuiltInPrograms();
         // A signal that ends kavren takes the private image copies with it.
         dos::StagedFile::removeOnTerminatingSignals();
         dos::Session session(driveMappings(arguments.drives),

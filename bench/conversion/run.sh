@@ -7,8 +7,10 @@
 # per archive at each N, the median of REPEAT runs, each round running every
 # column once so that all meet the same machine load.
 #
-#   bench/conversion/run.sh [build-dir]     COUNTS="1 100 1000" REPEAT=3 BASELINE=other-build-dir SCALE=1
+#   bench/conversion/run.sh [build-dir]     COUNTS="1 100 1000" REPEAT=3 BASELINE=other-build-dir SCALE=1 PIN=0
 #
+# PIN runs the whole script, every column, under taskset -c PIN (PIN=0: all
+# on one core, as one job of a loop per core would run).
 # SCALE multiplies every member's size (SCALE=50: members of 10 KB to 1 MB),
 # for a run where decoding and packing weigh more than starting programs.
 # BASELINE adds the kavren run of another build (with its own programs and a
@@ -27,6 +29,10 @@ for program in kavren kavren-command kavren-pkunpak kavren-dwc; do
   [ -z "$baseline_bin" ] || [ -x "$baseline_bin/$program" ] || { echo "build first: $baseline_bin/$program is missing" >&2; exit 1; }
 done
 command -v arc >/dev/null || { echo "Debian's arc is needed to make the archives" >&2; exit 1; }
+# Pinned, the whole script runs on those cores, and so does everything it starts.
+if [ -n "${PIN:-}" ] && [ -z "${KAVREN_BENCH_PINNED:-}" ]; then
+  KAVREN_BENCH_PINNED=1 exec taskset -c "$PIN" "$0" "$@"
+fi
 
 scratch=$(mktemp -d /dev/shm/kavren-conversion-bench.XXXXXX 2>/dev/null || mktemp -d)
 trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
@@ -106,7 +112,7 @@ own_archivers() {  # target: ns for kavren's archivers started straight from her
   echo $(($(now) - start))
 }
 
-echo "conversion: milliseconds per archive, median of $repeat; $(nproc) cores, tmpfs"
+echo "conversion: milliseconds per archive, median of $repeat; $(nproc) cores${PIN:+, every column on cores $PIN}, tmpfs"
 if [ -n "$baseline_bin" ]; then
   printf '%9s %14s %14s %14s %16s %10s %15s %12s\n' archives "kavren run" "baseline run" "arc loop" "own archivers" "kavren/arc" \
     "kavren/baseline" "converted"

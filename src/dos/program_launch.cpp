@@ -3,19 +3,24 @@
 
 #include "dos/program_launch.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
+#include "detail/built_in_start.h"
 #include "detail/child_process.h"
 #include "detail/path_resolver.h"
 #include "detail/session_state.h"
 #include "dos/exit_status.h"
 #include "dos/session.h"
+#include "dos/unique_fd.h"
 
 extern char** environ;
 
@@ -123,18 +128,33 @@ int waitPassingOnSignals(pid_t child, const sigset_t& held, std::vector<int>& ra
     }
 }
 
-// Starts the host program and waits for it; the exit, or why it did not start.
-ProgramExit spawnAndWait(StartPlan& plan) {
+// Starts the program: a built-in in a forked copy of this process (which
+// starts in `directory`), any other from its file. 0, or the errno of the failure.
+int startChild(StartPlan& plan, ProgramMain builtIn, int directory, pid_t& child) {
+    if (builtIn) {
+        std::fflush(nullptr);  // else the copy would write this process's pending output again
+        child = ::fork();
+        if (child == 0) detail::becomeBuiltIn(builtIn, std::move(plan.argv), std::move(plan.environment), directory);
+        return child < 0 ? errno : 0;
+    }
     std::vector<char*> pointers = detail::pointersTo(plan.argv);
     std::vector<char*> environment = detail::pointersTo(plan.environment);
     detail::ChildSettings settings;
     settings.workIn(plan.hostDirectory);
+    return posix_spawn(&child, plan.hostProgram.c_str(), &settings.actions, &settings.attributes, pointers.data(),
+                       environment.data());
+}
+
+// Starts the program and waits for it; the exit, or why it did not start.
+ProgramExit startAndWait(StartPlan& plan) {
+    const ProgramMain builtIn = detail::builtInFor(plan.hostProgram);
+    const UniqueFd directory(builtIn ? ::open(plan.hostDirectory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+    if (builtIn && !directory) return ProgramExit{startError(errno), 0};
     const sigset_t held = heldWhileWaiting();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &held, &previous);
     pid_t child = 0;
-    const int error =
-        posix_spawn(&child, plan.hostProgram.c_str(), &settings.actions, &settings.attributes, pointers.data(), environment.data());
+    const int error = startChild(plan, builtIn, directory.get(), child);
     std::vector<int> raiseAfter;
     const ProgramExit exit = error != 0 ? ProgramExit{startError(error), 0}
                                         : ProgramExit{DosError::none, waitPassingOnSignals(child, held, raiseAfter)};
@@ -149,7 +169,7 @@ ProgramExit Session::runProgram(const ProgramLaunch& launch) {
     ProgramExit exit;
     {
         StartPlan plan = planStart(state_->resolver(), currentDrive(), state_->shared.home, launch);
-        exit = plan.startError == DosError::none ? spawnAndWait(plan) : ProgramExit{plan.startError, 0};
+        exit = plan.startError == DosError::none ? startAndWait(plan) : ProgramExit{plan.startError, 0};
     }
     reload();
     return exit;
@@ -162,7 +182,12 @@ ProgramExit Session::runProgramInPlace(const ProgramLaunch& launch) {
     ProgramExit exit;
     {
         StartPlan plan = planStart(state_->resolver(), currentDrive(), state_->shared.home, launch);
-        if (plan.startError == DosError::none) {
+        const ProgramMain builtIn = plan.startError == DosError::none ? detail::builtInFor(plan.hostProgram) : nullptr;
+        if (builtIn) {
+            const int directory = ::open(plan.hostDirectory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (directory >= 0) detail::becomeBuiltIn(builtIn, std::move(plan.argv), std::move(plan.environment), directory);
+            plan.startError = startError(errno);
+        } else if (plan.startError == DosError::none) {
             std::vector<char*> pointers = detail::pointersTo(plan.argv);
             std::vector<char*> environment = detail::pointersTo(plan.environment);
             plan.startError = startError(

@@ -19,7 +19,9 @@
 //    default action for SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ whatever this
 //    process does with them;
 //  - afterwards the shared DOS state is read again (the program may have
-//    changed the current drive or directories).
+//    changed the current drive or directories);
+//  - a program file that is one of this executable's built-in programs
+//    (dos/built_in_program.h) runs as that built-in, by the same rules.
 
 #include <string>
 #include <string_view>

@@ -77,11 +77,10 @@ std::vector<detail::DriveState> driveTable(const std::vector<DriveMapping>& home
 
 // A run begins where its first program was started: the host working
 // directory seen through the drive table, else C:\.
-void placeAtHostDirectory(detail::SharedState& shared) {
+void placeAtHostDirectory(detail::SharedState& shared, const detail::Drives& drives) {
     std::error_code error;
     const fs::path cwd = fs::current_path(error);
     if (!error) {
-        const detail::Drives drives(shared);
         if (const auto place = detail::locateHostDirectory(shared, drives, cwd)) {
             shared.currentDrive = place->drive;
             shared.drive(place->drive)->directory = place->directoryText();
@@ -127,7 +126,8 @@ Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imag
     if (shared.drives.empty()) {
         throw std::runtime_error("no DOS drives: " + (home.location() / "dosdevices").string() + " maps none");
     }
-    placeAtHostDirectory(shared);
+    const detail::Drives placing(shared);
+    placeAtHostDirectory(shared, placing);
     std::vector<std::unique_ptr<detail::PrivateImage>> privateImages;
     if (imageChanges == ImageChanges::atRunEnd) privateImages = copyImages(shared);
 
@@ -140,6 +140,10 @@ Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imag
     setDosEnvironment();
     state_ = std::make_unique<State>(std::move(file), std::move(shared), getpid());
     state_->privateImages = std::move(privateImages);
+    // The names read on the way to the working directory serve the run's
+    // first calls too (a host path on the command line lies there), unless an
+    // image drive now shows its private copy.
+    if (state_->privateImages.empty()) state_->drives->cache() = std::move(placing.cache());
     beganRun_ = true;
     for (const BrokenDriveLink& link : home.brokenDriveLinks()) {
         const auto replaced = [&](const DriveMapping& extra) { return toUpperAscii(extra.letter) == link.letter; };

@@ -59,6 +59,18 @@ void releaseSignalSlot(int& slot) {
     slot = -1;
 }
 
+}  // namespace
+
+namespace detail {
+
+void forgetInheritedStagedFiles() {
+    for (SignalSlot& slot : gSignalSlots) slot.state.store(SignalSlot::free);
+}
+
+}  // namespace detail
+
+namespace {
+
 void removeStagedFilesAndDie(int signal) {
     for (SignalSlot& slot : gSignalSlots)
         if (slot.state.load() == SignalSlot::armed) unlinkat(slot.directory, slot.name, 0);

@@ -1,10 +1,13 @@
 // The one process launcher (Session::runProgram): what a child's end becomes,
 // why a start fails, what the child gets, and that the shared state the child
-// changed holds afterwards.
+// changed holds afterwards; each for a program started from its file and for
+// the same program as a built-in (dos/built_in_program.h), which must not be
+// told apart.
 
 #include "dos/host_file.h"
 #include "dos/program_launch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,9 +15,11 @@
 
 #include <csignal>
 
+#include "dos/built_in_program.h"
 #include "dos/session.h"
 #include "dos/standard_streams.h"
 #include "dos_test_support.h"
+#include "session_helper_main.h"
 
 namespace dos {
 namespace {
@@ -22,14 +27,24 @@ namespace {
 namespace fs = std::filesystem;
 using test::writeFile;
 
-// D: over a work directory, H: over the folder of the test helper program.
-class ProgramLaunchTest : public test::DosFixture {
+enum class HowStarted { fromItsFile, asBuiltIn };
+
+// The built-in helper is a file of its own, the same program as the helper:
+// started, it runs as sessionHelperMain in a fork of this test.
+void addTheBuiltInHelper() {
+    static const bool added = (addBuiltInProgram(fs::canonical(DOS_BUILT_IN_HELPER), sessionHelperMain), true);
+    (void)added;
+}
+
+// D: over a work directory, H: over the folder of the test helper programs.
+class ProgramLaunchTest : public test::DosFixture, public ::testing::WithParamInterface<HowStarted> {
 protected:
     ProgramLaunchTest() {
+        addTheBuiltInHelper();
         fs::create_directories(root() / "d" / "sub");
         fs::create_directories(root() / "e");
         fs::current_path(root() / "d");
-        const fs::path helper = fs::canonical(DOS_SESSION_HELPER);
+        const fs::path helper = fs::canonical(GetParam() == HowStarted::asBuiltIn ? DOS_BUILT_IN_HELPER : DOS_SESSION_HELPER);
         session_ = std::make_unique<Session>(std::vector<DriveMapping>{
             {'D', root() / "d"}, {'E', root() / "e"}, {'H', helper.parent_path()}});
         auto found = session_->locateHostPath(helper.string());
@@ -40,12 +55,34 @@ protected:
     ProgramExit run(std::vector<std::string> arguments) { return session().runProgram({helper_, std::move(arguments), {}, {}}); }
     const std::string& helper() const { return helper_; }
 
+    // What the child wrote to the standard output it inherited, here
+    // redirected to a scratch file; its status must be 0.
+    std::string outputOf(const ProgramLaunch& launch) {
+        auto captured = dos::createTemporaryFile();
+        if (!captured) throw std::runtime_error("no scratch file");
+        {
+            StandardStreamRedirection streams;
+            if (streams.redirect(StandardStream::output, captured.value) != DosError::none) throw std::runtime_error("no redirection");
+            EXPECT_EQ(session().runProgram(launch).status, 0);
+        }
+        std::string text(4096, '\0');
+        auto count = captured.value.readAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+        if (!count) throw std::runtime_error("the scratch file cannot be read");
+        text.resize(count.value);
+        return text;
+    }
+
 private:
     std::unique_ptr<Session> session_;
     std::string helper_;
 };
 
-TEST_F(ProgramLaunchTest, EveryEndOfTheChildHasOneStatus) {
+INSTANTIATE_TEST_SUITE_P(BothWays, ProgramLaunchTest, ::testing::Values(HowStarted::fromItsFile, HowStarted::asBuiltIn),
+                         [](const ::testing::TestParamInfo<HowStarted>& started) {
+                             return started.param == HowStarted::asBuiltIn ? "AsBuiltIn" : "FromItsFile";
+                         });
+
+TEST_P(ProgramLaunchTest, EveryEndOfTheChildHasOneStatus) {
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -68,7 +105,7 @@ TEST_F(ProgramLaunchTest, EveryEndOfTheChildHasOneStatus) {
     }
 }
 
-TEST_F(ProgramLaunchTest, AStartThatFailsSaysWhy) {
+TEST_P(ProgramLaunchTest, AStartThatFailsSaysWhy) {
     writeFile(root() / "d" / "notexec.exe", "MZ");
     chmod((root() / "d" / "notexec.exe").c_str(), 0644);
     writeFile(root() / "d" / "garbage.exe", "\x01\x02\x03 no format the host knows");
@@ -94,36 +131,23 @@ TEST_F(ProgramLaunchTest, AStartThatFailsSaysWhy) {
     }
 }
 
-TEST_F(ProgramLaunchTest, TheChildGetsItsDosNameArgumentsAndTheCurrentDirectory) {
+TEST_P(ProgramLaunchTest, TheChildGetsItsDosNameArgumentsAndTheCurrentDirectory) {
     ASSERT_EQ(session().changeDirectory("D:\\SUB"), DosError::none);
     // The helper makes a file in its working directory: the current DOS directory.
     EXPECT_EQ(run({"touch=here.txt"}).status, 0);
     EXPECT_TRUE(fs::exists(root() / "d" / "sub" / "here.txt"));
 
     // argv[0] is the DOS path unless a name is given; arguments go over
-    // unchanged, never through a host shell. The child writes to the standard
-    // output it inherits, here redirected to a scratch file.
-    auto captured = dos::createTemporaryFile();
-    ASSERT_TRUE(captured);
+    // unchanged, never through a host shell.
     for (const std::string& shownName : {std::string(), std::string("C:\\SHOWN.EXE")}) {
         SCOPED_TRACE(shownName);
-        ASSERT_EQ(captured.value.truncate(0), DosError::none);
-        ASSERT_EQ(captured.value.seek(0), DosError::none);
-        {
-            StandardStreamRedirection streams;
-            ASSERT_EQ(streams.redirect(StandardStream::output, captured.value), DosError::none);
-            EXPECT_EQ(session().runProgram({helper(), {"args", "a b", ">x", "*.*"}, shownName, {}}).status, 0);
-        }
-        std::string text(4096, '\0');
-        auto count = captured.value.readAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
-        ASSERT_TRUE(count);
-        text.resize(count.value);
-        EXPECT_EQ(text, (shownName.empty() ? helper() : shownName) + "\nargs\na b\n>x\n*.*\n");
+        EXPECT_EQ(outputOf({helper(), {"args", "a b", ">x", "*.*"}, shownName, {}}),
+                  (shownName.empty() ? helper() : shownName) + "\nargs\na b\n>x\n*.*\n");
     }
     EXPECT_FALSE(fs::exists(root() / "d" / "sub" / "x"));
 }
 
-TEST_F(ProgramLaunchTest, WhatTheChildChangedHoldsAfterwards) {
+TEST_P(ProgramLaunchTest, WhatTheChildChangedHoldsAfterwards) {
     EXPECT_EQ(run({"E:", "D:\\SUB", "D:"}).status, 0);
     // The child changed the drive twice and D:'s directory: both hold here.
     EXPECT_EQ(session().currentDrive(), 'D');
@@ -135,7 +159,7 @@ TEST_F(ProgramLaunchTest, WhatTheChildChangedHoldsAfterwards) {
     EXPECT_EQ(session().currentDrive(), 'D');
 }
 
-TEST_F(ProgramLaunchTest, SigintIsIgnoredOnlyWhileTheChildRuns) {
+TEST_P(ProgramLaunchTest, SigintIsIgnoredOnlyWhileTheChildRuns) {
     struct sigaction before {};
     sigaction(SIGINT, nullptr, &before);
     EXPECT_EQ(run({}).status, 0);
@@ -146,7 +170,7 @@ TEST_F(ProgramLaunchTest, SigintIsIgnoredOnlyWhileTheChildRuns) {
 
 // In the place of a process that joined the run: the program's end is that
 // process's end, and what it changed holds for the run.
-TEST_F(ProgramLaunchTest, InPlaceTheProgramsEndIsTheJoinedProcesssEnd) {
+TEST_P(ProgramLaunchTest, InPlaceTheProgramsEndIsTheJoinedProcesssEnd) {
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -174,12 +198,38 @@ TEST_F(ProgramLaunchTest, InPlaceTheProgramsEndIsTheJoinedProcesssEnd) {
     }
 }
 
-TEST_F(ProgramLaunchTest, InPlaceInTheProcessThatBeganTheRunItIsWaitedFor) {
+TEST_P(ProgramLaunchTest, InPlaceInTheProcessThatBeganTheRunItIsWaitedFor) {
     const ProgramExit exit = session().runProgramInPlace({helper(), {"E:", "exit=3"}, {}, {}});
     EXPECT_TRUE(exit.started());
     EXPECT_EQ(exit.status, 3);
     EXPECT_EQ(session().currentDrive(), 'E');
     EXPECT_EQ(session().runProgramInPlace({"D:\\MISSING.EXE", {}, {}, {}}).startError, DosError::fileNotFound);
+}
+
+// A built-in is a fork of this process, yet starts as an exec starts the
+// program file: a caught signal has its default action, a descriptor marked
+// close-on-exec is closed (the others stay open), it joins the run, and what
+// it wrote to a C stream is all there when it has ended.
+TEST_P(ProgramLaunchTest, TheChildStartsAsAProgramStartedFromItsFile) {
+    struct sigaction caught {};
+    caught.sa_handler = [](int) {};
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGUSR1, &caught, &before), 0);
+    const int closedOnExec = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int inherited = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(closedOnExec, 0);
+    ASSERT_GE(inherited, 0);
+    const std::string exe = GetParam() == HowStarted::asBuiltIn ? fs::read_symlink("/proc/self/exe").filename().string()
+                                                                : fs::path(DOS_SESSION_HELPER).filename().string();
+    EXPECT_EQ(outputOf({helper(),
+                        {"exe", "action=" + std::to_string(SIGUSR1), "fd=" + std::to_string(closedOnExec),
+                         "fd=" + std::to_string(inherited), "?"},
+                        {},
+                        {}}),
+              exe + "\ndefault\nclosed\nopen\nD C:\\ D:\\ E:\\ H:\\ Z:\\\n");
+    ::close(closedOnExec);
+    ::close(inherited);
+    sigaction(SIGUSR1, &before, nullptr);
 }
 
 }  // namespace

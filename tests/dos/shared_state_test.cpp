@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "dos/detail/shared_state.h"
 #include "dos/dos_name.h"
 #include "dos/session.h"
 #include "dos_test_support.h"
@@ -138,6 +139,34 @@ TEST_F(SharedStateTest, RecordThatIsGoneOrDamagedBeginsANewRun) {
     Session session(drives());
     EXPECT_TRUE(session.beganRun());
     EXPECT_NE(std::string(std::getenv("KAVREN_DOS_STATE")), (root() / "damaged").string());
+}
+
+// A record keeps the state before the newest: a writer killed in mid-write
+// (here: the newest copy cut short) leaves that one in force, and every
+// later write goes on from what was read.
+TEST_F(SharedStateTest, AWriteCutShortLeavesTheStateBeforeItInForce) {
+    const detail::StateFile writer = detail::StateFile::create();
+    detail::SharedState state;
+    state.home = root();
+    state.currentDrive = 'C';
+    state.drives = {{'C', root(), "\\", DriveKind::directory}};
+    ASSERT_EQ(writer.write(state), DosError::none);
+    state.drives[0].directory = "\\SUB";
+    ASSERT_EQ(writer.write(state), DosError::none);
+    const detail::StateFile reader(writer.path());
+    ASSERT_TRUE(reader.read());
+    EXPECT_EQ(reader.read()->drives[0].directory, "\\SUB");
+
+    fs::resize_file(writer.path(), fs::file_size(writer.path()) - 1);  // the newest copy lies last
+    const std::optional<detail::SharedState> before = reader.read();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->drives[0].directory, "\\");
+    for (const char* directory : {"\\A", "\\B", "\\C"}) {
+        state.drives[0].directory = directory;
+        ASSERT_EQ(reader.write(state), DosError::none);
+        EXPECT_EQ(detail::StateFile(writer.path()).read()->drives[0].directory, directory);
+    }
+    writer.remove();
 }
 
 TEST_F(SharedStateTest, EachDriveKeepsItsOwnDirectory) {

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "dos/unique_fd.h"
+#include "path_resolver.h"
 
 namespace dos::detail {
 
@@ -46,6 +48,69 @@ bool writeAll(int fd, std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// A record holds two copies of the state, each in a slot of its own: a
+// sequence number, the length of the encoded state and a checksum of both
+// and the state, then the state. A write puts the new state, in place, into
+// the slot of the older copy; a read takes the newest whole copy. So a
+// writer killed in mid-write leaves the copy before it in force, as a
+// rename over the record would, without a file made and renamed for every
+// change (a rename over a file costs a forced flush on ext4). The states of
+// one run differ only in their current directories (the drive table stays
+// as the run began), so the second slot begins at the first multiple of
+// kSlotAlignment that leaves room for any of them in the first, reckoned
+// from the first state written; a record stays about 1 KB (a file-size
+// limit of the run holds for it too). A reader looks for it at every multiple.
+constexpr std::size_t kSlotAlignment = 512;
+constexpr std::size_t kSlotHeader = 8 + 4 + 8;
+
+std::uint64_t checksumOf(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+    for (const char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ULL;
+    return hash;
+}
+
+void putNumber(std::string& out, std::uint64_t value, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+std::uint64_t numberAt(std::string_view bytes, std::size_t at, std::size_t count) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < count; ++i) value |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+    return value;
+}
+
+std::string slotOf(std::uint64_t sequence, std::string_view state) {
+    std::string slot;
+    putNumber(slot, sequence, 8);
+    putNumber(slot, state.size(), 4);
+    std::string covered = slot;
+    covered += state;
+    putNumber(slot, checksumOf(covered), 8);
+    slot += state;
+    return slot;
+}
+
+struct SlotContent {
+    std::uint64_t sequence = 0;
+    std::string_view state;
+};
+
+// The copy a slot's bytes hold, when it is whole.
+std::optional<SlotContent> slotIn(std::string_view slot) {
+    if (slot.size() < kSlotHeader) return std::nullopt;
+    const std::uint64_t length = numberAt(slot, 8, 4);
+    if (length > slot.size() - kSlotHeader) return std::nullopt;  // cut short
+    std::string covered(slot.substr(0, 12));
+    covered += slot.substr(kSlotHeader, length);
+    if (numberAt(slot, 12, 8) != checksumOf(covered)) return std::nullopt;
+    return SlotContent{numberAt(slot, 0, 8), slot.substr(kSlotHeader, length)};
+}
+
+// Where the copy of a sequence number goes: the first one into the first slot.
+off_t slotOffsetOf(std::uint64_t sequence, std::size_t secondSlot) {
+    return static_cast<off_t>((sequence + 1) % 2 * secondSlot);
 }
 
 fs::path temporaryDirectory() {
@@ -112,12 +177,47 @@ StateFile StateFile::create() {
 }
 
 std::optional<SharedState> StateFile::read() const {
-    const std::optional<std::string> text = readPrivateFile(path_);
-    if (!text) return std::nullopt;
-    return decodeState(*text);
+    const std::optional<std::string> record = readPrivateFile(path_);
+    if (!record) return std::nullopt;
+    std::optional<SlotContent> newest;
+    std::size_t newestAt = 0;
+    for (std::size_t offset = 0; offset < record->size(); offset += kSlotAlignment) {
+        const std::optional<SlotContent> copy = slotIn(std::string_view(*record).substr(offset));
+        if (copy && (!newest || copy->sequence > newest->sequence)) {
+            newest = copy;
+            newestAt = offset;
+        }
+        if (copy && offset > 0) secondSlot_ = offset;
+    }
+    if (!newest) return std::nullopt;
+    std::optional<SharedState> state = decodeState(newest->state);
+    if (!state) return std::nullopt;
+    sequence_ = newest->sequence;
+    if (newestAt > 0) secondSlot_ = newestAt;
+    return state;
 }
 
-DosError StateFile::write(const SharedState& state) const { return replacePrivateFile(path_, encodeState(state)); }
+DosError StateFile::write(const SharedState& state) const {
+    const std::uint64_t sequence = sequence_ + 1;
+    const std::string slot = slotOf(sequence, encodeState(state));
+    if (secondSlot_ == 0) {
+        const std::size_t longestGrowth = state.drives.size() * (kMaxDirectoryPath + 1);
+        secondSlot_ = (slot.size() + 2 * longestGrowth + kSlotAlignment) / kSlotAlignment * kSlotAlignment;
+    }
+    if (slot.size() > secondSlot_) return DosError::insufficientMemory;
+    const UniqueFd fd(::open(path_.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd) return fromErrno(errno, HostOperation::write);
+    const off_t offset = slotOffsetOf(sequence, secondSlot_);
+    std::string_view rest = slot;
+    while (!rest.empty()) {
+        const ssize_t written = ::pwrite(fd.get(), rest.data(), rest.size(), offset + static_cast<off_t>(slot.size() - rest.size()));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return fromErrno(written < 0 ? errno : ENOSPC, HostOperation::write);
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    sequence_ = sequence;
+    return DosError::none;
+}
 
 std::optional<std::string> readPrivateFile(const fs::path& path) {
     const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -3,6 +3,7 @@
 // current directory of every drive, and the private file that carries it from
 // one program of the run to the next. Internal to the DOS layer.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,11 +35,13 @@ struct SharedState {
 std::string encodeState(const SharedState& state);
 std::optional<SharedState> decodeState(std::string_view text);
 
-// The state record of a run on disk. Writes go to a temporary file that is
-// renamed over the record, so a reader never sees half of one. A record is
-// named "kavren-dos-PID-XXXXXX" after the process that made it (and removes
-// it when the run ends), its temporaries "kavren-dos-PID-XXXXXX.YYYYYY", so
-// that the records of killed runs can be told from those of live ones.
+// The state record of a run on disk. It holds the newest state and the one
+// before, and a write replaces the older in place, so a reader never sees
+// half of one, not even after a writer was killed in mid-write (the
+// programs of a run take turns, never writing at once). A record is named
+// "kavren-dos-PID-XXXXXX" after the process that made it (and removes it
+// when the run ends), the run's other files "kavren-dos-PID-XXXXXX.YYYYYY",
+// so that the records of killed runs can be told from those of live ones.
 class StateFile {
 public:
     // A new private record (mode 0600) of this process in $TMPDIR or /tmp.
@@ -48,11 +51,15 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::optional<SharedState> read() const;  // nothing when missing or damaged
+    // Replaces the older copy with `state`, as the successor of the copy this
+    // object last read or wrote.
     DosError write(const SharedState& state) const;
     void remove() const;
 
 private:
     std::filesystem::path path_;
+    mutable std::uint64_t sequence_ = 0;  // of the copy last read or written
+    mutable std::size_t secondSlot_ = 0;  // where the second copy goes; 0: not known yet
 };
 
 // A private file's whole text; nothing when it is missing or cannot be read.

@@ -15,6 +15,10 @@ namespace dos::detail {
 
 class HostHeldDirectory;
 
+// In a forked copy of a process that becomes another program: the staged
+// files it inherited are its parent's, never its own to remove on a signal.
+void forgetInheritedStagedFiles();
+
 class StagedBody {
 public:
     virtual ~StagedBody() = default;  // removes the temporary unless it was placed

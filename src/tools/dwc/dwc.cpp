@@ -24,4 +24,6 @@ int run(Program& program, const std::vector<std::string>& arguments) {
     return dos::exitSuccess;
 }
 
+int programMain(int argc, char** argv) { return runArchiver(argc, argv, kIdentity, run); }
+
 }  // namespace tools::dwc

@@ -3,4 +3,4 @@
 
 #include "tools/dwc/dwc.h"
 
-int main(int argc, char** argv) { return tools::runArchiver(argc, argv, tools::dwc::kIdentity, tools::dwc::run); }
+int main(int argc, char** argv) { return tools::dwc::programMain(argc, argv); }

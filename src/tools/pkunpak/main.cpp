@@ -2,4 +2,4 @@
 
 #include "tools/pkunpak/pkunpak.h"
 
-int main(int argc, char** argv) { return tools::runArchiver(argc, argv, tools::pkunpak::kIdentity, tools::pkunpak::run); }
+int main(int argc, char** argv) { return tools::pkunpak::programMain(argc, argv); }

@@ -45,4 +45,6 @@ int run(Program& program, const std::vector<std::string>& arguments) {
     return runCommand(program, line);
 }
 
+int programMain(int argc, char** argv) { return runArchiver(argc, argv, kIdentity, run); }
+
 }  // namespace tools::pkunpak

@@ -162,9 +162,9 @@ void complain(const std::string& programName, const std::string& message) {
 
 std::optional<LogFile> openLog(const BatchOptions& options, const std::string& programName, bool& failed) {
     if (!options.logFile) return std::nullopt;
-    dos::Result<LogFile> log = LogFile::open(*options.logFile);
-    if (log) return std::move(log.value);
-    complain(programName, "cannot open the log " + *options.logFile + ": " + dos::describe(log.error));
+    std::variant<LogFile, std::string> log = LogFile::open(*options.logFile);
+    if (LogFile* opened = std::get_if<LogFile>(&log)) return std::move(*opened);
+    complain(programName, "cannot open the log " + *options.logFile + ": " + std::get<std::string>(log));
     failed = true;
     return std::nullopt;
 }

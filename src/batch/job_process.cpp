@@ -18,7 +18,7 @@ char spareLetter(const dos::Session& session) {
 
 dos::PipedProcess start(const dos::Session& session, const JobLaunch& launch) {
     dos::ChildHome home{.slot = launch.slot, .drivesOf = &session, .driveCAs = 0, .driveAImage = launch.image,
-                        .environment = {std::string(kBatchJobVariable) + "=1"}};
+                        .substituteLetter = 0, .substituteRoot = {}, .environment = {std::string(kBatchJobVariable) + "=1"}};
     std::vector<std::string> arguments;
     if (launch.skipExisting) arguments.push_back("--skip-existing");
     std::string target = launch.target;

@@ -17,16 +17,16 @@ std::string withLineFeeds(std::string_view text) {
 
 }  // namespace
 
-dos::Result<LogFile> LogFile::open(std::string_view hostPath) {
-    dos::Result<dos::File> file = dos::openHostFileToAppend(hostPath);
-    if (!file) return file.error;
-    return LogFile(std::move(file.value));
+std::variant<LogFile, std::string> LogFile::open(std::string_view hostPath) {
+    dos::HostFileOpening opening = dos::openHostFileToAppend(hostPath);
+    if (!opening.file) return opening.problem;
+    return LogFile(std::move(*opening.file));
 }
 
 void LogFile::write(std::string_view text) {
     if (error_) return;
     if (const dos::DosError error = file_.write(withLineFeeds(text)); error != dos::DosError::none)
-        error_ = file_.diskFull() ? "Insufficient disk space" : dos::describe(error);
+        error_ = dos::hostWordsFor(error, file_.diskFull());
 }
 
 }  // namespace batch

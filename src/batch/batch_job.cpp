@@ -11,7 +11,7 @@ namespace batch {
 
 int runBatchJob(services::DosRunServices& services, const std::string& target, bool skipExisting,
                 const std::function<int(int)>& settle) {
-    const conversion::RunSettings settings{.target = target, .skipExisting = skipExisting, .stopAtBreak = true};
+    const conversion::RunSettings settings{.target = target, .skipExisting = skipExisting};
     conversion::ConversionState state;
     const int status =
         settle(services::runWithFailureReport(services, [&] { return conversion::runConversion(services, settings, state); }));

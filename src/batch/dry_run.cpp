@@ -12,7 +12,7 @@ DryRunCounts dryRun(dos::Session& session, const std::vector<std::string>& targe
     for (const std::string& target : targets) {
         output.line(target);
         for (const std::string& base : archivesIn(session, target)) {
-            if (skipExisting && conversion::isAlreadyConverted(services, target, base)) {
+            if (skipExisting && conversion::existingDwc(services, target, base).kind == conversion::ExistingDwc::Kind::holdsTheArcsMembers) {
                 output.line("    " + base + ".ARC skipped - " + base + ".DWC already holds every member of " + base + ".ARC");
                 ++counts.skipped;
             } else {

@@ -19,8 +19,10 @@ HostFolder readHostFolder(std::string_view hostPath) {
     struct stat info {};
     if (!fd || ::fstat(fd.get(), &info) != 0) {
         folder.problem = std::strerror(errno);
+        folder.isFolder = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
         return folder;
     }
+    folder.isFolder = true;
     folder.identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     UniqueFd listed(::dup(fd.get()));
     if (!listed) {

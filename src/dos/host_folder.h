@@ -27,6 +27,7 @@ struct HostFolder {
     std::vector<HostFolderEntry> entries;  // ordinary files and directories, hidden ones too, sorted by DOS name
     std::vector<std::string> names;        // every host name it holds, of any kind: what the rule for new files reads
     std::optional<std::string> problem;    // why it cannot be read ("Permission denied"); it then holds nothing
+    bool isFolder = false;                 // the path names a directory, readable or not
 };
 
 // The folder at `hostPath` (absolute, or relative to the host working

@@ -37,7 +37,7 @@ struct ChildHome {
     std::string driveAImage;             // the host path of an image file that is its drive A:
                                          // (DiskImageFile::path); empty: none
     char substituteLetter = 0;           // a drive over `substituteRoot`; 0: none
-    std::string substituteRoot;          // the host path of a directory
+    std::string substituteRoot;          // the host path of a directory (relative to the working directory, or absolute)
     std::vector<std::string> environment;  // "NAME=value" entries it gets besides the starter's
 };
 

@@ -49,6 +49,7 @@ TEST_F(HostFolders, ShowEveryEntryUnderTheNameADriveThereGivesIt) {
 
     const HostFolder read = readHostFolder(folder.string());
     ASSERT_FALSE(read.problem) << *read.problem;
+    EXPECT_TRUE(read.isFolder);
     EXPECT_EQ(read.identity, test::hostIdentity(folder));
     const std::map<std::string, std::string> expected{
         {"GAMES.ARC", "games.arc"},
@@ -90,6 +91,7 @@ TEST_F(HostFolders, ThatCannotBeReadSayWhyInTheHostsWords) {
         ASSERT_TRUE(read.problem);
         EXPECT_EQ(*read.problem, c.words);
         EXPECT_TRUE(read.entries.empty());
+        EXPECT_FALSE(read.isFolder);
     }
 }
 
@@ -101,6 +103,7 @@ TEST_F(HostFolders, ALockedFolderIsOneWithoutPermission) {
     fs::permissions(root() / "locked", fs::perms::owner_all);
     ASSERT_TRUE(locked.problem);
     EXPECT_EQ(*locked.problem, "Permission denied");
+    EXPECT_TRUE(locked.isFolder);
 }
 
 TEST_F(HostFolders, GiveTheHostNameOfAFileByTheRuleForNewFiles) {

@@ -4,9 +4,6 @@
 
 namespace batch {
 
-namespace {
-
-// LF line ends: a CR before an LF goes.
 std::string withLineFeeds(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -14,8 +11,6 @@ std::string withLineFeeds(std::string_view text) {
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
     return out;
 }
-
-}  // namespace
 
 std::variant<LogFile, std::string> LogFile::open(std::string_view hostPath) {
     dos::HostFileOpening opening = dos::openHostFileToAppend(hostPath);

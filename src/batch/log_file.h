@@ -31,4 +31,8 @@ private:
     std::optional<std::string> error_;
 };
 
+// LF line ends: a CR before an LF goes (the batch's own output, the
+// transcripts of its jobs with -v too).
+std::string withLineFeeds(std::string_view text);
+
 }  // namespace batch

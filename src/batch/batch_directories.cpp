@@ -17,6 +17,12 @@ namespace {
 
 bool isDosPathText(const std::string& text) { return text.size() >= 2 && dos::isAsciiLetter(text[0]) && text[1] == ':'; }
 
+// "A:\" is the target "A:": the run adds the backslash itself.
+std::string asTarget(std::string dosPath) {
+    if (dosPath.size() == 3 && dosPath[2] == '\\') dosPath.pop_back();
+    return dosPath;
+}
+
 // "bbs/" and "bbs" are one DIR, and so named.
 std::string withoutTrailingSlashes(std::string text) {
     while (text.size() > 1 && text.back() == '/') text.pop_back();
@@ -130,7 +136,7 @@ private:
         if (!hostFolder.empty()) return hostDirectory(hostFolder, hostFolder, dos::readHostFolder(hostFolder));
         // Inside an image drive of the batch: converted as it lies, at that directory alone.
         if (!firstTime(place.value.identity)) return;
-        BatchDirectory directory{place.value.dosPath, {}, place.value.dosPath, {}, {}};
+        BatchDirectory directory{place.value.dosPath, {}, asTarget(place.value.dosPath), {}, {}};
         const dos::Result<std::vector<dos::DirectoryEntry>> entries = session_.find(dos::joinPath(place.value.dosPath, "*.*"), true);
         if (entries) directory.archives = selectedAmong(entries.value, directory, nullptr);
         if (!directory.archives.empty()) found_.directories.push_back(std::move(directory));

@@ -160,7 +160,9 @@ private:
             if (std::any_of(report->archives.begin(), report->archives.end(), named)) continue;
             ArchiveRecord record = archive.record;
             record.status = ArchiveStatus::notConverted;
-            record.reason = report->listed ? "its run did not get to it" : "its directory could not be listed";
+            record.reason = report->status == dos::exitError ? "its run ended with a failure report"
+                            : report->listed                ? "its run did not get to it"
+                                                            : "its directory could not be listed";
             output_.failure(archiveLine(record, false)->text);
             summary_.add(record);
         }

@@ -15,6 +15,8 @@ namespace batch {
 
 namespace {
 
+constexpr std::size_t kLongestDosDirectory = 63;
+
 bool isDosPathText(const std::string& text) { return text.size() >= 2 && dos::isAsciiLetter(text[0]) && text[1] == ':'; }
 
 // "A:\" is the target "A:": the run adds the backslash itself.
@@ -129,9 +131,12 @@ private:
         std::string text = given;
         if (text.size() > 3 && text.back() == '\\') text.pop_back();  // "A:\ARCS\" names A:\ARCS
         if (!conversion::isPlainDosPath(text)) return unusable(given, "not a plain DOS path - no blanks , ; = + * ? or devices");
+        // DOS keeps 63 characters of a directory's path after "X:\": a longer one is reached by its host path.
+        if (text.size() > 3 + kLongestDosDirectory)
+            return unusable(given, "a DOS path longer than DOS allows - give the host path of that directory");
         const dos::Result<dos::ResolvedPath> place = session_.resolve(text);
         if (!place || !place.value.exists || !place.value.isDirectory || !place.value.deviceName.empty())
-            return unusable(given, place.error == dos::DosError::invalidDrive ? "no such drive" : "no such directory, or a path longer than DOS allows");
+            return unusable(given, place.error == dos::DosError::invalidDrive ? "no such drive" : "no such directory");
         const std::string hostFolder = session_.hostFolderText(place.value.dosPath);
         if (!hostFolder.empty()) return hostDirectory(hostFolder, hostFolder, dos::readHostFolder(hostFolder));
         // Inside an image drive of the batch: converted as it lies, at that directory alone.

@@ -196,7 +196,7 @@ private:
 
 std::optional<LogFile> openLog(const BatchOptions& options, const std::string& programName, bool& failed) {
     if (!options.logFile) return std::nullopt;
-    std::variant<LogFile, std::string> log = LogFile::open(*options.logFile);
+    std::variant<LogFile, std::string> log = LogFile::appendingTo(*options.logFile);
     if (LogFile* opened = std::get_if<LogFile>(&log)) return std::move(*opened);
     services::writeError(programName + ": cannot open the log " + *options.logFile + ": " + std::get<std::string>(log) + "\n");
     failed = true;

@@ -12,7 +12,7 @@ std::string withLineFeeds(std::string_view text) {
     return out;
 }
 
-std::variant<LogFile, std::string> LogFile::open(std::string_view hostPath) {
+std::variant<LogFile, std::string> LogFile::appendingTo(std::string_view hostPath) {
     dos::HostFileOpening opening = dos::openHostFileToAppend(hostPath);
     if (!opening.file) return opening.problem;
     return LogFile(std::move(*opening.file));

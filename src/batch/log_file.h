@@ -16,7 +16,7 @@ namespace batch {
 class LogFile {
 public:
     // The host's own words for its refusal when it cannot be opened.
-    [[nodiscard]] static std::variant<LogFile, std::string> open(std::string_view hostPath);
+    [[nodiscard]] static std::variant<LogFile, std::string> appendingTo(std::string_view hostPath);
     LogFile() = default;
 
     // Text with CR LF or LF line ends, written with LF.

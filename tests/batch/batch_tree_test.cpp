@@ -37,6 +37,13 @@ std::vector<std::string> lines(const std::string& text) {
 
 std::vector<std::string> planned(const testing_support::ProcessResult& dry) { return lines(dry.out); }
 
+// Eight levels of eight characters: a DOS path of 74 characters, more than DOS keeps.
+std::string longDosPath() {
+    std::string path = "U:";
+    for (int level = 0; level < 8; ++level) path += "\\LEVEL" + std::to_string(100 + level);
+    return path;
+}
+
 bool holds(const std::vector<std::string>& all, const std::string& line) {
     return std::find(all.begin(), all.end(), line) != all.end();
 }
@@ -247,7 +254,9 @@ TEST_F(BatchTree, ADirThatIsNoDirectoryOrImageIsAUsageErrorAndNothingIsDone) {
     } cases[] = {
         {"missing", "nosuch", "kavren: nosuch: no such directory or diskette image"},
         {"a file", "notes.txt", "kavren: notes.txt: neither a directory nor a diskette image: no FAT12 or FAT16 image"},
-        {"a DOS path that is none", "U:\\NOSUCH", "kavren: U:\\NOSUCH: no such directory, or a path longer than DOS allows"},
+        {"a DOS path that is none", "U:\\NOSUCH", "kavren: U:\\NOSUCH: no such directory"},
+        {"a DOS path longer than DOS allows", longDosPath(),
+         "kavren: " + longDosPath() + ": a DOS path longer than DOS allows - give the host path of that directory"},
         {"a DOS path that is not plain", "U:\\A B", "kavren: U:\\A B: not a plain DOS path"},
         {"a missing drive", "Q:\\ARCS", "kavren: Q:\\ARCS: no such drive"},
     };

@@ -233,6 +233,26 @@ TEST_F(ImageConversion, TheBatchFormConvertsAFolderOfImagesEachAsItsOwnDriveA) {
 // Ctrl-C while the second archive's DWC waits (the first one's DWC is in
 // the private copy by then), or a kill of the whole run: the image is byte
 // for byte as it was, and no copy is left beside it.
+// A DIR inside an image drive of the batch is converted where it lies, by its
+// DOS path, and named so; the dry run reads it the same way.
+TEST_F(ImageConversion, ADirectoryOfAnImageDriveIsConvertedWhereItLies) {
+    const fs::path image = makeDisk("disk.img", "fat12-1440k", {{"ARCS/ONE.ARC", kText}});
+    std::vector<std::string> arguments = driveA(image);
+    arguments.push_back("A:\\ARCS");
+    arguments.insert(arguments.begin(), "-n");
+    const testing_support::ProcessResult dry = ownRun(arguments);
+    EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
+    EXPECT_EQ(dosLines(dry.out).front(), "A:\\ARCS\\ONE.ARC -> ONE.DWC: would be converted") << dry.out;
+
+    arguments.erase(arguments.begin());
+    const testing_support::ProcessResult result = ownRun(arguments);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(dosLines(result.out).front().starts_with("A:\\ARCS\\ONE.ARC -> ONE.DWC: 2 member(s), ")) << result.out;
+    EXPECT_EQ(dwcInImage(image, "ARCS/ONE.DWC"), kText);
+    expectClean(image);
+    expectNoCopies();
+}
+
 // Ctrl-C or a signal that stops the run leaves the image as it was, and the
 // run says so: no DWC it reported copied is in it.
 TEST_F(ImageConversion, CtrlCOrAKillLeavesTheImageAsItWasAndSaysSo) {

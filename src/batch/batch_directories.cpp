@@ -196,9 +196,11 @@ private:
     }
 
     // How many ARC archives a directory and the directories below it hold
-    // (hidden ones too, links not followed): what a place not converted takes along.
+    // (hidden ones too, links not followed): what a place not converted takes
+    // along. A directory the walk reached, or one counted already, is counted where it lies.
     std::size_t archivesBelow(const std::string& path, const dos::HostFolder& folder) {
-        if (folder.problem) return 0;
+        if (folder.problem || (folder.identity && (seen_.count(*folder.identity) || !counted_.insert(*folder.identity).second)))
+            return 0;
         std::size_t archives = baseNamesAmong(listed(folder)).size();
         for (const dos::HostFolderEntry& found : folder.entries) {
             if (isHiddenArchive(found)) ++archives;
@@ -213,7 +215,8 @@ private:
     const dos::Session& session_;
     bool recursive_;
     BatchDirectories& found_;
-    std::set<dos::FileIdentity> seen_;
+    std::set<dos::FileIdentity> seen_;     // the directories walked
+    std::set<dos::FileIdentity> counted_;  // the directories whose archives a place passed over counts
     std::vector<std::pair<std::string, std::string>> links_;  // how each is named, its host path
 };
 

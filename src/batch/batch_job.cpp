@@ -96,9 +96,9 @@ int runBatchJob(services::DosRunServices& services, const std::string& target, b
             const auto recorded = [&](const conversion::ArchiveRun& run) { return run.baseName == baseName; };
             if (std::any_of(state.archives.begin(), state.archives.end(), recorded)) continue;
             ArchiveRecord record = recordOf(session, target, baseName);
-            record.status = ArchiveStatus::notConverted;
+            record.status = state.brokenOff ? ArchiveStatus::notStarted : ArchiveStatus::notConverted;
             record.dwcBytes = 0;
-            record.reason = unreachedReason(status, state);
+            record.reason = state.brokenOff ? "not started: the run was interrupted" : unreachedReason(status, state);
             report.archives.push_back(std::move(record));
         }
         report.notices = state.notices;

@@ -44,10 +44,25 @@ std::string transcriptHeader(const BatchDirectory& directory, const std::string&
 std::string refusal(const std::vector<std::string>& notices) {
     std::string text = notices.front().starts_with("OOPS - ") ? notices.front().substr(7) : notices.front();
     for (std::size_t i = 1; i < notices.size(); ++i) {
-        const std::string& more = notices[i];
-        text += " (" + more.substr(more.find_first_not_of(' ') == std::string::npos ? 0 : more.find_first_not_of(' ')) + ")";
+        const std::size_t words = notices[i].find_first_not_of(' ');
+        if (words != std::string::npos) text += " (" + notices[i].substr(words) + ")";
     }
     return text;
+}
+
+// An archive's line, on the stream it belongs to, and its count in the summary.
+void tell(BatchOutput& output, BatchSummary& summary, const ArchiveRecord& record, bool dryRun) {
+    if (const std::optional<BatchLine> line = archiveLine(record, dryRun)) {
+        if (line->failure) output.failure(line->text);
+        else output.line(line->text);
+    }
+    summary.add(record);
+}
+
+// Why an archive the walk found there and its job does not name was not converted.
+std::string unnamedReason(const JobReport& report) {
+    if (report.status == dos::exitError) return "its run ended with a failure report";
+    return report.listed ? "its run did not get to it" : "its directory could not be listed";
 }
 
 class Batch {
@@ -146,12 +161,8 @@ private:
             output_.failure(directory.shown + ": NOT converted - " + refusal(report->notices));
         for (ArchiveRecord& record : report->archives) {
             record.directory = placeIn(directory, "");
-            if (const std::optional<BatchLine> line = archiveLine(record, false)) {
-                if (line->failure) output_.failure(line->text);
-                else output_.line(line->text);
-            }
             if (record.status == ArchiveStatus::converted) ++converted_;
-            summary_.add(record);
+            tell(output_, summary_, record, false);
         }
         // An archive the walk found that the job does not name (its drive
         // could not be listed) was not converted either.
@@ -160,11 +171,8 @@ private:
             if (std::any_of(report->archives.begin(), report->archives.end(), named)) continue;
             ArchiveRecord record = archive.record;
             record.status = ArchiveStatus::notConverted;
-            record.reason = report->status == dos::exitError ? "its run ended with a failure report"
-                            : report->listed                ? "its run did not get to it"
-                                                            : "its directory could not be listed";
-            output_.failure(archiveLine(record, false)->text);
-            summary_.add(record);
+            record.reason = unnamedReason(*report);
+            tell(output_, summary_, record, false);
         }
         if (report->imagesLeftAsTheyWere)
             output_.failure(directory.shown + ": the image was left as it was - none of this run's DWCs are in it");
@@ -223,13 +231,7 @@ int dryRun(dos::Session& session, const BatchOptions& options, const BatchDirect
     passedOver(found, output, summary);
     for (const BatchDirectory& directory : found.directories) {
         summary.directoryDone();
-        for (const ArchiveRecord& record : dryRunOf(session, directory, options.skipExisting)) {
-            if (const std::optional<BatchLine> line = archiveLine(record, true)) {
-                if (line->failure) output.failure(line->text);
-                else output.line(line->text);
-            }
-            summary.add(record);
-        }
+        for (const ArchiveRecord& record : dryRunOf(session, directory, options.skipExisting)) tell(output, summary, record, true);
     }
     output.summary(summary.dryRunLines());
     if (output.logError()) return dos::exitError;

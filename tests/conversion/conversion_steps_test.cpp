@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,15 @@ TEST_F(ConversionSteps, ATargetThatCannotBeListedConvertsNothing) {
     EXPECT_TRUE(commandsFrom("FOO").empty());
     EXPECT_EQ(fake.printed.back(), "*** A:\\ARCS could not be listed - nothing converted");
     EXPECT_EQ(state.notices, Lines{"*** A:\\ARCS could not be listed - nothing converted"});
+    EXPECT_FALSE(fake.workDirectoryExists);
+    EXPECT_FALSE(state.brokenOff);
+
+    // A listing that a signal to stop the run cut short: the run was stopped there.
+    startAfresh();
+    fake.listingFails = true;
+    fake.stopSignalSent = SIGTERM;
+    EXPECT_EQ(run(), 128 + SIGTERM);
+    EXPECT_TRUE(state.brokenOff);
     EXPECT_FALSE(fake.workDirectoryExists);
 }
 

@@ -38,17 +38,17 @@ std::string usage(const std::string& name) {
            "\n"
            "Without a DIR, " + name + " asks for the directory to convert: a DOS path with\n"
            "its drive, such as Z:\\HOME\\ANN\\ARCS, or A: for a diskette. Given DIRs (host\n"
-           "paths, DOS paths with their drive, or diskette image files), it converts each\n"
-           "of them in turn and ends with one summary line. The ARC archives stay.\n"
+           "paths, DOS paths with a drive, diskette image files), it converts each, with\n"
+           "a line per archive, and sums up what it did and all it did not. ARCs stay.\n"
            "\n"
            "Options:\n"
-           "      --drive=X:=DIR   make host directory or image file DIR drive X: for this\n"
-           "                       run (repeatable)\n"
+           "      --drive=X:=DIR   make directory or image file DIR drive X: (repeatable)\n"
            "  -r, --recursive      convert every directory at or below each DIR\n"
-           "  -n, --dry-run        list what would be converted and what skipped\n"
-           "      --skip-existing  skip an ARC whose DWC beside it has exactly its members\n"
+           "  -n, --dry-run        list what would be converted, replaced or skipped\n"
+           "      --skip-existing  replace no DWC: skip one that has exactly its members\n"
            "  -j, --jobs=N         convert up to N directories at once (1 to 64)\n"
-           "      --log=FILE       append the whole transcript to FILE\n"
+           "      --log=FILE       append the DOS transcript and every line to FILE\n"
+           "  -v, --verbose        print each directory's DOS transcript too\n"
            "  -q, --quiet          print only what was not done and the summary\n"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
@@ -66,23 +66,29 @@ std::vector<dos::DriveMapping> driveMappings(const std::vector<batch::DriveArgum
 
 // A run on diskette images works on private copies of them (dos::ImageChanges):
 // they replace the images when the run ended by itself, converted or not,
-// and never after a failure report or Ctrl-C, so those leave every image
-// byte for byte as it was (as does a signal that ends kavren).
-// An image that cannot be put in place stays as it was, and the run says so.
-int keepingImageChanges(dos::Session& session, int status, const std::string& name) {
+// and never after a failure report, Ctrl-C or a signal that stops it, so
+// those leave every image byte for byte as it was, and the run says so of
+// each image it had changed: no line it printed then holds for the image
+// (as for a signal that ends kavren). An image that cannot be put in place
+// stays as it was, and the run says so.
+batch::SettledRun keepingImageChanges(dos::Session& session, int status, const std::string& name) {
     if ((status != dos::exitSuccess && status != dos::exitNotAllDone) || services::breakPending() ||
         services::anyCommandEndedByBreak()) {
-        return status;
+        const std::vector<std::string> left = session.leaveImagesAsTheyWere();
+        for (const std::string& image : left)
+            std::fprintf(stderr, "%s: the image %s was left as it was: none of this run's DWCs are in it\n", name.c_str(),
+                         image.c_str());
+        return {status, !left.empty()};
     }
     try {
         const std::vector<std::string> keptBeside = session.keepImageChanges();
         for (const std::string& line : keptBeside) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
-        if (!keptBeside.empty() && status == dos::exitSuccess) return dos::exitNotAllDone;
+        if (!keptBeside.empty() && status == dos::exitSuccess) return {dos::exitNotAllDone, false};
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
-        return dos::exitError;
+        return {dos::exitError, true};
     }
-    return status;
+    return {status, false};
 }
 
 int runInteractive(dos::Session& session) {
@@ -154,7 +160,7 @@ int main(int argc, char** argv) {
             std::fputs(dos::warningLines(session.brokenDriveLinks(), name).c_str(), stderr);
             return batch::runBatch(session, batch, name);
         }
-        return keepingImageChanges(session, runInteractive(session), name);
+        return keepingImageChanges(session, runInteractive(session), name).status;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
         return dos::exitError;

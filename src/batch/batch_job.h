@@ -1,8 +1,9 @@
 #pragma once
 // One directory of a batch, as a job process of the batch runs it: the run
 // of a typed target, with the target given, that stops at Ctrl-C, and then
-// reports its counts to the batch at the end of its output (job_report.h).
-// A job is kavren started by its batch as `kavren [--skip-existing] -- TARGET`
+// reports to the batch at the end of its output (job_report.h): one record
+// per archive of its listing, with the host names of its ARC and DWC. A job
+// is kavren started by its batch as `kavren [--skip-existing] -- TARGET`
 // with kBatchJobVariable set in its environment: a way in that no command
 // line of a user reaches.
 
@@ -17,10 +18,18 @@ namespace batch {
 // its own at once, so that nothing it starts sees it.
 inline constexpr const char* kBatchJobVariable = "KAVREN_BATCH_JOB";
 
+// What became of a run once its diskette images were seen to: its status,
+// and whether an image it changed was left as it was (none of its DWCs are
+// in it).
+struct SettledRun {
+    int status = 0;
+    bool imagesLeftAsTheyWere = false;
+};
+
 // Returns the run's exit status, as the report says it: the run's own, as
-// `settle` (what the job still does with the run's result, such as putting
-// its diskette image in place) makes it.
+// `settle` (what the job still does with the run's result: putting its
+// diskette image in place, or leaving it) makes it.
 int runBatchJob(services::DosRunServices& services, const std::string& target, bool skipExisting,
-                const std::function<int(int)>& settle);
+                const std::function<SettledRun(int)>& settle);
 
 }  // namespace batch

@@ -1,73 +1,81 @@
 #include "batch/batch_run.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "batch/batch_directories.h"
+#include "batch/batch_lines.h"
 #include "batch/batch_output.h"
+#include "batch/batch_summary.h"
 #include "batch/dry_run.h"
 #include "batch/job_process.h"
 #include "batch/job_report.h"
 #include "batch/log_file.h"
 #include "dos/exit_status.h"
+#include "options/option_parser.h"
 #include "services/console.h"
-#include "services/failure_report.h"
 #include "services/run_lock.h"
 
 namespace batch {
 
 namespace {
 
-// What the batch's directories came to, and its exit status so far.
-struct BatchTotals {
-    std::size_t converted = 0;
-    std::size_t notConverted = 0;
-    std::size_t skipped = 0;
-    std::size_t directories = 0;  // done, whatever the outcome
-    int status = dos::exitSuccess;
-    bool brokenOff = false;
-
-    // The worse of the two: 2 over 1 over 0.
-    void add(int directoryStatus) {
-        if (directoryStatus == dos::exitBreak) {
-            brokenOff = true;
-        } else if (directoryStatus != dos::exitSuccess) {
-            const int severity = directoryStatus == dos::exitNotAllDone ? dos::exitNotAllDone : dos::exitError;
-            if (severity > status) status = severity;
-        }
-    }
-};
-
-// One directory to convert, or one diskette image, converted as drive A: of
-// its job.
-struct BatchWork {
-    std::string name;            // what the batch's own lines call it: the DOS path, or the image as given
-    std::string target;          // the DOS path the job converts
-    std::string image;           // the host path of the job's drive A: (DiskImageFile::path), or empty
-};
-
 struct RunningJob {
-    std::string target;
+    const BatchDirectory* directory = nullptr;
     unsigned slot = 0;
-    bool image = false;  // a diskette image as the job's A:
     std::unique_ptr<JobProcess> process;
     std::string output;
 };
 
+// What a job's transcript is headed with in the log and with -v: which
+// directory its drive is.
+std::string transcriptHeader(const BatchDirectory& directory, const std::string& drive) {
+    if (!directory.image.empty()) return "Diskette image " + directory.shown + " as A:\r\n";
+    if (!directory.hostPath.empty()) return "Directory " + directory.shown + " as " + drive + "\r\n";
+    return "Directory " + directory.shown + "\r\n";
+}
+
+// Why a job's run refused to start, in one line: its notice ("OOPS - drive
+// C: is full - make room there and try again") and the indented line after
+// it (the host folder), as the batch says it.
+std::string refusal(const std::vector<std::string>& notices) {
+    std::string text = notices.front().starts_with("OOPS - ") ? notices.front().substr(7) : notices.front();
+    for (std::size_t i = 1; i < notices.size(); ++i) {
+        const std::size_t words = notices[i].find_first_not_of(' ');
+        if (words != std::string::npos) text += " (" + notices[i].substr(words) + ")";
+    }
+    return text;
+}
+
+// An archive's line, on the stream it belongs to, and its count in the summary.
+void tell(BatchOutput& output, BatchSummary& summary, const ArchiveRecord& record, bool dryRun) {
+    if (const std::optional<BatchLine> line = archiveLine(record, dryRun)) {
+        if (line->failure) output.failure(line->text);
+        else output.line(line->text);
+    }
+    summary.add(record);
+}
+
+// Why an archive the walk found there and its job does not name was not converted.
+std::string unnamedReason(const JobReport& report) {
+    if (report.status == dos::exitError) return "its run ended with a failure report";
+    return report.listed ? "its run did not get to it" : "its directory could not be listed";
+}
+
 class Batch {
 public:
-    Batch(dos::Session& session, const BatchOptions& options, BatchOutput& output)
-        : session_(session), options_(options), output_(output) {}
+    Batch(dos::Session& session, const BatchOptions& options, BatchOutput& output, BatchSummary& summary)
+        : session_(session), options_(options), output_(output), summary_(summary) {}
 
-    void run(const std::vector<std::string>& targets, const std::vector<DiskImageTarget>& images) {
-        for (const std::string& target : targets) targets_.push_back({target, target, {}});
-        for (const DiskImageTarget& image : images) targets_.push_back({image.given, "A:", image.image});
+    void run(const std::vector<BatchDirectory>& directories) {
+        directories_ = &directories;
         for (unsigned slot = options_.jobs; slot >= 1; --slot) freeSlots_.push_back(slot);
         showProgress();
-        while (next_ < targets_.size() || !running_.empty()) {
-            while (!stopping_ && !freeSlots_.empty() && next_ < targets_.size()) start(targets_[next_++]);
+        while (next_ < directories.size() || !running_.empty()) {
+            while (!stopping_ && !freeSlots_.empty() && next_ < directories.size()) start(directories[next_++]);
             if (running_.empty()) break;
             std::vector<JobProcess*> jobs;
             for (const auto& job : running_) jobs.push_back(job->process.get());
@@ -75,35 +83,57 @@ public:
             if (services::breakPending() && !stopping_) interruptJobs();
             collectOutput();
         }
+        // What Ctrl-C kept from starting.
+        for (; next_ < directories.size(); ++next_) archives(directories[next_].archives, "");
     }
 
-    BatchTotals& totals() { return totals_; }
+    bool brokenOff() const { return stopping_; }
+    int status() const { return status_; }
 
 private:
-    void start(const BatchWork& work) {
+    void start(const BatchDirectory& directory) {
         auto job = std::make_unique<RunningJob>();
-        job->target = work.name;
-        job->image = !work.image.empty();
+        job->directory = &directory;
         job->slot = freeSlots_.back();
         try {
             job->process = std::make_unique<JobProcess>(
-                session_, JobLaunch{.target = work.target, .image = work.image, .slot = job->slot, .skipExisting = options_.skipExisting});
+                session_, JobLaunch{.hostDirectory = directory.hostPath, .image = directory.image, .dosTarget = directory.dosTarget,
+                                    .slot = job->slot, .skipExisting = options_.skipExisting});
         } catch (const std::exception& error) {
-            output_.notice("*** " + work.name + " could not be converted - " + error.what());
-            if (work.image.empty()) totals_.notConverted += archivesIn(session_, work.target).size();
-            totals_.add(dos::exitError);
-            ++totals_.directories;
-            showProgress();
+            didNotRun(directory, std::string("its job could not start: ") + error.what());
             return;
         }
         freeSlots_.pop_back();
         running_.push_back(std::move(job));
     }
 
+    // A directory whose job did not run through: each archive the walk
+    // found there is named with the reason.
+    void didNotRun(const BatchDirectory& directory, const std::string& reason) {
+        output_.failure(directory.shown + ": NOT converted - " + reason);
+        archives(directory.archives, reason);
+        summary_.directoryDone();
+        worsen(dos::exitError);
+        ++done_;
+        showProgress();
+    }
+
+    // The walk's records of a directory's archives, not started (no reason)
+    // or not converted for the reason given.
+    void archives(const std::vector<SelectedArchive>& selected, const std::string& reason) {
+        for (const SelectedArchive& archive : selected) {
+            ArchiveRecord record = archive.record;
+            if (!reason.empty()) {
+                record.status = ArchiveStatus::notConverted;
+                record.reason = reason;
+            }
+            summary_.add(record);
+        }
+    }
+
     // The first Ctrl-C goes on to every job; none is started after it.
     void interruptJobs() {
         stopping_ = true;
-        totals_.brokenOff = true;
         for (const auto& job : running_) job->process->interrupt();
     }
 
@@ -121,108 +151,134 @@ private:
     }
 
     void finish(RunningJob& job, int exitStatus) {
+        const BatchDirectory& directory = *job.directory;
         std::optional<JobReport> report = takeJobReport(job.output);
-        ++totals_.directories;
-        // A job of an image says A:; the batch's reader is told which image that was.
-        const std::string header = job.image ? "Diskette image " + job.target + " as A:" : std::string();
-        const std::string transcript = header.empty() ? job.output : header + "\r\n" + job.output;
-        if (!report) {
-            std::vector<std::string> notices{"*** " + job.target + " - its job ended before it was done (status " +
-                                             std::to_string(exitStatus) + ")"};
-            output_.directoryDone(transcript + notices.front() + "\r\n", notices);
-            totals_.add(dos::exitError);
-        } else {
-            std::vector<std::string> notices = report->notices;
-            if (!notices.empty() && !header.empty()) notices.insert(notices.begin(), header);
-            output_.directoryDone(transcript, notices);
-            totals_.converted += report->converted;
-            totals_.notConverted += report->notConverted;
-            totals_.skipped += report->skipped;
-            totals_.add(report->status);
+        output_.transcript(transcriptHeader(directory, std::string(1, driveOfItsOwn(session_)) + ":") + job.output);
+        if (!report) return didNotRun(directory, "its job ended before it was done (status " + std::to_string(exitStatus) + ")");
+        summary_.directoryDone();
+        ++done_;
+        if (report->status == dos::exitError && !report->listed && !report->notices.empty())
+            output_.failure(directory.shown + ": NOT converted - " + refusal(report->notices));
+        for (ArchiveRecord& record : report->archives) {
+            record.directory = placeIn(directory, "");
+            if (record.status == ArchiveStatus::converted) ++converted_;
+            tell(output_, summary_, record, false);
         }
+        // An archive the walk found that the job does not name (its drive
+        // could not be listed) was not converted either.
+        for (const SelectedArchive& archive : directory.archives) {
+            const auto named = [&](const ArchiveRecord& record) { return record.arcName == archive.record.arcName; };
+            if (std::any_of(report->archives.begin(), report->archives.end(), named)) continue;
+            ArchiveRecord record = archive.record;
+            record.status = ArchiveStatus::notConverted;
+            record.reason = unnamedReason(*report);
+            tell(output_, summary_, record, false);
+        }
+        if (report->imagesLeftAsTheyWere)
+            output_.failure(directory.shown + ": the image was left as it was - none of this run's DWCs are in it");
+        if (report->status != dos::exitBreak && report->status != dos::exitSuccess) worsen(report->status);
         showProgress();
     }
 
-    void showProgress() { output_.progress(progressLine(totals_.directories, targets_.size(), totals_.converted)); }
+    // The worse of two statuses: 2 over 1 over 0 (a signal's is the batch's own).
+    void worsen(int directoryStatus) {
+        const int severity = directoryStatus == dos::exitNotAllDone ? dos::exitNotAllDone : dos::exitError;
+        if (severity > status_) status_ = severity;
+    }
+
+    void showProgress() { output_.progress(progressLine(done_, directories_ == nullptr ? 0 : directories_->size(), converted_)); }
 
     dos::Session& session_;
     const BatchOptions& options_;
     BatchOutput& output_;
-    std::vector<BatchWork> targets_;
+    BatchSummary& summary_;
+    const std::vector<BatchDirectory>* directories_ = nullptr;
     std::size_t next_ = 0;
+    std::size_t done_ = 0;
+    std::size_t converted_ = 0;
     std::vector<unsigned> freeSlots_;
     std::vector<std::unique_ptr<RunningJob>> running_;
     bool stopping_ = false;
-    BatchTotals totals_;
+    int status_ = dos::exitSuccess;
 };
-
-void complain(const std::string& programName, const std::string& message) {
-    std::fputs((programName + ": " + message + "\n").c_str(), stderr);
-}
 
 std::optional<LogFile> openLog(const BatchOptions& options, const std::string& programName, bool& failed) {
     if (!options.logFile) return std::nullopt;
-    dos::Result<LogFile> log = LogFile::open(*options.logFile);
-    if (log) return std::move(log.value);
-    complain(programName, "cannot open the log " + *options.logFile + ": " + dos::describe(log.error));
+    std::variant<LogFile, std::string> log = LogFile::appendingTo(*options.logFile);
+    if (LogFile* opened = std::get_if<LogFile>(&log)) return std::move(*opened);
+    services::writeError(programName + ": cannot open the log " + *options.logFile + ": " + std::get<std::string>(log) + "\n");
     failed = true;
     return std::nullopt;
 }
 
-int exitStatus(const BatchTotals& totals, const BatchOutput& output) {
-    // A signal sent to stop the batch (a closed output among them, even at its last line) is its end.
-    if (services::stopSignal() != 0) return dos::exitStatusOfSignal(services::stopSignal());
-    if (totals.brokenOff) return dos::exitBreak;
+Verbosity verbosityOf(const BatchOptions& options) {
+    if (options.quiet) return Verbosity::quiet;
+    return options.verbose ? Verbosity::verbose : Verbosity::normal;
+}
+
+// The lines of what the walk passed over, and their count in the summary.
+void passedOver(const BatchDirectories& found, BatchOutput& output, BatchSummary& summary) {
+    for (const PassedOver& place : found.passedOver) {
+        const BatchLine line = passedOverLine(place);
+        if (line.failure) output.failure(line.text);
+        else output.line(line.text);
+        summary.add(place);
+    }
+}
+
+int dryRun(dos::Session& session, const BatchOptions& options, const BatchDirectories& found, BatchOutput& output) {
+    BatchSummary summary;
+    passedOver(found, output, summary);
+    for (const BatchDirectory& directory : found.directories) {
+        summary.directoryDone();
+        for (const ArchiveRecord& record : dryRunOf(session, directory, options.skipExisting)) tell(output, summary, record, true);
+    }
+    output.summary(summary.dryRunLines());
     if (output.logError()) return dos::exitError;
-    return totals.status;
+    return summary.anyNotConverted() ? dos::exitNotAllDone : dos::exitSuccess;
 }
 
 }  // namespace
 
 int runBatch(dos::Session& session, const BatchOptions& options, const std::string& programName) {
     const services::Console console;  // catches Ctrl-C from here on
+    const BatchDirectories found = findBatchDirectories(session, options.directories, options.recursive);
+    // A DIR that names nothing to convert is a usage error: nothing is done.
+    if (!found.unusable.empty()) {
+        std::string lines;
+        for (std::size_t i = 0; i + 1 < found.unusable.size(); ++i)
+            lines += programName + ": " + found.unusable[i].given + ": " + found.unusable[i].why + "\n";
+        const UnusableDirectory& last = found.unusable.back();
+        services::writeError(lines + options::usageErrorLines(programName, last.given + ": " + last.why));
+        return dos::exitError;
+    }
     bool logFailed = false;
     std::optional<LogFile> log = openLog(options, programName, logFailed);
     if (logFailed) return dos::exitError;
-    BatchOutput output(options.quiet, !console.modes().outputRedirected, std::move(log));
+    BatchOutput output(programName, verbosityOf(options), !console.modes().outputRedirected, std::move(log));
+    if (options.dryRun) return dryRun(session, options, found, output);
 
     // Held to the end; a dry run changes nothing and needs none.
-    const std::optional<dos::HomeLock> lock = options.dryRun ? std::nullopt : services::takeRunLock();
-    if (!options.dryRun) {
-        if (!lock) {
-            output.line("");
-            output.notice("OOPS - another kavren run is using this DOS home - try again when it ends");
-            return dos::exitError;
-        }
-        for (const std::string& line : services::removeRecordsOfDeadRuns(*lock)) output.line(line);
+    const std::optional<dos::HomeLock> lock = services::takeRunLock();
+    if (!lock) {
+        output.failure("another kavren run is using this DOS home - try again when it ends");
+        return dos::exitError;
     }
+    for (const std::string& line : services::removeRecordsOfDeadRuns(*lock)) output.line(line);
 
-    const BatchDirectories directories = findBatchDirectories(session, options.directories, options.recursive);
-    BatchTotals unlisted;
-    for (const UnlistedDirectory& directory : directories.unlisted) {
-        if (directory.notPlain) output.notice("OOPS - Retry - not a plain DOS path - no blanks , ; = + * ? or devices!");
-        if (!directory.problem.empty()) output.notice("*** " + directory.given + " is " + directory.problem);
-        output.notice("*** " + directory.given + " could not be listed - nothing converted");
-        unlisted.add(dos::exitNotAllDone);
-        ++unlisted.directories;
-    }
-    if (options.dryRun) {
-        // A dry run reads only what this run's drives show: an image is no drive of it.
-        for (const DiskImageTarget& image : directories.images)
-            output.notice("*** " + image.given + " is a diskette image - a dry run does not look inside");
-        const DryRunCounts counts = dryRun(session, directories.targets, options.skipExisting, output);
-        output.summary(dryRunSummaryLine(counts, directories.targets.size() + directories.images.size() + unlisted.directories));
-        return output.logError() ? dos::exitError : unlisted.status;
-    }
+    BatchSummary summary;
+    passedOver(found, output, summary);
+    Batch batch(session, options, output, summary);
+    batch.run(found.directories);
+    output.summary(summary.lines(batch.brokenOff()));
+    if (output.logError())
+        services::writeError(programName + ": cannot write the log " + *options.logFile + ": " + *output.logError() + "\n");
 
-    Batch batch(session, options, output);
-    batch.run(directories.targets, directories.images);
-    BatchTotals& totals = batch.totals();
-    totals.directories += unlisted.directories;
-    totals.add(unlisted.status);
-    output.summary(summaryLine(totals.converted, totals.notConverted, totals.skipped, totals.directories));
-    if (output.logError()) complain(programName, "cannot write the log " + *options.logFile + ": " + *output.logError());
-    return exitStatus(totals, output);
+    // A signal sent to stop the batch (a closed output among them, even at its last line) is its end.
+    if (services::stopSignal() != 0) return dos::exitStatusOfSignal(services::stopSignal());
+    if (batch.brokenOff()) return dos::exitBreak;
+    if (output.logError() || batch.status() == dos::exitError) return dos::exitError;
+    return summary.anyNotConverted() || batch.status() != dos::exitSuccess ? dos::exitNotAllDone : dos::exitSuccess;
 }
 
 }  // namespace batch

@@ -1,7 +1,11 @@
 #pragma once
-// The batch form, kavren [options] DIR...: every directory converted by the
-// same run as a typed target, one job process per directory (batch_job.h),
-// up to -j of them at once. Each job runs in a DOS home of its own inside the
+// The batch form, kavren [options] DIR...: every directory the walk finds
+// (batch_directories.h) converted by the same run as a typed target, as the
+// root of a drive of its own, one job process per directory (batch_job.h),
+// up to -j of them at once; what each job reports of its archives is told
+// one line per archive (batch_lines.h) and summed up (batch_summary.h). A DIR
+// that names nothing to convert is a usage error, found before anything is
+// done. Each job runs in a DOS home of its own inside the
 // batch's home (jobs/1, jobs/2, ...: one per job slot, made on first use and
 // kept like the home itself), so its work directory C:\ABCD1234, its scratch
 // files, its DOS state and its home's lock are its own while the command
@@ -12,7 +16,8 @@
 // Ctrl-C: the first one is passed to the running jobs, which end their
 // running commands as a typed run does and then stop before their next
 // archive, putting everything back (location, work directory); no new job is
-// started. The batch then prints what they did and the summary and ends with
+// started. The batch then prints what they did, naming what they broke off
+// as interrupted and what was not started, and the summary, and ends with
 // 130. A later Ctrl-C changes nothing, so that the jobs can clean up.
 
 #include <string>
@@ -23,9 +28,10 @@
 namespace batch {
 
 // Returns the exit status: 0 when every archive was converted or skipped, 1
-// when some were not or a directory could not be listed, 2 when a job ended
-// with a failure report or refused to start (or the batch could not start:
-// another run holds the home), 130 after Ctrl-C.
+// when something that holds ARC archives was not converted, 2 when a job
+// ended with a failure report or refused to start, or the batch could not
+// start (a usage error, a log that cannot be opened, another run holds the
+// home), 130 after Ctrl-C, 128 + N after a signal N that stops it.
 int runBatch(dos::Session& session, const BatchOptions& options, const std::string& programName);
 
 }  // namespace batch

@@ -1,29 +1,24 @@
 #pragma once
-// kavren --dry-run DIR...: what a batch would convert and what it would skip,
-// changing nothing: no command runs, no file is written, not even the
-// scratch file; the archives are only read, for --skip-existing's check. It
-// names exactly what the run will try: the run's own selection
-// (conversion/archive_selector.h) over the entries its listing shows, in
-// their order, and the run's own check of an archive already converted.
+// kavren --dry-run DIR...: what a batch would do with each archive of a
+// directory, changing nothing: no command runs, no file is written, not even
+// the scratch file; the archives are only read, for --skip-existing's check.
+// It names exactly what the run will try (the walk's selection, which is the
+// run's, batch_directories.h) and asks the run's own question of a DWC that
+// stands there already (conversion/archive_converter.h existingDwc): the
+// directory is read as the root of a drive of its own, as its job would
+// convert it, so that the question has an answer at any depth.
 
-#include <cstddef>
-#include <string>
 #include <vector>
 
-#include "batch/batch_output.h"
+#include "batch/archive_record.h"
+#include "batch/batch_directories.h"
 #include "dos/session.h"
 
 namespace batch {
 
-struct DryRunCounts {
-    std::size_t toConvert = 0;
-    std::size_t skipped = 0;
-};
-
-// For each directory its line, then one indented line per ARC archive.
-DryRunCounts dryRun(dos::Session& session, const std::vector<std::string>& targets, bool skipExisting, BatchOutput& output);
-
-// "Dry run: N archive(s) would be converted, K skipped, in D director(y/ies) - nothing changed"
-std::string dryRunSummaryLine(const DryRunCounts& counts, std::size_t directories);
+// One record per archive of the directory: to convert (replacing a DWC that
+// stands there), skipped, or in the way; or, when the directory cannot be
+// read so, not converted with the reason.
+std::vector<ArchiveRecord> dryRunOf(dos::Session& session, const BatchDirectory& directory, bool skipExisting);
 
 }  // namespace batch

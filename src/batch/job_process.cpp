@@ -18,15 +18,26 @@ char spareLetter(const dos::Session& session) {
 
 dos::PipedProcess start(const dos::Session& session, const JobLaunch& launch) {
     dos::ChildHome home{.slot = launch.slot, .drivesOf = &session, .driveCAs = 0, .driveAImage = launch.image,
+                        .substituteLetter = 0, .substituteRoot = {},
                         .environment = {std::string(kBatchJobVariable) + "=1"}};
+    std::string target;
+    if (!launch.hostDirectory.empty()) {
+        home.substituteLetter = driveOfItsOwn(session);
+        home.substituteRoot = launch.hostDirectory;
+        if (home.substituteLetter == 0) throw std::runtime_error("no drive letter left for a drive of its own");
+        target = std::string(1, home.substituteLetter) + ":";
+    } else if (!launch.image.empty()) {
+        target = "A:";
+    } else {
+        target = launch.dosTarget;
+        if (target[0] == 'C') {
+            home.driveCAs = spareLetter(session);
+            if (home.driveCAs == 0) throw std::runtime_error("no drive letter left for drive C:");
+            target[0] = home.driveCAs;
+        }
+    }
     std::vector<std::string> arguments;
     if (launch.skipExisting) arguments.push_back("--skip-existing");
-    std::string target = launch.target;
-    if (target[0] == 'C') {
-        home.driveCAs = spareLetter(session);
-        if (home.driveCAs == 0) throw std::runtime_error("no drive letter left for drive C:");
-        target[0] = home.driveCAs;
-    }
     arguments.push_back("--");
     arguments.push_back(target);
     return dos::PipedProcess("kavren", arguments, home);
@@ -40,6 +51,12 @@ void waitForJobs(const std::vector<JobProcess*>& jobs, const std::function<bool(
     std::vector<dos::PipedProcess*> processes;
     for (JobProcess* job : jobs) processes.push_back(&job->process_);
     dos::waitForOutput(processes, interrupted);
+}
+
+char driveOfItsOwn(const dos::Session& session) {
+    for (char letter = 'D'; letter <= 'Z'; ++letter)
+        if (!session.driveExists(letter)) return letter;
+    return 0;
 }
 
 }  // namespace batch

@@ -10,22 +10,91 @@ namespace {
 // "\x1e" (the record separator) leads the report's first line.
 constexpr std::string_view kMarker = "\x1ekavren-job-report\n";
 
-std::size_t number(std::string_view text) {
-    std::size_t value = 0;
+// Fields are separated by tabs; a backslash, tab, LF or CR in one is escaped.
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return out;
+}
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = line.find('\t', start);
+        parts.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+        if (tab == std::string_view::npos) return parts;
+        start = tab + 1;
+    }
+}
+
+template <typename Number>
+Number number(std::string_view text) {
+    Number value{};
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
+}
+
+std::string encodeRecord(const ArchiveRecord& record) {
+    const std::string fieldsOf[] = {escaped(record.arcName),
+                                    escaped(record.dwcName),
+                                    std::to_string(static_cast<int>(record.status)),
+                                    escaped(record.reason),
+                                    std::to_string(record.members),
+                                    std::to_string(record.arcBytes),
+                                    std::to_string(record.dwcBytes),
+                                    std::to_string(static_cast<long long>(record.seconds * 1e6)),
+                                    record.replaced ? "1" : "0"};
+    std::string line = "archive";
+    for (const std::string& field : fieldsOf) line += "\t" + field;
+    return line;
+}
+
+std::optional<ArchiveRecord> decodeRecord(std::string_view line) {
+    const std::vector<std::string_view> parts = fields(line);
+    if (parts.size() != 10) return std::nullopt;
+    ArchiveRecord record;
+    record.arcName = unescaped(parts[1]);
+    record.dwcName = unescaped(parts[2]);
+    record.status = static_cast<ArchiveStatus>(number<int>(parts[3]));
+    record.reason = unescaped(parts[4]);
+    record.members = number<std::size_t>(parts[5]);
+    record.arcBytes = number<std::uint64_t>(parts[6]);
+    record.dwcBytes = number<std::uint64_t>(parts[7]);
+    record.seconds = static_cast<double>(number<long long>(parts[8])) / 1e6;
+    record.replaced = parts[9] == "1";
+    return record;
 }
 
 }  // namespace
 
 std::string encodeJobReport(const JobReport& report) {
     std::string text(kMarker);
-    text += "status " + std::to_string(report.status) + "\n";
-    text += std::string("listed ") + (report.listed ? "1" : "0") + "\n";
-    text += "converted " + std::to_string(report.converted) + "\n";
-    text += "not-converted " + std::to_string(report.notConverted) + "\n";
-    text += "skipped " + std::to_string(report.skipped) + "\n";
-    for (const std::string& notice : report.notices) text += "notice " + notice + "\n";
+    text += "status\t" + std::to_string(report.status) + "\n";
+    text += std::string("listed\t") + (report.listed ? "1" : "0") + "\n";
+    text += std::string("images-left\t") + (report.imagesLeftAsTheyWere ? "1" : "0") + "\n";
+    for (const ArchiveRecord& record : report.archives) text += encodeRecord(record) + "\n";
+    for (const std::string& notice : report.notices) text += "notice\t" + escaped(notice) + "\n";
     return text;
 }
 
@@ -38,15 +107,16 @@ std::optional<JobReport> takeJobReport(std::string& output) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        const std::size_t blank = line.find(' ');
-        const std::string_view key = line.substr(0, blank);
-        const std::string_view value = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
-        if (key == "status") report.status = static_cast<int>(number(value));
+        const std::size_t tab = line.find('\t');
+        const std::string_view key = line.substr(0, tab);
+        const std::string_view value = tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
+        if (key == "status") report.status = number<int>(value);
         else if (key == "listed") report.listed = value == "1";
-        else if (key == "converted") report.converted = number(value);
-        else if (key == "not-converted") report.notConverted = number(value);
-        else if (key == "skipped") report.skipped = number(value);
-        else if (key == "notice") report.notices.emplace_back(value);
+        else if (key == "images-left") report.imagesLeftAsTheyWere = value == "1";
+        else if (key == "notice") report.notices.push_back(unescaped(value));
+        else if (key == "archive") {
+            if (std::optional<ArchiveRecord> record = decodeRecord(line)) report.archives.push_back(std::move(*record));
+        }
     }
     output.erase(start);
     return report;

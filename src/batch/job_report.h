@@ -1,24 +1,26 @@
 #pragma once
-// What a job of a batch tells the batch when its directory is done: the
-// counts of its archives and the lines that said what was not done. The job
-// writes it after its last command has ended, as the end of its output,
-// behind a line of its own that no program's output begins with (a control
-// character leads it); the batch takes it off before the transcript is shown.
+// What a job of a batch tells the batch when its directory is done: its
+// status, one record per archive of its listing (archive_record.h), and the
+// lines that said why its run did not start. The job writes it after its
+// last command has ended, as the end of its output, behind a line of its
+// own that no program's output begins with (a control character leads it);
+// the batch takes it off before the transcript is shown. Host names may hold
+// any byte but NUL: the fields are escaped so that each record is one line.
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "batch/archive_record.h"
+
 namespace batch {
 
 struct JobReport {
-    int status = 0;                    // the job's exit status
-    bool listed = false;               // its target was listed
-    std::size_t converted = 0;
-    std::size_t notConverted = 0;
-    std::size_t skipped = 0;
-    std::vector<std::string> notices;  // as printed, in order
+    int status = 0;                     // the job's exit status
+    bool listed = false;                // its target was listed
+    bool imagesLeftAsTheyWere = false;  // its diskette image kept none of its changes
+    std::vector<ArchiveRecord> archives;
+    std::vector<std::string> notices;   // the lines that said why its run did not start or list, as printed
 };
 
 std::string encodeJobReport(const JobReport& report);

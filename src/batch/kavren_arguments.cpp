@@ -8,7 +8,7 @@ namespace batch {
 
 namespace {
 
-enum Option : std::size_t { help = options::kHelp, version = options::kVersion, drive, recursive, dryRun, skipExisting, jobs, log, quiet };
+enum Option : std::size_t { help = options::kHelp, version = options::kVersion, drive, recursive, dryRun, skipExisting, jobs, log, quiet, verbose };
 
 constexpr options::OptionSpec kOptions[] = {
     options::kHelpOption,
@@ -20,6 +20,7 @@ constexpr options::OptionSpec kOptions[] = {
     {"jobs", 'j', options::Argument::required},
     {"log", 0, options::Argument::required},
     {"quiet", 'q'},
+    {"verbose", 'v'},
 };
 
 unsigned jobCount(const std::string& text) {
@@ -58,13 +59,15 @@ KavrenArguments read(const std::vector<std::string>& words) {
                 batch.logFile = *option.value;
                 break;
             case quiet: batch.quiet = true; break;
+            case verbose: batch.verbose = true; break;
             default: break;
         }
     }
+    if (batch.quiet && batch.verbose) throw options::UsageError("options '--quiet' and '--verbose' exclude each other");
     batch.directories = parsed.operands;
     // The batch options mean nothing without a directory to convert.
     const bool anyBatchOption =
-        batch.recursive || batch.dryRun || batch.skipExisting || batch.quiet || batch.jobs != 1 || batch.logFile;
+        batch.recursive || batch.dryRun || batch.skipExisting || batch.quiet || batch.verbose || batch.jobs != 1 || batch.logFile;
     if (batch.directories.empty() && anyBatchOption) throw options::UsageError("the batch options need at least one DIR");
     return result;
 }

@@ -22,6 +22,7 @@ struct BatchOptions {
     bool dryRun = false;
     bool skipExisting = false;
     bool quiet = false;
+    bool verbose = false;  // the DOS transcript of each directory too
     unsigned jobs = 1;
     std::optional<std::string> logFile;  // a host path
 };

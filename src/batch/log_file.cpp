@@ -4,9 +4,6 @@
 
 namespace batch {
 
-namespace {
-
-// LF line ends: a CR before an LF goes.
 std::string withLineFeeds(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -15,18 +12,16 @@ std::string withLineFeeds(std::string_view text) {
     return out;
 }
 
-}  // namespace
-
-dos::Result<LogFile> LogFile::open(std::string_view hostPath) {
-    dos::Result<dos::File> file = dos::openHostFileToAppend(hostPath);
-    if (!file) return file.error;
-    return LogFile(std::move(file.value));
+std::variant<LogFile, std::string> LogFile::appendingTo(std::string_view hostPath) {
+    dos::HostFileOpening opening = dos::openHostFileToAppend(hostPath);
+    if (!opening.file) return opening.problem;
+    return LogFile(std::move(*opening.file));
 }
 
 void LogFile::write(std::string_view text) {
     if (error_) return;
     if (const dos::DosError error = file_.write(withLineFeeds(text)); error != dos::DosError::none)
-        error_ = file_.diskFull() ? "Insufficient disk space" : dos::describe(error);
+        error_ = dos::hostWordsFor(error, file_.diskFull());
 }
 
 }  // namespace batch

@@ -7,22 +7,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "dos/file.h"
-#include "dos/result.h"
 
 namespace batch {
 
 class LogFile {
 public:
-    // The DOS error of the host's refusal when it cannot be opened.
-    [[nodiscard]] static dos::Result<LogFile> open(std::string_view hostPath);
+    // The host's own words for its refusal when it cannot be opened.
+    [[nodiscard]] static std::variant<LogFile, std::string> appendingTo(std::string_view hostPath);
     LogFile() = default;
 
     // Text with CR LF or LF line ends, written with LF.
     void write(std::string_view text);
 
-    // The first failed write, in one line ("Insufficient disk space"); nothing while it is fine.
+    // The first failed write, in the host's words ("No space left on device"); nothing while it is fine.
     const std::optional<std::string>& error() const { return error_; }
 
 private:
@@ -30,5 +30,9 @@ private:
     dos::File file_;
     std::optional<std::string> error_;
 };
+
+// LF line ends: a CR before an LF goes (the batch's own output, the
+// transcripts of its jobs with -v too).
+std::string withLineFeeds(std::string_view text);
 
 }  // namespace batch

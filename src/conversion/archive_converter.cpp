@@ -19,7 +19,10 @@ bool isSafeBaseName(std::string_view baseName) {
 }
 
 ArchiveOutcome notConverted(services::RunServices& services, const std::string& baseName, std::string_view reason) {
-    ArchiveOutcome outcome{ArchiveResult::notConverted, {"*** " + baseName + " NOT converted - " + std::string(reason)}, false};
+    ArchiveOutcome outcome;
+    outcome.result = ArchiveResult::notConverted;
+    outcome.failure = reason;
+    outcome.notice = {"*** " + baseName + " NOT converted - " + outcome.failure};
     services.printLine("");
     services.printLine(outcome.notice.front());
     return outcome;
@@ -55,8 +58,10 @@ int runStepCommand(services::RunServices& services, const PlanStep& step) {
     return services.runCommand(step.subject);
 }
 
-// Carries out one step; what it came to when it failed.
-std::optional<ArchiveOutcome> take(services::RunServices& services, const PlanStep& step, const std::string& baseName) {
+// Carries out one step; what it came to when it failed. The check of the new
+// DWC tells how many members it holds.
+std::optional<ArchiveOutcome> take(services::RunServices& services, const PlanStep& step, const std::string& baseName,
+                                   std::size_t& members) {
     switch (step.kind) {
         case StepKind::unpack:
         case StepKind::command:
@@ -70,15 +75,19 @@ std::optional<ArchiveOutcome> take(services::RunServices& services, const PlanSt
                 return outcome;
             }
             return std::nullopt;
-        case StepKind::verify:
-            if (const std::optional<std::string> difference = services.differenceFromArc(step.against, step.subject)) {
+        case StepKind::verify: {
+            const services::ArchiveCheck check = services.checkAgainstArc(step.against, step.subject);
+            if (check.difference) {
                 emptyWorkDirectory(services);
                 ArchiveOutcome outcome = notConverted(services, baseName, step.name + " failed");
-                explain(services, outcome, *difference);
+                outcome.difference = *check.difference;
+                explain(services, outcome, outcome.difference);
                 outcome.endedByBreak = services.breakPending();
                 return outcome;
             }
+            members = check.members;
             return std::nullopt;
+        }
         case StepKind::deleteNew:
             services.deleteMatching(step.subject);
             return std::nullopt;
@@ -100,20 +109,25 @@ std::string_view describe(UnpackFailure failure) {
 
 ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, const std::string& baseName) {
     if (!isSafeBaseName(baseName)) return notConverted(services, baseName, "not a valid DOS name");
+    ArchiveOutcome converted;
+    converted.replacedExisting = services.anyMatching(std::string(target) + "\\" + baseName + ".DWC");
     for (const PlanStep& step : conversionPlan(target, baseName)) {
         if (!step.progress.empty()) {
             services.printLine("");
             services.printLine(step.progress);
         }
-        if (std::optional<ArchiveOutcome> failed = take(services, step, baseName)) return *failed;
+        if (std::optional<ArchiveOutcome> failed = take(services, step, baseName, converted.members)) return *failed;
     }
-    return {};
+    return converted;
 }
 
-bool isAlreadyConverted(services::RunServices& services, std::string_view target, const std::string& baseName) {
-    if (!isSafeBaseName(baseName)) return false;
+ExistingDwc existingDwc(services::RunServices& services, std::string_view target, const std::string& baseName) {
+    if (!isSafeBaseName(baseName)) return {};
     const std::string base = std::string(target) + "\\" + baseName;
-    return services.anyMatching(base + ".DWC") && !services.differenceFromArc(base + ".ARC", base + ".DWC");
+    if (!services.anyMatching(base + ".DWC")) return {};
+    const services::ArchiveCheck check = services.checkAgainstArc(base + ".ARC", base + ".DWC");
+    if (check.difference) return {ExistingDwc::Kind::other, *check.difference, 0};
+    return {ExistingDwc::Kind::holdsTheArcsMembers, {}, check.members};
 }
 
 }  // namespace conversion

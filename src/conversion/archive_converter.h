@@ -6,8 +6,11 @@
 // then the new archive leaves the work directory. A step or a check that
 // fails stops that archive before anything reaches the target, and the work
 // directory is emptied; a failed unpack carries the reason the unpacker
-// gave, if any.
+// gave, if any. The outcome carries the facts of the archive that both faces
+// tell: the typed run its lines, the batch its record of the archive.
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +19,10 @@
 
 namespace conversion {
 
-enum class ArchiveResult { converted, notConverted, skipped };
+// skipped: its DWC already held its members (--skip-existing); inTheWay: a
+// file of its DWC's name that holds anything else stood there, and was left
+// as it was (--skip-existing); notStarted: the run stopped before it.
+enum class ArchiveResult { converted, notConverted, skipped, inTheWay, notStarted };
 
 // Why the unpack failed, when the unpacker said: PKUNPAK tells it by its
 // exit status (its --help lists them).
@@ -28,16 +34,28 @@ std::string_view describe(UnpackFailure failure);
 struct ArchiveOutcome {
     ArchiveResult result = ArchiveResult::converted;
     std::vector<std::string> notice;  // the lines that said why it was not converted
-    bool endedByBreak = false;        // Ctrl-C ended the step that failed
+    bool endedByBreak = false;        // Ctrl-C (or a signal that stops the run) ended the step that failed
     UnpackFailure unpackFailure = UnpackFailure::none;
+    std::string failure;              // what the NOT converted line says: "UNarcing failed", "not a valid DOS name"
+    std::string difference;           // what the check found between the DWC and its ARC, when that failed it
+    std::size_t members = 0;          // converted or skipped: how many members its DWC holds
+    bool replacedExisting = false;    // converted: a DWC of its name stood in the target before, and was replaced
+    std::chrono::duration<double> took{};  // from its first step to its last (archive_selector.h)
 };
 
 ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, const std::string& baseName);
 
-// True when the target already holds BASE.DWC beside BASE.ARC and it holds
-// exactly the ARC's members (the check made before every copy): converting
-// it again would give the same archive. The run's --skip-existing and the
-// batch's dry run ask this same question.
-bool isAlreadyConverted(services::RunServices& services, std::string_view target, const std::string& baseName);
+// What stands in the target under the DWC name of BASE.ARC: nothing, a DWC
+// that holds exactly the ARC's members (the check made before every copy:
+// converting it again would give the same archive), or anything else, with
+// what differs. The run's --skip-existing and the batch's dry run ask this
+// same question.
+struct ExistingDwc {
+    enum class Kind { none, holdsTheArcsMembers, other };
+    Kind kind = Kind::none;
+    std::string difference;  // other: what differs
+    std::size_t members = 0; // holdsTheArcsMembers: how many
+};
+ExistingDwc existingDwc(services::RunServices& services, std::string_view target, const std::string& baseName);
 
 }  // namespace conversion

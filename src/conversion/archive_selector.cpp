@@ -6,17 +6,46 @@ namespace conversion {
 
 namespace {
 
-void record(ConversionState& state, const RunSettings& settings, const ArchiveOutcome& outcome) {
+void record(ConversionState& state, const std::string& baseName, const ArchiveOutcome& outcome) {
     switch (outcome.result) {
         case ArchiveResult::converted: ++state.converted; break;
         case ArchiveResult::skipped: ++state.skipped; break;
         case ArchiveResult::notConverted:
-            state.notConverted.push_back(state.baseName);
+        case ArchiveResult::inTheWay:
+            state.notConverted.push_back(baseName);
             state.notices.insert(state.notices.end(), outcome.notice.begin(), outcome.notice.end());
             break;
+        case ArchiveResult::notStarted: break;
     }
-    // Only the batch form stops at Ctrl-C; the interactive run carries on.
-    if (outcome.endedByBreak && settings.stopAtBreak) state.brokenOff = true;
+    state.archives.push_back({baseName, outcome});
+    if (outcome.endedByBreak) state.brokenOff = true;
+}
+
+// With --skip-existing, a DWC beside the ARC is never replaced: one that
+// holds the ARC's members already is passed over, anything else is left as
+// it was, in the way; nothing of the archive's plan runs for either.
+std::optional<ArchiveOutcome> passedOver(services::RunServices& services, const std::string& target, const std::string& baseName) {
+    const ExistingDwc existing = existingDwc(services, target, baseName);
+    if (existing.kind == ExistingDwc::Kind::none) return std::nullopt;
+    ArchiveOutcome outcome;
+    services.printLine("");
+    if (existing.kind == ExistingDwc::Kind::holdsTheArcsMembers) {
+        outcome.result = ArchiveResult::skipped;
+        outcome.members = existing.members;
+        services.printLine("SKIPPING " + baseName + " - " + baseName + ".DWC already holds every member of " + baseName + ".ARC");
+        return outcome;
+    }
+    outcome.result = ArchiveResult::inTheWay;
+    outcome.difference = existing.difference;
+    outcome.notice = {"*** " + baseName + " NOT converted - " + baseName + ".DWC is in the way, and is left as it is",
+                      "    " + existing.difference};
+    for (const std::string& line : outcome.notice) services.printLine(line);
+    return outcome;
+}
+
+// A signal sent to stop the run, or Ctrl-C noted between two archives.
+bool stopping(services::RunServices& services, const ConversionState& state) {
+    return state.brokenOff || services.breakPending() || services.stopSignal() != 0;
 }
 
 }  // namespace
@@ -46,21 +75,21 @@ std::vector<std::string> archivesAmong(std::span<const std::string> entryLines) 
 
 void selectArchives(services::RunServices& services, const RunSettings& settings, ConversionState& state) {
     for (const std::string& baseName : archivesAmong(state.listing.entryLines())) {
-        // A signal sent to stop the run stops a typed run too.
-        if ((settings.stopAtBreak && (state.brokenOff || services.breakPending())) || services.stopSignal() != 0) {
+        if (stopping(services, state)) {
             state.brokenOff = true;
-            return;
+            ArchiveOutcome notStarted;
+            notStarted.result = ArchiveResult::notStarted;
+            record(state, baseName, notStarted);
+            continue;
         }
         state.baseName = baseName;
         services.printLine(state.baseName);
-        if (settings.skipExisting && isAlreadyConverted(services, state.target, state.baseName)) {
-            services.printLine("");
-            services.printLine("SKIPPING " + state.baseName + " - " + state.baseName + ".DWC already holds every member of " +
-                               state.baseName + ".ARC");
-            record(state, settings, {ArchiveResult::skipped, {}, false});
-            continue;
-        }
-        record(state, settings, convertArchive(services, state.target, state.baseName));
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<ArchiveOutcome> outcome;
+        if (settings.skipExisting) outcome = passedOver(services, state.target, baseName);
+        if (!outcome) outcome = convertArchive(services, state.target, baseName);
+        outcome->took = std::chrono::steady_clock::now() - start;
+        record(state, baseName, *outcome);
     }
 }
 

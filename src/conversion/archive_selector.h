@@ -1,11 +1,14 @@
 #pragma once
 // Walks the entry lines of the listing and has each entry whose extension
-// columns read "ARC" converted, in listing order. With skipExisting, an ARC
-// whose DWC beside it already holds exactly its members is passed over; with
-// stopAtBreak, Ctrl-C ends the walk after the archive it broke off. The
-// selection looks at the name columns alone (dos/dos_name.h nameColumns):
-// not at the size, not at whether an entry is a directory, not at the case.
-// The batch's dry run selects by the same rule from the same entries.
+// columns read "ARC" converted, in listing order, each archive's outcome
+// kept in the run's state. With skipExisting, an ARC whose DWC beside it
+// already holds exactly its members is passed over, and one beside any
+// other file of that name is left with it, in the way. Ctrl-C (or a signal
+// that stops the run) ends the walk after the archive it broke off; the
+// archives after it are kept as not started. The selection looks at the
+// name columns alone (dos/dos_name.h nameColumns): not at the size, not at
+// whether an entry is a directory, not at the case. The batch selects by
+// the same rule from the same entries.
 
 #include <string>
 #include <span>

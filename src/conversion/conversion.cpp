@@ -56,11 +56,13 @@ int runConversion(services::RunServices& services, const RunSettings& settings, 
     services.printLine("Processing complete for `" + state.target + "' Subdirectory or Diskette!");
     if (!state.listed) {
         printNotice(services, state, "*** " + state.target + " could not be listed - nothing converted");
-        return dos::exitNotAllDone;
+        // Ctrl-C during the listing broke it off: the run was stopped there.
+        if (services.breakPending() || services.stopSignal() != 0) state.brokenOff = true;
+    } else if (!state.notConverted.empty()) {
+        reportNotConverted(services, state);
     }
-    if (!state.notConverted.empty()) reportNotConverted(services, state);
     if (state.brokenOff) return services.stopSignal() != 0 ? dos::exitStatusOfSignal(services.stopSignal()) : dos::exitBreak;
-    return state.notConverted.empty() ? dos::exitSuccess : dos::exitNotAllDone;
+    return state.listed && state.notConverted.empty() ? dos::exitSuccess : dos::exitNotAllDone;
 }
 
 }  // namespace conversion

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/archive_converter.h"
 #include "services/run_services.h"
 
 namespace conversion {
@@ -33,8 +34,13 @@ private:
 // (one directory of a batch: kavren DIR...).
 struct RunSettings {
     std::optional<std::string> target;  // given: no screen clearing, no question
-    bool skipExisting = false;          // an ARC whose DWC beside it holds its members is not converted again
-    bool stopAtBreak = false;           // Ctrl-C ends the run after the archive it broke off
+    bool skipExisting = false;          // an existing DWC beside an ARC is never replaced
+};
+
+// One archive of the run and what became of it.
+struct ArchiveRun {
+    std::string baseName;
+    ArchiveOutcome outcome;
 };
 
 struct ConversionState {
@@ -47,9 +53,10 @@ struct ConversionState {
     // What the run did, archive by archive.
     std::size_t converted = 0;
     std::size_t skipped = 0;
-    std::vector<std::string> notConverted;  // base names of the archives that failed
+    std::vector<std::string> notConverted;  // base names of the archives that failed or stood in the way
     std::vector<std::string> notices;       // every line printed that says something was not done
-    bool brokenOff = false;                 // Ctrl-C stopped the run (stopAtBreak)
+    std::vector<ArchiveRun> archives;       // every archive of the listing, in its order, not started ones too
+    bool brokenOff = false;                 // Ctrl-C (or a signal that stops the run) stopped the run
 };
 
 // Runs the whole conversion once into `state` and returns the exit status:
@@ -57,8 +64,9 @@ struct ConversionState {
 // the target could not be listed, 2 when the run refused to start (another
 // run holds the DOS home, the start directory holds a TEMP.$$$ of the
 // user's, the work directory holds files of an earlier run), 130 when Ctrl-C
-// stopped it (stopAtBreak). A RunError passes through to the caller; the
-// state then holds what was done up to it.
+// stopped it after the archive it broke off (128 + the signal that stopped
+// it). A RunError passes through to the caller; the state then holds what
+// was done up to it.
 int runConversion(services::RunServices& services, const RunSettings& settings, ConversionState& state);
 
 // Prints a line that says something was not done, and keeps it among the

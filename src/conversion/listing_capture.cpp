@@ -3,7 +3,6 @@
 #include <string>
 
 #include "conversion/work_area.h"
-#include "services/command_runner.h"
 
 namespace conversion {
 
@@ -11,12 +10,11 @@ namespace {
 
 // Runs the list command; true when it listed the whole target. DIR fails of
 // a directory that holds nothing at all (an empty root: "File not found"),
-// which is listed all the same. A command too long to run is a target too
-// long to list.
+// which is listed all the same. A target too long for the command line (over
+// 106 characters) ends the run with the command runner's RunError 5.
 bool listTarget(services::RunServices& services, std::string_view target) {
     const std::string pattern = std::string(target) + "\\*.*";
     const std::string listCommand = "DIR " + pattern + " >" + std::string(kScratchFile);
-    if (listCommand.size() > services::kLongestCommandLine) return false;
     return services.runCommand(listCommand) == 0 || services.findsNothing(pattern);
 }
 

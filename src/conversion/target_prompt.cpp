@@ -9,13 +9,15 @@ namespace conversion {
 // The target is pasted into the command lines (DIR, PKUNPAK, COPY), where the
 // interpreter splits at blanks, tabs, commas, semicolons and equals signs,
 // COPY reads '+' as joining files, '<', '>' and '|' redirect, wildcards and
-// device names stand for something else. So only a drive letter, a colon and
-// a path of valid DOS names (and "." or "..") separated by single
-// backslashes is taken, none of which any of that can hold. Its length is
-// left to the listing, which fails for a path DOS cannot hold.
+// device names stand for something else. So only a drive, a colon and a path
+// of valid DOS names (and "." or "..") separated by single backslashes is
+// taken, none of which any of that can hold. The drive may be any character
+// a DOS name may hold ("1:" passes, and its listing then fails as the
+// interpreter makes it fail). Its length is left to the listing, which fails
+// for a path DOS cannot hold, and to the command runner, which refuses a
+// command line too long.
 bool isPlainDosPath(std::string_view text) {
-    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    if (text.size() < 2 || !isLetter(text[0]) || text[1] != ':') return false;
+    if (text.size() < 2 || !dos::isValidNameChar(static_cast<unsigned char>(text[0])) || text[1] != ':') return false;
     std::string_view path = text.substr(2);
     if (path.starts_with('\\')) path.remove_prefix(1);
     if (path.empty()) return true;  // "A:" or "A:\"

@@ -60,6 +60,7 @@ void mirrorDrives(const DosHome& home, const ChildHome& child) {
         if (letter == 'C') root = home.location() / "drive_c";
         else if (letter == child.driveCAs) root = detail::SessionAccess::driveRoot(*child.drivesOf, 'C');
         else if (letter == 'A' && !child.driveAImage.empty()) root = std::filesystem::path(child.driveAImage);
+        else if (letter == child.substituteLetter) root = absoluteHostPath(child.substituteRoot);
         else root = detail::SessionAccess::driveRoot(*child.drivesOf, letter);
         home.mapDrive(letter, root);
     }

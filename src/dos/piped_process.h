@@ -6,8 +6,10 @@
 //  - The home is made on first use as any home (DosHome::prepare), and its
 //    drives are made those of the starter's session, except drive C:, which
 //    is the home's own drive_c/ (the starter's C: can be seen under another
-//    letter, `driveCAs`), and drive A: when it is a diskette image
-//    (`driveAImage`). The program starts at that C:\ with a DOS state of its
+//    letter, `driveCAs`), drive A: when it is a diskette image
+//    (`driveAImage`), and a drive that is no drive of the starter's, made
+//    over a host directory from its root as DOS's SUBST makes one
+//    (`substituteLetter`). The program starts at that C:\ with a DOS state of its
 //    own: it joins no run of its starter, so its current drive and
 //    directories, its work directory and the home's lock are its own.
 //  - Its standard input is empty; its standard output and error come back,
@@ -34,6 +36,8 @@ struct ChildHome {
     char driveCAs = 0;                   // the letter of the starter's C: in it; 0: none
     std::string driveAImage;             // the host path of an image file that is its drive A:
                                          // (DiskImageFile::path); empty: none
+    char substituteLetter = 0;           // a drive over `substituteRoot`; 0: none
+    std::string substituteRoot;          // the host path of a directory (relative to the working directory, or absolute)
     std::vector<std::string> environment;  // "NAME=value" entries it gets besides the starter's
 };
 

@@ -231,9 +231,41 @@ fs::path SessionAccess::stateFile(const Session& session) { return session.state
 }  // namespace detail
 
 void Session::reload() {
-    // The drive table of a run never changes, so the drives' storage stays.
     if (auto shared = state_->file.read()) state_->shared = std::move(*shared);
+    state_->drives->follow(state_->shared);  // a drive substituted meanwhile
     state_->drives->cache().clear();
+}
+
+DosError Session::substituteDrive(char drive, std::string_view hostRoot) {
+    reload();
+    const char letter = toUpperAscii(drive);
+    std::vector<detail::DriveState>& drives = state_->shared.drives;
+    const bool exists = state_->shared.drive(letter) != nullptr;
+    if (!isAsciiLetter(letter) || exists == !hostRoot.empty()) return DosError::invalidDrive;
+    if (hostRoot.empty()) {
+        if (state_->shared.currentDrive == letter) return DosError::invalidDrive;
+        std::erase_if(drives, [&](const detail::DriveState& entry) { return entry.letter == letter; });
+    } else {
+        std::error_code error;
+        const fs::path root = fs::canonical(fs::path(std::string(hostRoot)), error);
+        const bool directory = !error && fs::is_directory(root, error);
+        if (error || (!directory && !fs::is_regular_file(root, error))) return DosError::pathNotFound;
+        if (!directory && detail::imageProblem(root)) return DosError::unknownMedia;
+        drives.push_back({letter, root, "\\", directory ? DriveKind::directory : DriveKind::image});
+        std::sort(drives.begin(), drives.end(),
+                  [](const detail::DriveState& a, const detail::DriveState& b) { return a.letter < b.letter; });
+    }
+    state_->drives->follow(state_->shared);
+    state_->drives->cache().clear();
+    return state_->file.write(state_->shared);
+}
+
+std::vector<std::string> Session::leaveImagesAsTheyWere() {
+    std::vector<std::string> left;
+    for (const auto& image : state_->privateImages)
+        if (image->changed()) left.push_back(image->image().string());
+    state_->privateImages.clear();
+    return left;
 }
 
 }  // namespace dos

@@ -25,7 +25,8 @@
 // system.
 //
 // The state is re-read by reload() and before every change, and written at
-// once by every change; reads between changes use the copy last read.
+// once by every change; reads between changes use the copy last read. The
+// drive table is set when a run begins and changes only by substituteDrive().
 //
 // The names of the directories a program works in are kept between calls
 // (the directory cache, detail/directory_cache.h): kept right by the
@@ -102,6 +103,23 @@ public:
     // returned. Throws std::runtime_error when a copy cannot be put in place
     // (that image then stays as it was).
     [[nodiscard]] std::vector<std::string> keepImageChanges();
+
+    // For a run begun with ImageChanges::atRunEnd that does not keep its
+    // changes (a failure report, Ctrl-C, a signal): the host paths of the
+    // images whose private copies the run changed, which stay as they were
+    // (their copies go, as when the Session goes), for the run to say so.
+    std::vector<std::string> leaveImagesAsTheyWere();
+
+    // As DOS's SUBST: drive `letter` shows the host directory (or the
+    // diskette image file) `hostRoot` from its root from now on, for every
+    // program of the run, so that a directory of any depth is the root of a
+    // drive; an empty `hostRoot` takes such a drive away again. An image
+    // drive made so is changed in place. invalidDrive when the letter is no
+    // letter, is a drive already (to add) or is none (to take away), or is
+    // the current drive (to take away); pathNotFound when `hostRoot` is
+    // neither a directory nor a file; unknownMedia for a file that holds no
+    // FAT12 or FAT16 volume.
+    DosError substituteDrive(char letter, std::string_view hostRoot);
 
     char currentDrive() const;
     bool driveExists(char drive) const;

@@ -148,9 +148,10 @@ Difference compareContents(const DwcSide& dwc, const ArcContents& arc) {
     return std::nullopt;
 }
 
-Difference compareDwc(const DwcSide& dwc, ArcContents& arc) {
-    if (Difference difference = compareHeaders(dwc, arc)) return difference;
-    return compareContents(dwc, arc);
+ArchiveCheck compareDwc(const DwcSide& dwc, ArcContents& arc) {
+    if (Difference difference = compareHeaders(dwc, arc)) return {difference};
+    if (Difference difference = compareContents(dwc, arc)) return {difference};
+    return {std::nullopt, dwc.count};
 }
 
 // Takes the CRC-16 of a member's decoded bytes, and stops at Ctrl-C.
@@ -198,10 +199,10 @@ bool describes(const archive::dwc::TestRecord& record, dos::Session& session, st
 
 }  // namespace
 
-std::optional<std::string> compareArchives(archive::ByteSource& arc, const archive::dwc::RandomAccessSource& dwc, std::string_view dwcName) {
+ArchiveCheck compareArchives(archive::ByteSource& arc, const archive::dwc::RandomAccessSource& dwc, std::string_view dwcName) {
     try {
         ArcContents contents;
-        if (Difference difference = readArc(arc, dwcName, contents)) return difference;
+        if (Difference difference = readArc(arc, dwcName, contents)) return {difference};
         try {
             const archive::dwc::DwcReader reader(dwc);
             const DwcSide side{
@@ -213,17 +214,17 @@ std::optional<std::string> compareArchives(archive::ByteSource& arc, const archi
                 [&](std::size_t i) { return decodedCrc(reader, static_cast<std::uint32_t>(i)); }};
             return compareDwc(side, contents);
         } catch (const archive::FormatError& error) {
-            return std::string("the DWC cannot be read: ") + dos::printableName(error.what());
+            return {std::string("the DWC cannot be read: ") + dos::printableName(error.what())};
         }
     } catch (const std::system_error& error) {
-        return std::string("cannot read the archives: ") + error.what();
+        return {std::string("cannot read the archives: ") + error.what()};
     }
 }
 
-std::optional<std::string> compareArchives(archive::ByteSource& arc, const std::vector<TestedMember>& tested, std::string_view dwcName) {
+ArchiveCheck compareArchives(archive::ByteSource& arc, const std::vector<TestedMember>& tested, std::string_view dwcName) {
     try {
         ArcContents contents;
-        if (Difference difference = readArc(arc, dwcName, contents)) return difference;
+        if (Difference difference = readArc(arc, dwcName, contents)) return {difference};
         const DwcSide side{tested.size(), [&](std::size_t i) { return tested[i]; },
                            [&](std::size_t i) {
                                // As decoding would: Ctrl-C stops the check at a member's first bytes.
@@ -232,23 +233,23 @@ std::optional<std::string> compareArchives(archive::ByteSource& arc, const std::
                            }};
         return compareDwc(side, contents);
     } catch (const std::system_error& error) {
-        return std::string("cannot read the archives: ") + error.what();
+        return {std::string("cannot read the archives: ") + error.what()};
     }
 }
 
-std::optional<std::string> differenceFromArc(dos::Session& session, std::string_view arcPath, std::string_view dwcPath,
-                                             const std::optional<archive::dwc::TestRecord>& tested) {
+ArchiveCheck checkAgainstArc(dos::Session& session, std::string_view arcPath, std::string_view dwcPath,
+                             const std::optional<archive::dwc::TestRecord>& tested) {
     dos::Result<dos::File> arcFile = openArchive(session, arcPath);
-    if (!arcFile) return "the ARC cannot be opened: " + dos::describe(arcFile.error);
+    if (!arcFile) return {"the ARC cannot be opened: " + dos::describe(arcFile.error)};
     dos::Result<dos::File> dwcFile = openArchive(session, dwcPath);
-    if (!dwcFile) return "the DWC cannot be opened: " + dos::describe(dwcFile.error);
+    if (!dwcFile) return {"the DWC cannot be opened: " + dos::describe(dwcFile.error)};
     try {
         archive::DosFileSource arc(arcFile.value, 1 << 16, std::string(arcPath));
         if (tested && describes(*tested, session, dwcPath, dwcFile.value)) return compareArchives(arc, tested->members, lastElement(dwcPath));
         archive::DosFileRandomAccess dwc(dwcFile.value, std::string(dwcPath));
         return compareArchives(arc, dwc, lastElement(dwcPath));
     } catch (const std::system_error& error) {
-        return std::string("cannot read the archives: ") + error.what();
+        return {std::string("cannot read the archives: ") + error.what()};
     }
 }
 

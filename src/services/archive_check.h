@@ -32,23 +32,24 @@
 #include "archive/dwc/random_access.h"
 #include "archive/dwc/test_record.h"
 #include "dos/session.h"
+#include "services/run_services.h"
 
 namespace services {
 
-// What differs between the ARC and the DWC at these DOS paths, in one line
-// ("member ABCDEFGH.IJK appears twice in the ARC"); nothing when they agree.
-// An archive that cannot be opened or read is a difference too. `tested`:
-// what a test read of the DWC, compared instead of its contents when it is a
-// record of the very file at `dwcPath` as it is (its path, identity and size).
-[[nodiscard]] std::optional<std::string> differenceFromArc(dos::Session& session, std::string_view arcPath, std::string_view dwcPath,
-                                                         const std::optional<archive::dwc::TestRecord>& tested = std::nullopt);
+// The ARC and the DWC at these DOS paths compared: what differs, in one line
+// ("member ABCDEFGH.IJK appears twice in the ARC"), or how many members both
+// hold when they agree. An archive that cannot be opened or read is a
+// difference too. `tested`: what a test read of the DWC, compared instead of
+// its contents when it is a record of the very file at `dwcPath` as it is
+// (its path, identity and size).
+ArchiveCheck checkAgainstArc(dos::Session& session, std::string_view arcPath, std::string_view dwcPath,
+                             const std::optional<archive::dwc::TestRecord>& tested = std::nullopt);
 
 // The same over archives already open: `dwcName` is the new archive's DOS
 // name ("FOO.DWC"), which no member of the ARC may bear.
-[[nodiscard]] std::optional<std::string> compareArchives(archive::ByteSource& arc, const archive::dwc::RandomAccessSource& dwc,
-                                                         std::string_view dwcName);
+ArchiveCheck compareArchives(archive::ByteSource& arc, const archive::dwc::RandomAccessSource& dwc, std::string_view dwcName);
 // The same against what a test read of the DWC, in place of the DWC.
-[[nodiscard]] std::optional<std::string> compareArchives(archive::ByteSource& arc, const std::vector<archive::dwc::TestedMember>& tested,
-                                                         std::string_view dwcName);
+ArchiveCheck compareArchives(archive::ByteSource& arc, const std::vector<archive::dwc::TestedMember>& tested,
+                             std::string_view dwcName);
 
 }  // namespace services

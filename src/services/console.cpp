@@ -102,9 +102,11 @@ int stopSignal() { return gStopSignal; }
 
 void clearBreak() { gBreakTyped = 0; }
 
-void writeOut(std::string_view bytes) {
+namespace {
+
+void writeTo(int stream, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        ssize_t count = ::write(stream, bytes.data(), bytes.size());
         if (count < 0) {
             if (errno == EINTR) continue;
             return;  // nowhere left to report a console that cannot be written
@@ -112,6 +114,12 @@ void writeOut(std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(count));
     }
 }
+
+}  // namespace
+
+void writeOut(std::string_view bytes) { writeTo(STDOUT_FILENO, bytes); }
+
+void writeError(std::string_view bytes) { writeTo(STDERR_FILENO, bytes); }
 
 void Console::clearScreen() const {
     if (modes_.outputRedirected) return;

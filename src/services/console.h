@@ -90,7 +90,8 @@ void clearBreak();
 // at the terminal is a break only.
 int stopSignal();
 
-// Writes bytes straight to standard output, unbuffered.
+// Writes bytes straight to standard output (standard error), unbuffered.
 void writeOut(std::string_view bytes);
+void writeError(std::string_view bytes);
 
 }  // namespace services

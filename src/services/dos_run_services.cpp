@@ -76,12 +76,12 @@ bool DosRunServices::waitForKey(std::chrono::milliseconds pause) {
     return true;
 }
 
-std::optional<std::string> DosRunServices::differenceFromArc(std::string_view arcPath, std::string_view dwcPath) {
+ArchiveCheck DosRunServices::checkAgainstArc(std::string_view arcPath, std::string_view dwcPath) {
     const dos::RunNote note = testRecordNote();
     std::optional<archive::dwc::TestRecord> tested;
     if (const std::optional<std::string> text = note.read()) tested = archive::dwc::decodeTestRecord(*text);
     note.remove();
-    return services::differenceFromArc(session_, arcPath, dwcPath, tested);
+    return services::checkAgainstArc(session_, arcPath, dwcPath, tested);
 }
 
 bool DosRunServices::driveIsFull(char drive) {

@@ -62,7 +62,7 @@ public:
     bool inHomesOwnDriveC(std::string_view directory) override { return session_.inHomesOwnDriveC(directory); }
     std::size_t removeEverythingIn(std::string_view directory, Where where) override;
 
-    std::optional<std::string> differenceFromArc(std::string_view arcPath, std::string_view dwcPath) override;
+    ArchiveCheck checkAgainstArc(std::string_view arcPath, std::string_view dwcPath) override;
     bool lockDosHome() override;
     std::vector<std::string> removeRecordsOfDeadRuns() override;
 

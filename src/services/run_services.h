@@ -19,6 +19,14 @@
 
 namespace services {
 
+// What the check of a new DWC against its ARC found (archive_check.h): what
+// differs, in one line, nothing when the DWC holds exactly the ARC's
+// members; and then how many members that is.
+struct [[nodiscard]] ArchiveCheck {
+    std::optional<std::string> difference;
+    std::size_t members = 0;
+};
+
 class RunServices {
 public:
     using Where = std::source_location;
@@ -77,12 +85,10 @@ public:
     virtual bool inHomesOwnDriveC(std::string_view directory) = 0;
     virtual std::size_t removeEverythingIn(std::string_view directory, Where where = Where::current()) = 0;
 
-    // What differs between the ARC and the DWC at these DOS paths, in one
-    // line; nothing when the DWC holds exactly the ARC's members
+    // The check of the DWC against the ARC at these DOS paths
     // (archive_check.h). A DWC that the command just run tested (DWC -T) is
     // not decoded again: what the test read of it is compared.
-    [[nodiscard]] virtual std::optional<std::string> differenceFromArc(std::string_view arcPath,
-                                                                       std::string_view dwcPath) = 0;
+    virtual ArchiveCheck checkAgainstArc(std::string_view arcPath, std::string_view dwcPath) = 0;
 
     // Takes the DOS home's lock for the rest of the run (run_lock.h); false
     // when another run holds it. Holding it, the run removes the state

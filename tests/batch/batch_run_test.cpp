@@ -1,12 +1,13 @@
 // The batch form, kavren [options] DIR..., end to end with the real
 // interpreter and archivers on real ARC archives: host paths with blanks and
-// DOS paths, trees, a dry run, parallel jobs, a damaged archive, the log and
-// the quiet form, the home's lock.
+// DOS paths, trees, a dry run, parallel jobs, damaged archives, the log, the
+// quiet and the verbose form, the home's lock, a full or dead job's home.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "conversion/conversion_run.h"
@@ -21,8 +22,6 @@ using testing_support::writeFile;
 
 const Members kSmall{{"README.TXT", text(3000, 11)}, {"DATA.BIN", noise(900, 12)}};
 
-std::string completion(const std::string& target) { return "Processing complete for `" + target + "' Subdirectory or Diskette!"; }
-
 // Every entry below a directory with its bytes ("<dir>" for a directory).
 std::map<std::string, std::string> tree(const fs::path& directory) {
     std::map<std::string, std::string> entries;
@@ -31,6 +30,32 @@ std::map<std::string, std::string> tree(const fs::path& directory) {
         entries[name] = entry.is_directory() ? "<dir>" : entry.is_symlink() ? "<link>" : readFile(entry.path());
     }
     return entries;
+}
+
+// The lines a batch printed on one of its streams: LF line ends only.
+std::vector<std::string> lines(const std::string& text) {
+    EXPECT_EQ(text.find('\r'), std::string::npos) << "a CR in the batch's own output: " << text;
+    return dosLines(text);
+}
+
+// The first line of a batch's summary.
+std::string summary(const testing_support::ProcessResult& result) {
+    for (const std::string& line : dosLines(result.out))
+        if (line.find(" archive(s) converted, ") != std::string::npos || line.starts_with("Dry run: ")) return line;
+    return {};
+}
+
+bool holds(const std::vector<std::string>& all, const std::string& line) { return std::find(all.begin(), all.end(), line) != all.end(); }
+
+// The line of a converted archive: its path, its DWC, its members, sizes and time.
+bool convertedLine(const std::string& line, const std::string& arc, const std::string& dwc, std::size_t members) {
+    const std::string start = arc + " -> " + dwc + ": " + std::to_string(members) + " member(s), ";
+    return line.starts_with(start) &&
+           std::regex_match(line.substr(start.size()), std::regex(R"(\d+ -> \d+ bytes \(\d+%\), \d+\.\d\d s(, replaced .*)?)"));
+}
+
+bool anyConvertedLine(const std::vector<std::string>& all, const std::string& arc, const std::string& dwc, std::size_t members) {
+    return std::any_of(all.begin(), all.end(), [&](const std::string& line) { return convertedLine(line, arc, dwc, members); });
 }
 
 class BatchRun : public ConversionRun {
@@ -46,12 +71,12 @@ protected:
         for (const auto& entry : fs::recursive_directory_iterator(home()))
             EXPECT_NE(entry.path().filename(), "ABCD1234") << entry.path();
     }
-
-    // The last line, the summary.
-    static std::string summary(const testing_support::ProcessResult& result) { return dosLines(result.out).back(); }
 };
 
-TEST_F(BatchRun, HostPathsWithBlanksAndDosPathsAreEachConvertedAsATypedTarget) {
+// Each DIR, a host path with blanks or a DOS path, is converted as the root
+// of a drive of its own, and named by its host path in the batch's lines:
+// one per archive, LF line ends, and no screen cleared, nothing asked.
+TEST_F(BatchRun, HostPathsWithBlanksAndDosPathsAreEachConvertedAndNamedByHostPath) {
     if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
     const fs::path blanks = user() / "My Old Archives";
     makeArc(blanks, "OLD", kSmall);
@@ -62,21 +87,14 @@ TEST_F(BatchRun, HostPathsWithBlanksAndDosPathsAreEachConvertedAsATypedTarget) {
     expectConverted(blanks / "OLD.DWC", kSmall);
     expectConverted(diskette() / "ARCS" / "DISK.DWC", kSmall);
 
-    const std::vector<std::string> lines = dosLines(result.out);
-    EXPECT_EQ(result.out.find("\x1b["), std::string::npos) << "the screen was cleared";
-    EXPECT_EQ(result.out.find("What SUBDIRECTORY"), std::string::npos) << "the batch asked";
-    // The host folder is reached under its alias, the DOS path as DOS names it.
-    const auto hostTarget = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.starts_with("Processing complete for `U:\\MY_O");
-    });
-    ASSERT_NE(hostTarget, lines.end()) << result.out;
-    EXPECT_TRUE(inOrder(lines, {"", "Making Temporary SUBDIRECTORY C:\\ABCD1234", "Making Temporary FILE listing - File name TEMP.$$$",
-                                "OLD", "", "UNarcing OLD", "", "COMPRESSING OLD", "", "CHECKING FILE INTEGRATY", "",
-                                "COPYING OLD.DWC to Original Subdirectory", "", *hostTarget, "", "Making Temporary SUBDIRECTORY C:\\ABCD1234",
-                                "DISK", "", completion("A:\\ARCS"),
-                                "2 archive(s) converted, 0 NOT converted, 0 skipped, in 2 directories"}))
-        << result.out;
-    EXPECT_EQ(summary(result), "2 archive(s) converted, 0 NOT converted, 0 skipped, in 2 directories");
+    const std::vector<std::string> out = lines(result.out);
+    EXPECT_TRUE(result.err.empty()) << result.err;
+    ASSERT_EQ(out.size(), 4u) << result.out;
+    EXPECT_TRUE(convertedLine(out[0], (blanks / "OLD.ARC").string(), "OLD.DWC", 2)) << out[0];
+    EXPECT_TRUE(convertedLine(out[1], (diskette() / "ARCS" / "DISK.ARC").string(), "DISK.DWC", 2)) << out[1];
+    EXPECT_EQ(out[2], "2 archive(s) converted, 0 NOT converted, 0 skipped, in 2 directories");
+    EXPECT_TRUE(std::regex_match(out[3], std::regex(R"(\d+ bytes of ARC became \d+ bytes of DWC \(\d+%\); \d DWC\(s\) larger than their ARC)")))
+        << out[3];
     expectNoWorkDirectory();
     for (const auto& entry : fs::recursive_directory_iterator(temp_.path()))
         EXPECT_NE(entry.path().filename(), "TEMP.$$$") << entry.path();
@@ -84,24 +102,39 @@ TEST_F(BatchRun, HostPathsWithBlanksAndDosPathsAreEachConvertedAsATypedTarget) {
     EXPECT_EQ(session().currentDrive(), 'U');
     EXPECT_EQ(session().currentDirectory('U'), "U:\\");
     EXPECT_EQ(session().currentDirectory('C'), "C:\\");
+
+    // With -v each directory's DOS transcript comes first, headed with the
+    // drive of its own its job converted it as, as a typed run of that drive.
+    fs::remove(blanks / "OLD.DWC");
+    const testing_support::ProcessResult verbose = batch({"-v", blanks.string()});
+    const std::vector<std::string> transcript = lines(verbose.out);
+    EXPECT_EQ(verbose.out.find("\x1b["), std::string::npos) << "the screen was cleared";
+    EXPECT_EQ(verbose.out.find("What SUBDIRECTORY"), std::string::npos) << "the batch asked";
+    EXPECT_TRUE(inOrder(transcript, {"Directory " + blanks.string() + " as D:", "", "Making Temporary SUBDIRECTORY C:\\ABCD1234",
+                                     "Making Temporary FILE listing - File name TEMP.$$$", "OLD", "", "UNarcing OLD", "",
+                                     "COMPRESSING OLD", "", "CHECKING FILE INTEGRATY", "", "COPYING OLD.DWC to Original Subdirectory",
+                                     "", "Processing complete for `D:' Subdirectory or Diskette!"}))
+        << verbose.out;
+    EXPECT_TRUE(anyConvertedLine(transcript, (blanks / "OLD.ARC").string(), "OLD.DWC", 2)) << verbose.out;
 }
 
-TEST_F(BatchRun, RecursiveConvertsEveryDirectoryOfTheTreeThatHoldsArchivesInSortedOrder) {
+TEST_F(BatchRun, RecursiveConvertsEveryDirectoryOfTheTreeInSortedOrderAndFollowsNoLink) {
     if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
     const fs::path top = diskette() / "TREE";
     makeArc(top, "TOP", kSmall);
     makeArc(top / "SUB" / "DEEP", "DEEP", kSmall);
     makeArc(top / "OTHER", "OTHER", kSmall);
     writeFile(top / "SUB" / "PLAIN.TXT", "no archive here");
-    fs::create_directory_symlink(top / "OTHER", top / "AGAIN");  // reached twice, converted once
+    fs::create_directory_symlink(top / "OTHER", top / "AGAIN");  // not followed: OTHER is converted where it lies
 
     testing_support::ProcessResult result = batch({"-r", "A:\\TREE"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    std::vector<std::string> completions;
-    for (const std::string& line : dosLines(result.out))
-        if (line.starts_with("Processing complete")) completions.push_back(line);
-    EXPECT_EQ(completions, (std::vector<std::string>{completion("A:\\TREE"), completion("A:\\TREE\\AGAIN"), completion("A:\\TREE\\SUB\\DEEP")}))
-        << result.out;
+    const std::vector<std::string> out = lines(result.out);
+    ASSERT_GE(out.size(), 4u) << result.out;
+    EXPECT_EQ(out[0], (top / "AGAIN").string() + ": a symbolic link to a directory, not followed (that directory is walked where it lies)");
+    EXPECT_TRUE(convertedLine(out[1], (top / "TOP.ARC").string(), "TOP.DWC", 2)) << out[1];
+    EXPECT_TRUE(convertedLine(out[2], (top / "OTHER" / "OTHER.ARC").string(), "OTHER.DWC", 2)) << out[2];
+    EXPECT_TRUE(convertedLine(out[3], (top / "SUB" / "DEEP" / "DEEP.ARC").string(), "DEEP.DWC", 2)) << out[3];
     EXPECT_EQ(summary(result), "3 archive(s) converted, 0 NOT converted, 0 skipped, in 3 directories");
     expectConverted(top / "TOP.DWC", kSmall);
     expectConverted(top / "SUB" / "DEEP" / "DEEP.DWC", kSmall);
@@ -117,13 +150,15 @@ TEST_F(BatchRun, DryRunListsWhatWouldBeConvertedAndSkippedAndChangesNothing) {
     fs::remove(diskette() / "ARCS" / "NEW.DWC");
     const auto before = tree(temp_.path());
 
-    testing_support::ProcessResult result = batch({"-n", "--skip-existing", "A:\\ARCS", "A:\\NOSUCH"});
-    EXPECT_EQ(result.status, 1) << result.out << result.err;
-    EXPECT_EQ(dosLines(result.out),
-              (std::vector<std::string>{"*** A:\\NOSUCH could not be listed - nothing converted", "A:\\ARCS",
-                                        "    DONE.ARC skipped - DONE.DWC already holds every member of DONE.ARC",
-                                        "    NEW.ARC would be converted to NEW.DWC",
-                                        "Dry run: 1 archive(s) would be converted, 1 skipped, in 2 directories - nothing changed"}));
+    const std::string arcs = (diskette() / "ARCS").string();
+    testing_support::ProcessResult result = batch({"-n", "--skip-existing", "A:\\ARCS"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(lines(result.out), (std::vector<std::string>{arcs + "/DONE.ARC -> DONE.DWC: would be skipped, it already holds every member",
+                                                           arcs + "/NEW.ARC -> NEW.DWC: would be converted",
+                                                           "Dry run: 1 archive(s) would be converted, 0 NOT, 1 skipped, in 1 directory - nothing changed"}));
+    EXPECT_TRUE(result.err.empty()) << result.err;
+    testing_support::ProcessResult replacing = batch({"-n", "A:\\ARCS"});
+    EXPECT_EQ(lines(replacing.out).front(), arcs + "/DONE.ARC -> DONE.DWC: would replace the DONE.DWC that is there") << replacing.out;
     EXPECT_EQ(tree(temp_.path()), before) << "the dry run changed something";
 }
 
@@ -146,14 +181,13 @@ TEST_F(BatchRun, TheDryRunNamesTheArchivesTheRunTriesAndSkips) {
     const testing_support::ProcessResult dry = batch({"-n", "--skip-existing", "U:\\ARCS"});
     EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
     std::vector<std::string> wouldTry, wouldSkip;
-    for (const std::string& line : dosLines(dry.out)) {
-        if (line.ends_with(".DWC") && line.find(".ARC would be converted to ") != std::string::npos)
-            wouldTry.push_back(line.substr(4, line.find(".ARC") - 4));
-        else if (line.find(".ARC skipped - ") != std::string::npos)
-            wouldSkip.push_back(line.substr(4, line.find(".ARC") - 4));
+    for (const std::string& line : lines(dry.out)) {
+        const std::string base = line.substr(arcs.string().size() + 1, line.find(".ARC") - arcs.string().size() - 1);
+        if (line.ends_with(": would be converted")) wouldTry.push_back(base);
+        else if (line.find(": would be skipped") != std::string::npos) wouldSkip.push_back(base);
     }
 
-    const testing_support::ProcessResult run = batch({"--skip-existing", "U:\\ARCS"});
+    const testing_support::ProcessResult run = batch({"-v", "--skip-existing", "U:\\ARCS"});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     std::vector<std::string> tried, skipped;
     for (const std::string& line : dosLines(run.out)) {
@@ -164,8 +198,10 @@ TEST_F(BatchRun, TheDryRunNamesTheArchivesTheRunTriesAndSkips) {
     EXPECT_EQ(skipped, std::vector<std::string>{"DONE"}) << run.out;
     EXPECT_EQ(wouldTry, tried) << dry.out;
     EXPECT_EQ(wouldSkip, skipped) << dry.out;
-    EXPECT_TRUE(inOrder(dosLines(run.out), {"*** BROKEN NOT converted - UNarcing failed", "*** DIRX NOT converted - UNarcing failed"}))
-        << run.out;
+    EXPECT_EQ(lines(run.err), (std::vector<std::string>{"kavren: " + (arcs / "BROKEN.ARC").string() +
+                                                            ": NOT converted - damaged, or encrypted with a password",
+                                                        "kavren: " + (arcs / "DIRX.ARC").string() + ": NOT converted - UNarcing failed"}))
+        << run.err;
     EXPECT_EQ(summary(run), "1 archive(s) converted, 2 NOT converted, 1 skipped, in 1 directory");
     expectConverted(arcs / "GOOD.DWC", kSmall);
 }
@@ -188,7 +224,7 @@ TEST_F(BatchRun, FourJobsGiveTheSameArchivesAsOneAndNeverMixTwoDirectoriesLines)
     std::map<fs::path, Members> oneJob, fourJobs;
     for (const char* jobs : {"1", "4"}) {
         SCOPED_TRACE(std::string("-j ") + jobs);
-        std::vector<std::string> arguments{"-j", jobs};
+        std::vector<std::string> arguments{"-v", "-j", jobs};
         arguments.insert(arguments.end(), targets.begin(), targets.end());
         testing_support::ProcessResult result = batch(arguments);
         EXPECT_EQ(result.status, 0) << result.out << result.err;
@@ -198,20 +234,19 @@ TEST_F(BatchRun, FourJobsGiveTheSameArchivesAsOneAndNeverMixTwoDirectoriesLines)
             converted[dwc] = dwcMembers(dwc);
             fs::remove(dwc);
         }
-        // Each directory's lines stand together: from its first line to its
-        // completion, no line names another directory's archives.
+        // Each directory's lines stand together: from its transcript's first
+        // line to its last archive line, no line names another directory's archives.
+        const std::string header = "Directory " + user().string() + "/DIR";
         std::string current;
         std::set<std::string> done;
-        for (const std::string& line : dosLines(result.out)) {
-            if (line.starts_with(" Directory of  U:\\DIR")) {
-                EXPECT_TRUE(current.empty()) << "a listing inside " << current;
-                current = line.substr(std::string(" Directory of  U:\\DIR").size());
+        for (const std::string& line : lines(result.out)) {
+            if (line.starts_with(header)) {
+                current = line.substr(header.size(), 1);
                 EXPECT_TRUE(done.insert(current).second) << "directory " << current << " twice";
-            } else if (line.starts_with("Processing complete for `U:\\DIR")) {
-                EXPECT_EQ(line, completion("U:\\DIR" + current));
-                current.clear();
             } else if (line.starts_with("UNarcing D") || line.starts_with("COMPRESSING D")) {
                 EXPECT_EQ(line.substr(line.find(' ') + 2, 1), current) << line;
+            } else if (line.starts_with(user().string() + "/DIR")) {
+                EXPECT_EQ(line.substr(user().string().size() + 4, 1), current) << line;
             }
         }
         EXPECT_EQ(done.size(), 8u);
@@ -221,7 +256,9 @@ TEST_F(BatchRun, FourJobsGiveTheSameArchivesAsOneAndNeverMixTwoDirectoriesLines)
     expectNoWorkDirectory();
 }
 
-TEST_F(BatchRun, ADamagedArchiveIsNotConvertedTheRestIsAndTheSummarySaysSo) {
+// A damaged or truncated ARC is named by host path with its reason, nothing
+// is written for it, and the next archive goes on.
+TEST_F(BatchRun, ADamagedOrTruncatedArchiveIsNamedWithItsReasonAndTheRestConverts) {
     if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
     makeArc(user() / "ONE", "GOOD1", kSmall);
     makeArc(user() / "TWO", "GOOD2", kSmall);
@@ -229,15 +266,23 @@ TEST_F(BatchRun, ADamagedArchiveIsNotConvertedTheRestIsAndTheSummarySaysSo) {
     std::string bytes = readFile(broken);
     bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x55);
     writeFile(broken, bytes);
+    const fs::path cut = makeArc(user() / "THREE", "CUT", kSmall);
+    writeFile(cut, readFile(cut).substr(0, 40));
     makeArc(user() / "THREE", "GOOD3", kSmall);
 
     testing_support::ProcessResult result = batch({"-j", "2", "U:\\ONE", "U:\\TWO", "U:\\THREE"});
     EXPECT_EQ(result.status, 1) << result.out << result.err;
-    EXPECT_TRUE(inOrder(dosLines(result.out), {"*** BROKEN NOT converted - UNarcing failed", completion("U:\\TWO"),
-                                               "*** 1 archive(s) NOT converted: BROKEN"}))
-        << result.out;
-    EXPECT_EQ(summary(result), "3 archive(s) converted, 1 NOT converted, 0 skipped, in 3 directories");
+    const std::vector<std::string> err = lines(result.err);
+    EXPECT_TRUE(holds(err, "kavren: " + broken.string() + ": NOT converted - damaged, or encrypted with a password")) << result.err;
+    EXPECT_TRUE(holds(err, "kavren: " + cut.string() + ": NOT converted - truncated")) << result.err;
+    EXPECT_EQ(err.size(), 2u) << result.err;
+    const std::vector<std::string> out = lines(result.out);
+    EXPECT_EQ(summary(result), "3 archive(s) converted, 2 NOT converted, 0 skipped, in 3 directories");
+    EXPECT_TRUE(inOrder(out, {summary(result), "NOT converted:"})) << result.out;
+    EXPECT_TRUE(holds(out, "  " + broken.string() + ": damaged, or encrypted with a password")) << result.out;
+    EXPECT_TRUE(holds(out, "  " + cut.string() + ": truncated")) << result.out;
     EXPECT_FALSE(fs::exists(user() / "TWO" / "BROKEN.DWC"));
+    EXPECT_FALSE(fs::exists(user() / "THREE" / "CUT.DWC"));
     expectConverted(user() / "TWO" / "GOOD2.DWC", kSmall);
     expectConverted(user() / "THREE" / "GOOD3.DWC", kSmall);
 }
@@ -250,20 +295,34 @@ TEST_F(BatchRun, QuietShowsOnlyWhatWasNotDoneAndTheLogGetsEverythingAppended) {
     const fs::path log = temp_.path() / "batch transcript.log";
     writeFile(log, "earlier\n");
 
-    testing_support::ProcessResult result = batch({"-q", "--log", log.string(), "U:\\ONE", "U:\\TWO", "U:\\NONE"});
+    testing_support::ProcessResult result = batch({"-q", "--log", log.string(), "U:\\ONE", "U:\\TWO"});
     EXPECT_EQ(result.status, 1) << result.out << result.err;
-    EXPECT_EQ(dosLines(result.out), (std::vector<std::string>{"*** U:\\NONE could not be listed - nothing converted",
-                                                              "*** BROKEN NOT converted - UNarcing failed",
-                                                              "    BROKEN.ARC: truncated",
-                                                              "*** 1 archive(s) NOT converted: BROKEN",
-                                                              "1 archive(s) converted, 1 NOT converted, 0 skipped, in 3 directories"}));
+    EXPECT_EQ(lines(result.err), std::vector<std::string>{"kavren: " + broken.string() + ": NOT converted - truncated"});
+    const std::vector<std::string> out = lines(result.out);
+    ASSERT_EQ(out.size(), 4u) << result.out;
+    EXPECT_EQ(out[0], "1 archive(s) converted, 1 NOT converted, 0 skipped, in 2 directories");
+    EXPECT_EQ(out[2], "NOT converted:");
+    EXPECT_EQ(out[3], "  " + broken.string() + ": truncated");
     const std::string logged = readFile(log);
     EXPECT_TRUE(logged.starts_with("earlier\n")) << "the log was not appended to";
     EXPECT_EQ(logged.find('\r'), std::string::npos) << "the log has CR LF line ends";
-    for (const char* line : {"UNarcing GOOD\n", "COPYING GOOD.DWC to Original Subdirectory\n", "*** BROKEN NOT converted - UNarcing failed\n",
-                             "Processing complete for `U:\\TWO' Subdirectory or Diskette!\n"})
+    for (const std::string& line : {std::string("UNarcing GOOD\n"), std::string("COPYING GOOD.DWC to Original Subdirectory\n"),
+                                    std::string("*** BROKEN NOT converted - UNarcing failed\n"),
+                                    "Directory " + (user() / "TWO").string() + " as D:\n", broken.string() + ": NOT converted - truncated\n",
+                                    (user() / "ONE" / "GOOD.ARC").string() + " -> GOOD.DWC: 2 member(s), "})
         EXPECT_NE(logged.find(line), std::string::npos) << line << logged;
-    EXPECT_TRUE(logged.ends_with("1 archive(s) converted, 1 NOT converted, 0 skipped, in 3 directories\n")) << logged;
+    EXPECT_TRUE(logged.ends_with("NOT converted:\n  " + broken.string() + ": truncated\n")) << logged;
+}
+
+// A host error is told in the host's words, on standard error.
+TEST_F(BatchRun, ALogThatCannotBeOpenedIsToldInTheHostsWords) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    makeArc(user() / "ONE", "GOOD", kSmall);
+    const testing_support::ProcessResult result = batch({"--log", (temp_.path() / "nosuch" / "x.log").string(), "U:\\ONE"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "kavren: cannot open the log " + (temp_.path() / "nosuch" / "x.log").string() + ": No such file or directory\n");
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_FALSE(fs::exists(user() / "ONE" / "GOOD.DWC"));
 }
 
 TEST_F(BatchRun, ABatchWhileAnotherRunHoldsTheHomeTouchesNothing) {
@@ -273,11 +332,10 @@ TEST_F(BatchRun, ABatchWhileAnotherRunHoldsTheHomeTouchesNothing) {
     ASSERT_TRUE(held);
     testing_support::ProcessResult result = batch({"U:\\ONE"});
     EXPECT_EQ(result.status, 2) << result.out << result.err;
-    EXPECT_EQ(dosLines(result.out),
-              (std::vector<std::string>{"", "OOPS - another kavren run is using this DOS home - try again when it ends"}));
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_EQ(result.err, "kavren: another kavren run is using this DOS home - try again when it ends\n");
     EXPECT_FALSE(fs::exists(user() / "ONE" / "GOOD.DWC"));
 }
-
 
 // A job's DOS home on a full disk (a small tmpfs: only root may mount one):
 // the run says which drive is full and where it is on the host, leaves
@@ -299,13 +357,16 @@ TEST_F(BatchRun, AFullHomeIsToldAsAFullDiskAndLeavesNothingInTheWay) {
     }
     const fs::path jobC = home() / "jobs" / "1" / "drive_c";
 
-    testing_support::ProcessResult full = batch({"U:\\ONE"});
+    testing_support::ProcessResult full = batch({"-v", "U:\\ONE"});
     EXPECT_EQ(full.status, 2) << full.out << full.err;
-    const std::vector<std::string> lines = dosLines(full.out);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "OOPS - drive C: is full - make room there and try again"), lines.end())
-        << full.out;
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "    " + jobC.string()), lines.end()) << full.out;
+    const std::vector<std::string> out = lines(full.out);
+    EXPECT_TRUE(inOrder(out, {"OOPS - drive C: is full - make room there and try again", "    " + jobC.string()})) << full.out;
     EXPECT_EQ(full.out.find("Input past end of file"), std::string::npos) << full.out;
+    const std::string one = (user() / "ONE").string();
+    EXPECT_EQ(lines(full.err), (std::vector<std::string>{
+                                   "kavren: " + one + ": NOT converted - drive C: is full - make room there and try again (" + jobC.string() + ")",
+                                   "kavren: " + one + "/GOOD.ARC: NOT converted - its run could not start: drive C: is full - make room there and try again"}))
+        << full.err;
     EXPECT_EQ(summary(full), "0 archive(s) converted, 1 NOT converted, 0 skipped, in 1 directory");
     EXPECT_FALSE(fs::exists(jobC / "TEMP.$$$"));
 
@@ -327,10 +388,9 @@ TEST_F(BatchRun, WhatAKilledJobLeftInItsOwnHomeIsRemovedByTheNextJob) {
     writeFile(jobC / "TEMP.$$$", "\r\n Volume in drive U is half a listing\r\n");
     writeFile(jobC / "ABCD1234" / "README.TXT", "an unpacked member");
 
-    testing_support::ProcessResult result = batch({"U:\\ONE"});
+    testing_support::ProcessResult result = batch({"-v", "U:\\ONE"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    const std::vector<std::string> lines = dosLines(result.out);
-    EXPECT_TRUE(inOrder(lines, {"Removed TEMP.$$$ of an earlier run that ended early, in C:\\",
+    EXPECT_TRUE(inOrder(lines(result.out), {"Removed TEMP.$$$ of an earlier run that ended early, in C:\\",
                                 "Removed 1 file(s) of an earlier run that ended early, in C:\\ABCD1234"}))
         << result.out;
     expectConverted(user() / "ONE" / "GOOD.DWC", kSmall);

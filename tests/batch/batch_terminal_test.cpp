@@ -1,7 +1,8 @@
 // The batch form on a real pseudo-terminal: the progress line, and Ctrl-C
 // during a batch of four jobs: the jobs end their running commands, stop,
-// put everything back, and the batch sums up and ends with 130; a second
-// batch with --skip-existing then does only what the first left undone.
+// put everything back, and the batch says what it interrupted, sums up and
+// ends with 130; a second batch with --skip-existing then does only what the
+// first left undone. Ctrl-C in a diskette image's job, and signals.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "conversion/conversion_run.h"
+#include "dos/fat/fat_peers.h"
 
 namespace conversion_test {
 namespace {
@@ -63,6 +65,12 @@ protected:
     }
     fs::path marks() const { return temp_.path() / "waiting"; }
 
+    static RunOptions arguments(std::vector<std::string> words) {
+        RunOptions run;
+        run.arguments = std::move(words);
+        return run;
+    }
+
     // kavren with `argv` on a terminal, U:\BIN (the holding DWC.EXE) first on the DOS PATH.
     std::unique_ptr<testing_support::PtyProcess> batchOnTerminal(const std::vector<std::string>& argv) {
         testing_support::ProcessOptions options;
@@ -86,34 +94,42 @@ protected:
     int gate_ = -1;
 };
 
-TEST_F(BatchOnTerminal, CtrlCStopsEveryJobRestoresEverythingAndASecondBatchSkipsWhatWasDone) {
+// Ctrl-C during a batch of four jobs: the archives in progress say
+// "interrupted", the directories not started are listed as such, nothing of
+// an interrupted archive is left, and everything is put back; a second batch
+// with --skip-existing then does only what the first left undone.
+TEST_F(BatchOnTerminal, CtrlCStopsEveryJobSaysWhatItInterruptedAndASecondBatchSkipsWhatWasDone) {
     if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
     holdingDwc();
     std::vector<std::string> argv{testing_support::program("kavren").string(), "-j", "4"};
-    for (int d = 1; d <= 8; ++d) {
-        const std::string name = (d <= 4 ? "FREE" : "HOLD") + std::to_string(d);
-        makeArc(user() / ("DIR" + std::to_string(d)), name, kSmall);
+    const auto nameOf = [](int d) { return (d <= 4 || d > 8 ? "FREE" : "HOLD") + std::to_string(d); };
+    for (int d = 1; d <= 10; ++d) {
+        makeArc(user() / ("DIR" + std::to_string(d)), nameOf(d), kSmall);
         argv.push_back("U:\\DIR" + std::to_string(d));
     }
     const auto started = batchOnTerminal(argv);
     testing_support::PtyProcess& terminal = *started;
 
-    // The first four directories convert; the last four wait in their test.
+    // The first four directories convert; the next four wait in their test.
     ASSERT_TRUE(waitUntilWaiting(terminal, 4)) << terminal.output();
-    ASSERT_TRUE(terminal.waitFor("4 of 8 directories, 4 archives converted")) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor("4 of 10 directories, 4 archives converted")) << terminal.output();
     terminal.type("\x03");
     EXPECT_EQ(terminal.wait(60s), 130) << terminal.output();
     EXPECT_FALSE(terminal.endedBySignal());
 
     const std::vector<std::string> lines = screenLines(terminal.output());
+    const auto shows = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     for (int d = 5; d <= 8; ++d) {
-        const std::string name = "HOLD" + std::to_string(d);
-        EXPECT_TRUE(inOrder(lines, {"*** " + name + " NOT converted - CHECKING FILE INTEGRATY failed",
-                                    "Processing complete for `U:\\DIR" + std::to_string(d) + "' Subdirectory or Diskette!"}))
-            << name << terminal.output();
-        EXPECT_FALSE(fs::exists(user() / ("DIR" + std::to_string(d)) / (name + ".DWC"))) << name;
+        const std::string arc = (user() / ("DIR" + std::to_string(d)) / (nameOf(d) + ".ARC")).string();
+        EXPECT_TRUE(shows("kavren: " + arc + ": NOT converted - interrupted")) << arc << terminal.output();
+        EXPECT_TRUE(shows("  " + arc + ": interrupted")) << arc << terminal.output();
+        EXPECT_FALSE(fs::exists(user() / ("DIR" + std::to_string(d)) / (nameOf(d) + ".DWC"))) << arc;
     }
-    EXPECT_EQ(lines.back(), "4 archive(s) converted, 4 NOT converted, 0 skipped, in 8 directories") << terminal.output();
+    EXPECT_TRUE(inOrder(lines, {"4 archive(s) converted, 6 NOT converted, 0 skipped, in 8 directories - interrupted", "NOT converted:",
+                                "  " + (user() / "DIR9").string() + ": 1 archive(s) not started - interrupted",
+                                "  " + (user() / "DIR10").string() + ": 1 archive(s) not started - interrupted"}))
+        << terminal.output();
+    for (int d : {9, 10}) EXPECT_FALSE(fs::exists(user() / ("DIR" + std::to_string(d)) / (nameOf(d) + ".DWC"))) << d;
     for (const auto& entry : fs::recursive_directory_iterator(home()))
         EXPECT_NE(entry.path().filename(), "ABCD1234") << "a work directory was left: " << entry.path();
     for (const auto& entry : fs::recursive_directory_iterator(temp_.path()))
@@ -125,13 +141,44 @@ TEST_F(BatchOnTerminal, CtrlCStopsEveryJobRestoresEverythingAndASecondBatchSkips
     // Resumed with the real archiver: what was converted is only checked.
     std::vector<std::string> again{"--skip-existing"};
     again.insert(again.end(), argv.begin() + 3, argv.end());
-    testing_support::ProcessResult resumed = kavren("", RunOptions{.arguments = again, .setEnv = {}, .unsetEnv = {}, .shellSetup = {}});
+    testing_support::ProcessResult resumed = kavren("", arguments(again));
     EXPECT_EQ(resumed.status, 0) << resumed.out << resumed.err;
-    EXPECT_EQ(dosLines(resumed.out).back(), "4 archive(s) converted, 0 NOT converted, 4 skipped, in 8 directories");
-    for (int d = 1; d <= 8; ++d) {
-        const std::string name = (d <= 4 ? "FREE" : "HOLD") + std::to_string(d);
-        expectConverted(user() / ("DIR" + std::to_string(d)) / (name + ".DWC"), kSmall);
-    }
+    EXPECT_NE(dosLines(resumed.out).front().find(": skipped, it already holds every member"), std::string::npos) << resumed.out;
+    EXPECT_NE(resumed.out.find("6 archive(s) converted, 0 NOT converted, 4 skipped, in 10 directories\n"), std::string::npos)
+        << resumed.out;
+    for (int d = 1; d <= 10; ++d) expectConverted(user() / ("DIR" + std::to_string(d)) / (nameOf(d) + ".DWC"), kSmall);
+}
+
+// Ctrl-C in a batch's job of a diskette image: the image keeps none of the
+// job's changes, so no line claims a DWC in it, and the summary says why.
+TEST_F(BatchOnTerminal, CtrlCInADisketteImagesJobLeavesTheImageAndNoLineClaimsADwcInIt) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    SKIP_WITHOUT_FAT_PEERS();
+    holdingDwc();
+    const fs::path image = temp_.path() / "disk.img";
+    fat_test::makeImage(image, fat_test::imageKind("fat12-1440k"), "BBS");
+    fat_test::mcopyIn(image, makeArc(temp_.path() / "staged", "A1", kSmall), "A1.ARC");
+    fat_test::mcopyIn(image, makeArc(temp_.path() / "staged", "HOLD", kSmall), "HOLD.ARC");
+    const std::string before = testing_support::readFile(image);
+
+    const auto started = batchOnTerminal({testing_support::program("kavren").string(), image.string()});
+    testing_support::PtyProcess& terminal = *started;
+    ASSERT_TRUE(waitUntilWaiting(terminal, 1)) << terminal.output();
+    terminal.type("\x03");
+    EXPECT_EQ(terminal.wait(60s), 130) << terminal.output();
+
+    EXPECT_EQ(testing_support::readFile(image), before);
+    const std::vector<std::string> lines = screenLines(terminal.output());
+    const std::string shown = image.string();
+    EXPECT_TRUE(inOrder(lines, {"kavren: " + shown + "::A1.ARC: NOT converted - the image was left as it was, so its DWC is not in it",
+                                "kavren: " + shown + "::HOLD.ARC: NOT converted - interrupted",
+                                "kavren: " + shown + ": the image was left as it was - none of this run's DWCs are in it",
+                                "0 archive(s) converted, 2 NOT converted, 0 skipped, in 1 directory - interrupted", "NOT converted:",
+                                "  " + shown + "::A1.ARC: the image was left as it was, so its DWC is not in it",
+                                "  " + shown + "::HOLD.ARC: interrupted"}))
+        << terminal.output();
+    EXPECT_EQ(terminal.output().find("A1.ARC -> A1.DWC"), std::string::npos) << "a line claims A1.DWC: " << terminal.output();
+    EXPECT_TRUE(testing_support::hiddenFiles(temp_.path()).empty()) << "the image's copy was left";
 }
 
 // SIGTERM or SIGHUP to the batch's process group (systemctl stop, a closed
@@ -163,7 +210,7 @@ TEST_F(BatchOnTerminal, ASignalToTheBatchsGroupEndsItOnlyOnceEveryJobHasCleanedU
             EXPECT_NE(entry.path().filename(), "ABCD1234") << "a work directory was left: " << entry.path();
         EXPECT_FALSE(fs::exists(user() / "DIR3" / "HOLD3.DWC")) << "a directory was started after the signal";
 
-        testing_support::ProcessResult next = kavren("", RunOptions{.arguments = {"U:\\DIR3"}, .setEnv = {}, .unsetEnv = {}, .shellSetup = {}});
+        testing_support::ProcessResult next = kavren("", arguments({"U:\\DIR3"}));
         EXPECT_EQ(next.status, 0) << next.out << next.err;
         expectConverted(user() / "DIR3" / "HOLD3.DWC", kSmall);
     }

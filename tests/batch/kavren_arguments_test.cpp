@@ -31,6 +31,13 @@ TEST(KavrenArguments, BatchOptionsInEveryForm) {
     ASSERT_EQ(spelled.action, Action::run) << spelled.error;
     EXPECT_TRUE(spelled.batch.recursive && spelled.batch.dryRun && spelled.batch.quiet);
     EXPECT_EQ(spelled.batch.jobs, 12u);
+    EXPECT_FALSE(spelled.batch.verbose);
+
+    for (const Words& words : {Words{"-v", "DIR"}, Words{"--verbose", "DIR"}, Words{"-rv", "DIR"}}) {
+        const KavrenArguments verbose = batch::parseArguments(words);
+        ASSERT_EQ(verbose.action, Action::run) << verbose.error;
+        EXPECT_TRUE(verbose.batch.verbose) << words.front();
+    }
 
     const KavrenArguments interactive = batch::parseArguments({"--drive=B:=disk"});
     EXPECT_EQ(interactive.action, Action::run);
@@ -61,6 +68,8 @@ TEST(KavrenArguments, HelpVersionAndUsageErrors) {
         {{"--quiet=yes", "DIR"}, Action::usageError, "option '--quiet' doesn't allow an argument"},
         {{"-r"}, Action::usageError, "the batch options need at least one DIR"},
         {{"--log", "x"}, Action::usageError, "the batch options need at least one DIR"},
+        {{"-v"}, Action::usageError, "the batch options need at least one DIR"},
+        {{"-qv", "DIR"}, Action::usageError, "options '--quiet' and '--verbose' exclude each other"},
         // What a batch starts its jobs with is no option of a user's.
         {{"--batch-job", "A:"}, Action::usageError, "unrecognized option '--batch-job'"},
         // Prefixes that name one option, and those that name two.
@@ -77,8 +86,26 @@ TEST(KavrenArguments, HelpVersionAndUsageErrors) {
     }
 }
 
+// Every field of every record arrives as sent, host names holding tabs,
+// line ends and backslashes too.
 TEST(JobReport, TravelsAtTheEndOfTheJobsOutputAndIsTakenOff) {
-    const batch::JobReport sent{1, true, 3, 1, 2, {"*** FOO NOT converted - VERIFYING failed", "    member A.TXT appears twice in the ARC"}};
+    batch::ArchiveRecord converted;
+    converted.arcName = "My Stuff.arc";
+    converted.dwcName = "My Stuff.dwc";
+    converted.members = 3;
+    converted.arcBytes = 4000000000ULL;
+    converted.dwcBytes = 41;
+    converted.seconds = 1.25;
+    converted.replaced = true;
+    batch::ArchiveRecord odd;
+    odd.arcName = "a\tb\nc\\d\r.arc";
+    odd.dwcName = "\\";
+    odd.status = batch::ArchiveStatus::inTheWay;
+    odd.reason = "x.dwc is in the way\t(member\nA)";
+    batch::ArchiveRecord interrupted;
+    interrupted.status = batch::ArchiveStatus::interrupted;
+    const batch::JobReport sent{1, true, true, {converted, odd, interrupted},
+                                {"OOPS - drive C: is full - make room there and try again", "    /home/ann/jobs/1/drive_c"}};
     const std::string transcript = "Processing complete for `A:' Subdirectory or Diskette!\r\n";
     std::string output = transcript + batch::encodeJobReport(sent);
     const std::optional<batch::JobReport> received = batch::takeJobReport(output);
@@ -86,10 +113,23 @@ TEST(JobReport, TravelsAtTheEndOfTheJobsOutputAndIsTakenOff) {
     EXPECT_EQ(output, transcript);
     EXPECT_EQ(received->status, 1);
     EXPECT_TRUE(received->listed);
-    EXPECT_EQ(received->converted, 3u);
-    EXPECT_EQ(received->notConverted, 1u);
-    EXPECT_EQ(received->skipped, 2u);
+    EXPECT_TRUE(received->imagesLeftAsTheyWere);
     EXPECT_EQ(received->notices, sent.notices);
+    ASSERT_EQ(received->archives.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const batch::ArchiveRecord& got = received->archives[i];
+        const batch::ArchiveRecord& want = sent.archives[i];
+        EXPECT_EQ(got.arcName, want.arcName);
+        EXPECT_EQ(got.dwcName, want.dwcName);
+        EXPECT_EQ(got.status, want.status);
+        EXPECT_EQ(got.reason, want.reason);
+        EXPECT_EQ(got.members, want.members);
+        EXPECT_EQ(got.arcBytes, want.arcBytes);
+        EXPECT_EQ(got.dwcBytes, want.dwcBytes);
+        EXPECT_DOUBLE_EQ(got.seconds, want.seconds);
+        EXPECT_EQ(got.replaced, want.replaced);
+    }
 
     std::string killed = "UNarcing FOO\r\n";  // a job that ended before it could report
     EXPECT_FALSE(batch::takeJobReport(killed));

@@ -82,7 +82,7 @@ TEST_F(ConversionCopy, CtrlCInTheMiddleOfTheCopyLeavesTheOldArchive) {
 
     ASSERT_TRUE(kavren.waitFor("*** 1 archive(s) NOT converted: FOO", 60s)) << kavren.output();
     EXPECT_NE(kavren.output().find("*** FOO NOT converted - COPYING failed"), std::string::npos) << kavren.output();
-    EXPECT_EQ(kavren.wait(), 1);
+    EXPECT_EQ(kavren.wait(), 130);
     EXPECT_EQ(readFile(diskette() / "FOO.DWC"), kOldArchive);
     EXPECT_TRUE(testing_support::hiddenFiles(diskette()).empty()) << "a temporary file was left in the target";
     expectCleanEnd();

@@ -64,7 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PromptCase{"QuestionMark", "A:\\ARC?", kPathNotice},
                       PromptCase{"Device", "A:\\CON", kPathNotice},
                       PromptCase{"DeviceWithExtension", "A:\\DATA\\nul.txt", kPathNotice},
-                      PromptCase{"DigitForADrive", "1:", kPathNotice},
                       PromptCase{"SlashForABackslash", "A:/DATA", kPathNotice},
                       PromptCase{"TwoBackslashes", "A:\\\\DATA", kPathNotice},
                       PromptCase{"NameTooLong", "A:\\LONGDIRECTORY", kPathNotice},

@@ -146,8 +146,8 @@ TEST_F(ConversionRun, ATargetThatCannotBeListedConvertsNothingAndEndsWithStatus1
     } cases[] = {
         {"missing directory", "A:\\NOSUCH"},
         {"missing drive", "Q:\\ARCS"},
+        {"a digit for a drive, which the prompt takes", "1:"},
         {"path longer than DOS keeps", deep},
-        {"path longer than a command line", deeper},
         {"missing directory below the archives", "A:\\ROOT"},
     };
     for (const auto& c : cases) {
@@ -164,6 +164,16 @@ TEST_F(ConversionRun, ATargetThatCannotBeListedConvertsNothingAndEndsWithStatus1
     }
     EXPECT_FALSE(fs::exists(diskette() / "ROOT.DWC"));
     EXPECT_FALSE(fs::exists(deepHost / "DEEP.DWC"));
+
+    // A target of more than 106 characters makes a list command longer than
+    // the 124 a command line holds: the command runner refuses it, and the
+    // run ends with the failure report, before anything is listed.
+    testing_support::ProcessResult tooLong = kavren(deeper + "\n");
+    EXPECT_EQ(tooLong.status, 2) << tooLong.out << tooLong.err;
+    const std::vector<std::string> lines = dosLines(tooLong.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("Illegal function call in module KAVREN   at address ")) << tooLong.out;
+    EXPECT_EQ(tooLong.out.find(" Directory of"), std::string::npos) << tooLong.out;
     EXPECT_FALSE(fs::exists(deeperHost / "DEEPER.DWC"));
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -171,26 +172,75 @@ TEST_F(ConversionSteps, AGivenTargetIsNeitherAskedForNorClearsTheScreen) {
     EXPECT_EQ(state.converted, 2u);
 }
 
-TEST_F(ConversionSteps, SkipExistingPassesOverADwcThatHoldsItsArcsMembersOnly) {
+// With --skip-existing no DWC is ever replaced: one that holds the ARC's
+// members is skipped, any other is left as it is, in the way, and none of
+// that archive's steps runs.
+TEST_F(ConversionSteps, SkipExistingNeverReplacesADwcAndNamesOneInTheWay) {
+    fake.addArchive("NEW", {"D.TXT"});
     fake.targetFiles = {"FOO.DWC", "BAR.DWC"};
     fake.convertedBefore = {"BAR"};  // FOO.DWC is there, but does not hold FOO.ARC's members
-    EXPECT_EQ(run({.target = "A:\\ARCS", .skipExisting = true}), 0);
-    EXPECT_EQ(commandsFrom("FOO"), joined({kFooSteps, kRestore}));
-    const Lines printed = fake.printedFrom("BAR");
-    EXPECT_EQ(firstOf(printed, 3), (Lines{"BAR", "", "SKIPPING BAR - BAR.DWC already holds every member of BAR.ARC"}));
+    EXPECT_EQ(run({.target = "A:\\ARCS", .skipExisting = true}), 1);
+    EXPECT_TRUE(commandsFrom("FOO").empty()) << testing::PrintToString(fake.commands);
+    EXPECT_TRUE(commandsFrom("BAR").empty());
+    EXPECT_EQ(firstOf(commandsFrom("NEW"), 1), Lines{"PKunpak A:\\ARCS\\NEW"});
+    const Lines inTheWay{"*** FOO NOT converted - FOO.DWC is in the way, and is left as it is",
+                         "    member X.TXT of the ARC is missing from the DWC"};
+    EXPECT_EQ(firstOf(fake.printedFrom("FOO"), 4), joined({{"FOO", ""}, inTheWay}));
+    EXPECT_EQ(firstOf(fake.printedFrom("BAR"), 3), (Lines{"BAR", "", "SKIPPING BAR - BAR.DWC already holds every member of BAR.ARC"}));
     EXPECT_EQ(state.converted, 1u);
     EXPECT_EQ(state.skipped, 1u);
+    EXPECT_EQ(state.notConverted, Lines{"FOO"});
+    EXPECT_EQ(fake.printed.back(), "*** 1 archive(s) NOT converted: FOO");
+    ASSERT_EQ(state.archives.size(), 3u);
+    EXPECT_EQ(state.archives[0].outcome.result, conversion::ArchiveResult::inTheWay);
+    EXPECT_EQ(state.archives[0].outcome.difference, "member X.TXT of the ARC is missing from the DWC");
+    EXPECT_EQ(state.archives[0].outcome.notice, inTheWay);
+    EXPECT_EQ(state.archives[1].outcome.result, conversion::ArchiveResult::skipped);
+    EXPECT_EQ(state.archives[1].outcome.members, 1u);
 }
 
-TEST_F(ConversionSteps, WithoutSkipExistingEveryArchiveIsConvertedAgain) {
-    fake.targetFiles = {"FOO.DWC", "BAR.DWC"};
-    fake.convertedBefore = {"FOO", "BAR"};
+TEST_F(ConversionSteps, WithoutSkipExistingEveryArchiveIsConvertedAgainAndSaysItReplacedOne) {
+    fake.targetFiles = {"FOO.DWC"};
+    fake.convertedBefore = {"FOO"};
     EXPECT_EQ(run({.target = "A:\\ARCS"}), 0);
     EXPECT_EQ(commandsFrom("FOO"), joined({kFooSteps, kBarSteps, kRestore}));
     EXPECT_EQ(state.skipped, 0u);
+    ASSERT_EQ(state.archives.size(), 2u);
+    EXPECT_TRUE(state.archives[0].outcome.replacedExisting);
+    EXPECT_FALSE(state.archives[1].outcome.replacedExisting);
 }
 
-TEST_F(ConversionSteps, CtrlCInTheBatchFormEndsTheRunAfterTheArchiveItBrokeOffAndStillRestores) {
+// Each archive's outcome carries what the batch tells of it: how many
+// members its DWC holds, how long it took, why it failed.
+TEST_F(ConversionSteps, EachArchivesOutcomeCarriesItsFacts) {
+    fake.addArchive("BAD", {"E.TXT"});
+    fake.failingStep["BAD"] = Step::verify;
+    EXPECT_EQ(run({.target = "A:\\ARCS"}), 1);
+    ASSERT_EQ(state.archives.size(), 3u);
+    const struct {
+        const char* base;
+        conversion::ArchiveResult result;
+        std::size_t members;
+        const char* failure;
+        const char* difference;
+    } expected[] = {
+        {"FOO", conversion::ArchiveResult::converted, 2, "", ""},
+        {"BAR", conversion::ArchiveResult::converted, 1, "", ""},
+        {"BAD", conversion::ArchiveResult::notConverted, 0, "VERIFYING failed", "member E.TXT of the ARC is missing from the DWC"},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].base);
+        const conversion::ArchiveRun& archive = state.archives[i];
+        EXPECT_EQ(archive.baseName, expected[i].base);
+        EXPECT_EQ(archive.outcome.result, expected[i].result);
+        EXPECT_EQ(archive.outcome.members, expected[i].members);
+        EXPECT_EQ(archive.outcome.failure, expected[i].failure);
+        EXPECT_EQ(archive.outcome.difference, expected[i].difference);
+        EXPECT_GT(archive.outcome.took.count(), 0.0);
+    }
+}
+
+TEST_F(ConversionSteps, CtrlCEndsTheRunAfterTheArchiveItBrokeOffAndStillRestores) {
     const struct {
         const char* name;
         bool duringAStep;
@@ -202,29 +252,30 @@ TEST_F(ConversionSteps, CtrlCInTheBatchFormEndsTheRunAfterTheArchiveItBrokeOffAn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        startAfresh();
-        if (c.duringAStep) {
-            fake.failingStep["FOO"] = Step::test;
-            fake.failedStepEndsByBreak = true;
-        } else {
-            fake.breakAfterFirstArchive = true;
+        // Typed or given, the run stops there.
+        for (const conversion::RunSettings& settings : {conversion::RunSettings{}, conversion::RunSettings{.target = "A:\\ARCS"}}) {
+            SCOPED_TRACE(settings.target ? "given" : "typed");
+            startAfresh();
+            if (c.duringAStep) {
+                fake.failingStep["FOO"] = Step::test;
+                fake.failedStepEndsByBreak = true;
+            } else {
+                fake.breakAfterFirstArchive = true;
+            }
+            EXPECT_EQ(run(settings), 130);
+            EXPECT_EQ(commandsFrom("FOO"), joined({c.fooCommands, kRestore})) << "BAR was started";
+            EXPECT_TRUE(state.brokenOff);
+            EXPECT_EQ(state.converted, c.converted);
+            EXPECT_TRUE(fake.workDirectory.empty());
+            EXPECT_FALSE(fake.workDirectoryExists);
+            EXPECT_EQ(std::count(fake.printed.begin(), fake.printed.end(), "BAR"), 0);
+            EXPECT_EQ(fake.printed.back(), c.duringAStep ? "*** 1 archive(s) NOT converted: FOO"
+                                                         : "Processing complete for `A:\\ARCS' Subdirectory or Diskette!");
+            ASSERT_EQ(state.archives.size(), 2u);
+            EXPECT_EQ(state.archives[0].outcome.endedByBreak, c.duringAStep);
+            EXPECT_EQ(state.archives[1].outcome.result, conversion::ArchiveResult::notStarted);
         }
-        EXPECT_EQ(run({.target = "A:\\ARCS", .stopAtBreak = true}), 130);
-        EXPECT_EQ(commandsFrom("FOO"), joined({c.fooCommands, kRestore})) << "BAR was started";
-        EXPECT_TRUE(state.brokenOff);
-        EXPECT_EQ(state.converted, c.converted);
-        EXPECT_TRUE(fake.workDirectory.empty());
-        EXPECT_FALSE(fake.workDirectoryExists);
-        EXPECT_EQ(std::count(fake.printed.begin(), fake.printed.end(), "BAR"), 0);
     }
-}
-
-TEST_F(ConversionSteps, CtrlCInTheInteractiveRunFailsOnlyTheArchiveItBrokeOff) {
-    fake.failingStep["FOO"] = Step::unpack;
-    fake.failedStepEndsByBreak = true;
-    EXPECT_EQ(run(), 1);
-    EXPECT_EQ(commandsFrom("FOO"), joined({firstOf(kFooSteps, 1), kBarSteps, kRestore}));
-    EXPECT_FALSE(state.brokenOff);
 }
 
 TEST_F(ConversionSteps, ATargetThatCannotBeListedConvertsNothing) {
@@ -233,6 +284,15 @@ TEST_F(ConversionSteps, ATargetThatCannotBeListedConvertsNothing) {
     EXPECT_TRUE(commandsFrom("FOO").empty());
     EXPECT_EQ(fake.printed.back(), "*** A:\\ARCS could not be listed - nothing converted");
     EXPECT_EQ(state.notices, Lines{"*** A:\\ARCS could not be listed - nothing converted"});
+    EXPECT_FALSE(fake.workDirectoryExists);
+    EXPECT_FALSE(state.brokenOff);
+
+    // A listing that a signal to stop the run cut short: the run was stopped there.
+    startAfresh();
+    fake.listingFails = true;
+    fake.stopSignalSent = SIGTERM;
+    EXPECT_EQ(run(), 128 + SIGTERM);
+    EXPECT_TRUE(state.brokenOff);
     EXPECT_FALSE(fake.workDirectoryExists);
 }
 

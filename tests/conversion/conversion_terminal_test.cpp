@@ -217,7 +217,10 @@ TEST_F(KavrenOnTerminal, CtrlCAtAPromptWithRedirectedInputEndsTheRunAsABreak) {
     close(input);
 }
 
-TEST_F(KavrenOnTerminal, CtrlCDuringACommandEndsThatCommandAndTheRunCarriesOn) {
+// Ctrl-C while a command runs ends that command and then the run, as Ctrl-C
+// at the prompt ends it: no further archive is started, everything is put
+// back, and the status is 130.
+TEST_F(KavrenOnTerminal, CtrlCDuringACommandEndsThatCommandAndThenTheRun) {
     // An unpacker that takes its time, so that Ctrl-C arrives while it runs
     // (by absolute path: the DOS environment has a DOS PATH).
     fs::path unpacker = driveC() / "DOS" / "PKUNPAK.EXE";
@@ -225,6 +228,7 @@ TEST_F(KavrenOnTerminal, CtrlCDuringACommandEndsThatCommandAndTheRunCarriesOn) {
     testing_support::writeFile(unpacker, "#!/bin/sh\n/bin/sleep 20\n");
     fs::permissions(unpacker, fs::perms::owner_all);
     testing_support::writeFile(diskette() / "SLOW.ARC", "not read");
+    testing_support::writeFile(diskette() / "THEN.ARC", "not read either");
 
     auto kavren = start();
     ASSERT_TRUE(kavren->waitFor(kPrompt));
@@ -233,9 +237,15 @@ TEST_F(KavrenOnTerminal, CtrlCDuringACommandEndsThatCommandAndTheRunCarriesOn) {
     kavren->drain(300ms);
     kavren->type("\x03");
     ASSERT_TRUE(kavren->waitFor("*** 1 archive(s) NOT converted: SLOW", 10s)) << kavren->output();
-    EXPECT_NE(screen(kavren->output()).find("*** SLOW NOT converted - UNarcing failed"), std::string::npos);
-    EXPECT_EQ(kavren->wait(), 1);
+    EXPECT_EQ(kavren->wait(), 130);
+    EXPECT_FALSE(kavren->endedBySignal());
+    const std::string shown = screen(kavren->output());
+    EXPECT_NE(shown.find("*** SLOW NOT converted - UNarcing failed"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Processing complete for `A:' Subdirectory or Diskette!"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("UNarcing THEN"), std::string::npos) << "the run went on after Ctrl-C: " << shown;
     EXPECT_FALSE(fs::exists(workDirectory()));
+    session().reload();
+    EXPECT_EQ(session().currentDrive(), 'U');
 }
 
 }  // namespace

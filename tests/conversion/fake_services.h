@@ -167,13 +167,14 @@ public:
         return count;
     }
 
-    std::optional<std::string> differenceFromArc(std::string_view arcPath, std::string_view dwcPath) override {
+    services::ArchiveCheck checkAgainstArc(std::string_view arcPath, std::string_view dwcPath) override {
         const std::string base = baseOf(arcPath);
+        const services::ArchiveCheck agrees{std::nullopt, archives.at(base).size()};
         if (std::string_view(dwcPath).starts_with(target + "\\"))
-            return convertedBefore.count(base) ? std::nullopt : std::optional<std::string>("member X.TXT of the ARC is missing from the DWC");
+            return convertedBefore.count(base) ? agrees : services::ArchiveCheck{"member X.TXT of the ARC is missing from the DWC"};
         if (failingStep.count(base) && failingStep.at(base) == Step::verify)
-            return "member " + archives.at(base).front() + " of the ARC is missing from the DWC";
-        return std::nullopt;
+            return {"member " + archives.at(base).front() + " of the ARC is missing from the DWC"};
+        return agrees;
     }
     bool lockDosHome() override { return !homeLocked; }
     std::vector<std::string> removeRecordsOfDeadRuns() override { return std::exchange(deadRunRecords, {}); }

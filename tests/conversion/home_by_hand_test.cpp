@@ -60,9 +60,11 @@ TEST_F(HomeBegunByHand, ADriveLinkThatLeadsNowhereIsNamedWithItsPath) {
 
     const testing_support::ProcessResult typed = kavrenInHandHome({}, "A:\n");
     EXPECT_NE(typed.err.find(named), std::string::npos) << typed.err;
+    // Given to a batch, the drive is none: a usage error.
     const testing_support::ProcessResult batch = kavrenInHandHome({"A:"}, "");
-    EXPECT_EQ(batch.status, 1) << batch.out << batch.err;
+    EXPECT_EQ(batch.status, 2) << batch.out << batch.err;
     EXPECT_NE(batch.err.find(named), std::string::npos) << batch.err;
+    EXPECT_NE(batch.err.find("kavren: A:: no such drive\n"), std::string::npos) << batch.err;
     // The drives that do lead somewhere were made and work.
     const testing_support::ProcessResult host = kavrenInHandHome({temp_.path().string()}, "");
     EXPECT_EQ(host.status, 0) << host.out << host.err;

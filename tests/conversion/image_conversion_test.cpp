@@ -187,10 +187,12 @@ TEST_F(ImageConversion, AFileThatIsNoFatImageIsRefusedWithAClearMessage) {
                              ": no FAT12 or FAT16 image"),
               std::string::npos)
         << typed.err;
+    // Given to a batch, it names nothing to convert: a usage error.
     testing_support::ProcessResult batch = ownRun({(disks() / "notes.img").string()});
-    EXPECT_EQ(batch.status, 1) << batch.out << batch.err;
-    EXPECT_NE(batch.out.find("*** " + (disks() / "notes.img").string() + " is no FAT12 or FAT16 image"), std::string::npos)
-        << batch.out;
+    EXPECT_EQ(batch.status, 2) << batch.out << batch.err;
+    EXPECT_TRUE(batch.err.starts_with("kavren: " + (disks() / "notes.img").string() +
+                                      ": neither a directory nor a diskette image: no FAT12 or FAT16 image"))
+        << batch.err;
     EXPECT_EQ(readFile(disks() / "notes.img"), std::string(4000, 'n'));
 }
 
@@ -205,15 +207,25 @@ TEST_F(ImageConversion, TheBatchFormConvertsAFolderOfImagesEachAsItsOwnDriveA) {
         makeDisk(name, "fat12-1440k", archives);
         arguments.push_back((this->disks() / name).string());
     }
+    arguments.push_back("-v");
     const testing_support::ProcessResult result = ownRun(arguments);
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(dosLines(result.out).back(), "3 archive(s) converted, 0 NOT converted, 0 skipped, in 3 directories") << result.out;
+    const std::vector<std::string> lines = dosLines(result.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "3 archive(s) converted, 0 NOT converted, 0 skipped, in 3 directories"), lines.end())
+        << result.out;
     for (const auto& [name, archives] : disks) {
         SCOPED_TRACE(name);
         const fs::path image = this->disks() / name;
-        EXPECT_NE(result.out.find("Diskette image " + image.string() + " as A:"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("Diskette image " + image.string() + " as A:\n"), std::string::npos) << result.out;
         expectClean(image);
-        for (const auto& [path, members] : archives) EXPECT_EQ(dwcInImage(image, path.substr(0, path.size() - 4) + ".DWC"), members);
+        for (const auto& [path, members] : archives) {
+            EXPECT_EQ(dwcInImage(image, path.substr(0, path.size() - 4) + ".DWC"), members);
+            // Each archive by the image and its name inside it.
+            const std::string line = image.string() + "::" + path + " -> " + path.substr(0, path.size() - 4) + ".DWC: " +
+                                     std::to_string(members.size()) + " member(s), ";
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& shown) { return shown.starts_with(line); }))
+                << line << " in\n" << result.out;
+        }
     }
     expectNoCopies();
 }
@@ -221,7 +233,29 @@ TEST_F(ImageConversion, TheBatchFormConvertsAFolderOfImagesEachAsItsOwnDriveA) {
 // Ctrl-C while the second archive's DWC waits (the first one's DWC is in
 // the private copy by then), or a kill of the whole run: the image is byte
 // for byte as it was, and no copy is left beside it.
-TEST_F(ImageConversion, CtrlCOrAKillLeavesTheImageAsItWas) {
+// A DIR inside an image drive of the batch is converted where it lies, by its
+// DOS path, and named so; the dry run reads it the same way.
+TEST_F(ImageConversion, ADirectoryOfAnImageDriveIsConvertedWhereItLies) {
+    const fs::path image = makeDisk("disk.img", "fat12-1440k", {{"ARCS/ONE.ARC", kText}});
+    std::vector<std::string> arguments = driveA(image);
+    arguments.push_back("A:\\ARCS");
+    arguments.insert(arguments.begin(), "-n");
+    const testing_support::ProcessResult dry = ownRun(arguments);
+    EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
+    EXPECT_EQ(dosLines(dry.out).front(), "A:\\ARCS\\ONE.ARC -> ONE.DWC: would be converted") << dry.out;
+
+    arguments.erase(arguments.begin());
+    const testing_support::ProcessResult result = ownRun(arguments);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(dosLines(result.out).front().starts_with("A:\\ARCS\\ONE.ARC -> ONE.DWC: 2 member(s), ")) << result.out;
+    EXPECT_EQ(dwcInImage(image, "ARCS/ONE.DWC"), kText);
+    expectClean(image);
+    expectNoCopies();
+}
+
+// Ctrl-C or a signal that stops the run leaves the image as it was, and the
+// run says so: no DWC it reported copied is in it.
+TEST_F(ImageConversion, CtrlCOrAKillLeavesTheImageAsItWasAndSaysSo) {
     struct Case {
         std::string name;
         std::string keys;  // typed at the terminal, or empty
@@ -252,8 +286,14 @@ TEST_F(ImageConversion, CtrlCOrAKillLeavesTheImageAsItWas) {
         if (test.signal != 0) {
             ASSERT_EQ(kill(-kavren.pid(), test.signal), 0);
         }
-        kavren.wait();
+        EXPECT_EQ(kavren.wait(), test.signal == 0 ? 130 : 128 + test.signal) << kavren.output();
         EXPECT_EQ(readFile(image), before);
+        // ONE.DWC was copied into the image's copy and reported so: the run says it is not there.
+        EXPECT_NE(kavren.output().find("COPYING ONE.DWC to Original Subdirectory"), std::string::npos) << kavren.output();
+        EXPECT_NE(kavren.output().find("kavren: the image " + image.string() +
+                                       " was left as it was: none of this run's DWCs are in it"),
+                  std::string::npos)
+            << kavren.output();
         expectNoCopies();
         fs::remove(image);
         fs::remove(gate);

@@ -57,6 +57,7 @@ protected:
         std::map<std::string, std::string> setEnv;
         std::vector<std::string> unsetEnv;
         std::string shellSetup;  // run kavren under a shell that first runs this ("ulimit -f 8")
+        fs::path workingDirectory;  // empty: the test's own
     };
 
     // Runs kavren with these lines typed at its prompt (input redirected).
@@ -70,6 +71,7 @@ protected:
         options.input = typed;
         options.setEnv = run.setEnv;
         options.unsetEnv = run.unsetEnv;
+        options.workingDirectory = run.workingDirectory;
         testing_support::ProcessResult result = testing_support::run(argv, options);
         session_->reload();
         return result;

@@ -85,7 +85,7 @@ directories='My\ Old\ Archives/|arcs/|arcs2/'
 check "options that begin alike" "kavren --dr" "--drive|--dry-run"
 check "the batch options are there" "kavren --s" "--skip-existing"
 check "every option after a dash" "kavren -" \
-    "--drive|--dry-run|--help|--jobs|--log|--quiet|--recursive|--skip-existing|--version|-h|-j|-n|-q|-r"
+    "--drive|--dry-run|--help|--jobs|--log|--quiet|--recursive|--skip-existing|--verbose|--version|-h|-j|-n|-q|-r|-v"
 check "a drive value starts with the hint of its form" "kavren --drive " "$drives"
 check "a typed drive letter gets its :=" "kavren --drive a" "a:="
 check "then a host directory" "kavren --drive A:=ar" "A:=arcs/|A:=arcs2/"

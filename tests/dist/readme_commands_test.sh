@@ -87,6 +87,34 @@ rm -f "$HOME/bbs"/*.DWC
 readme "kavren ~/bbs 'My Old Archives' A:"
 expect "three directories converted" grep -q "4 archive(s) converted, 0 NOT converted, 0 skipped, in 3 directories" "$scratch/out"
 expect "the folder DOS cannot name" dwc_holds "$scratch/src/My Old Archives/OLD.DWC"
+expect "a line per archive by its host path" grep -qE "^$HOME/bbs/GAMES.ARC -> GAMES.DWC: 2 member\(s\), [0-9]+ -> [0-9]+ bytes \([0-9]+%\), [0-9]+\.[0-9]{2} s" "$scratch/out"
+expect "a folder named as it was given" grep -qE "^My Old Archives/OLD.ARC -> OLD.DWC: 1 member\(s\), " "$scratch/out"
+expect "drive A: named by its host folder" grep -qE "^$HOME/floppy/DISK.ARC -> DISK.DWC: " "$scratch/out"
+expect "the bytes summed up" grep -qE "^[0-9]+ bytes of ARC became [0-9]+ bytes of DWC \([0-9]+%\); [0-9]+ DWC\(s\) larger than their ARC$" "$scratch/out"
+
+# What -r names instead of converting: a dot archive, a link to a folder
+# with archives, a truncated ARC, a file of the user's in the way.
+# (utils as the README's listing spells it)
+mv "$HOME/bbs/utils.ARC" "$HOME/bbs/utils.arc" && rm -f "$HOME/bbs/utils.DWC"
+cp "$HOME/bbs/utils.arc" "$HOME/bbs/.backup.arc"
+head -c 100 "$HOME/bbs/GAMES.ARC" >"$HOME/bbs/broken.arc"
+rm -f "$HOME/bbs/GAMES.DWC"
+echo "my notes" >"$HOME/bbs/utils.dwc"
+arc_of "$HOME/bbs/1991/old" NEWS NOTES.TXT
+ln -s "$HOME/floppy" "$HOME/bbs/floppy"
+(cd "$HOME" && readme "kavren -r --skip-existing bbs")
+tree_status=$?
+expect "what -r passes over makes the status 1" test "$tree_status" -eq 1
+for line in "kavren: bbs/.backup.arc: NOT converted - a hidden file (its name begins with a dot), which DOS does not list" \
+    "kavren: bbs/floppy: NOT converted - a symbolic link to a directory, not followed; what it leads to holds 1 ARC archive(s)" \
+    "kavren: bbs/broken.arc: NOT converted - truncated" \
+    "kavren: bbs/utils.arc: NOT converted - utils.dwc is in the way, and was left as it is" \
+    "2 archive(s) converted, 4 NOT converted, 0 skipped, in 2 directories" "NOT converted:" "  bbs/broken.arc: truncated"; do
+    expect "-r says: $line" grep -qF -- "$line" "$scratch/out"
+done
+expect "-r converts below" grep -qE "^bbs/1991/old/NEWS.ARC -> NEWS.DWC: 1 member\(s\), " "$scratch/out"
+expect "the user's file in the way is left" test "$(cat "$HOME/bbs/utils.dwc")" = "my notes"
+rm -rf "$HOME/bbs/1991" "$HOME/bbs/floppy" "$HOME/bbs/.backup.arc" "$HOME/bbs/broken.arc" "$HOME/bbs/utils.dwc"
 
 # Big collections: a tree with archives below its top-level directories.
 for top in 1990 1991 1992 1993 1994; do
@@ -122,6 +150,7 @@ for disk in disk1 disk2; do
 done
 readme "kavren disks/*.img"
 expect "both images converted" grep -q "2 archive(s) converted, 0 NOT converted, 0 skipped, in 2 directories" "$scratch/out"
+expect "each archive by its image" grep -qE "^disks/disk1.img::LICENSES.ARC -> LICENSES.DWC: 2 member\(s\), " "$scratch/out"
 readme "mdir -i disks/disk1.img ::/"
 expect "mdir shows the new DWC in the image" grep -q "LICENSES DWC" "$scratch/out"
 readme "fsck.fat -n disks/disk1.img"

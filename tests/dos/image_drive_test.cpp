@@ -12,6 +12,7 @@
 #include "dos/fat/fat_peers.h"
 #include "dos/fat/volume_helpers.h"
 #include "dos/dos_test_support.h"
+#include "dos/disk_image.h"
 #include "dos/session.h"
 #include "dos/staged_file.h"
 #include "support/process.h"
@@ -288,6 +289,10 @@ TEST_F(ImageDrive, APrivateCopyReplacesTheImageOnlyWhenKept) {
         }
         if (kept) {
             EXPECT_TRUE(dos.keepImageChanges().empty());
+        } else {
+            // The run says which images it leaves as they were: those it changed.
+            EXPECT_EQ(dos.leaveImagesAsTheyWere(), std::vector<std::string>{image().string()});
+            EXPECT_TRUE(testing_support::hiddenFiles(root()).empty()) << "the copy went";
         }
         endSession();
         EXPECT_EQ(testing_support::hiddenFiles(root()).size(), 0u);
@@ -354,6 +359,7 @@ TEST_F(ImageDrive, AnImageTheRunOnlyReadIsNotReplaced) {
     ASSERT_EQ(::stat(image().c_str(), &before), 0);
     Session& dos = session(dos::ImageChanges::atRunEnd);
     EXPECT_EQ(dosNames(dos.find("A:\\*.*", true)), (std::vector<std::string>{"README.TXT", "SUB"}));
+    EXPECT_TRUE(dos.leaveImagesAsTheyWere().empty()) << "an image only read was not changed";
     EXPECT_TRUE(dos.keepImageChanges().empty());
     endSession();
     struct stat after {};
@@ -361,6 +367,26 @@ TEST_F(ImageDrive, AnImageTheRunOnlyReadIsNotReplaced) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_TRUE(testing_support::hiddenFiles(root()).empty());
+}
+
+// An image met in a tree, read without a drive: its root as DIR lists it;
+// and an image as a drive of its own by SUBST, as a dry run reads one.
+TEST_F(ImageDrive, AnImagesRootIsReadWithoutADriveOrByADriveOfItsOwn) {
+    makeDisk();
+    const std::string before = imageBytes(image());
+    const std::optional<dos::DiskImageFile> file = dos::diskImageAt(image().string());
+    ASSERT_TRUE(file);
+    const dos::Result<std::vector<dos::DirectoryEntry>> root = dos::rootEntriesOfImage(*file);
+    EXPECT_EQ(dosNames(root), (std::vector<std::string>{"README.TXT", "SUB"}));
+
+    Session& dos = session();
+    ASSERT_EQ(dos.substituteDrive('I', image().string()), DosError::none);
+    EXPECT_EQ(dosNames(dos.find("I:\\*.*", true)), (std::vector<std::string>{"README.TXT", "SUB"}));
+    EXPECT_EQ(dos.substituteDrive('I', ""), DosError::none);
+    dos::test::writeFile(this->root() / "notes.img", std::string(4096, 'x'));
+    EXPECT_EQ(dos.substituteDrive('J', (this->root() / "notes.img").string()), DosError::unknownMedia);
+    endSession();
+    EXPECT_EQ(imageBytes(image()), before);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ using testing_support::TimeZone;
 std::optional<std::string> compare(const Bytes& arc, const Bytes& dwc, const std::string& dwcName = "BASE.DWC") {
     archive::MemorySource arcSource(arc);
     archive::dwc::MemoryRandomAccess dwcSource(dwc);
-    return services::compareArchives(arcSource, dwcSource, dwcName);
+    return services::compareArchives(arcSource, dwcSource, dwcName).difference;
 }
 
 // What DWC -T records of a DWC that passes its test: each member's header
@@ -58,7 +58,7 @@ std::optional<std::vector<archive::dwc::TestedMember>> testedOf(const Bytes& dwc
 
 std::optional<std::string> compareTested(const Bytes& arc, const std::vector<archive::dwc::TestedMember>& tested) {
     archive::MemorySource arcSource(arc);
-    return services::compareArchives(arcSource, tested, "BASE.DWC");
+    return services::compareArchives(arcSource, tested, "BASE.DWC").difference;
 }
 
 const std::vector<Member> kMembers{{"README.TXT", "read me\r\n"}, {"EMPTY", ""}, {"DATA.BIN", std::string(3000, '\x90')}};
@@ -121,6 +121,10 @@ TEST(ArchiveCheck, EachDifferenceIsNamedInOneLine) {
         }
         if (!c.difference) {
             EXPECT_FALSE(difference) << *difference;
+            // Archives that agree are told by how many members both hold.
+            archive::MemorySource arcSource(c.arc);
+            archive::dwc::MemoryRandomAccess dwcSource(c.dwc);
+            EXPECT_EQ(services::compareArchives(arcSource, dwcSource, "BASE.DWC").members, testedOf(c.dwc)->size());
             continue;
         }
         ASSERT_TRUE(difference);

@@ -147,7 +147,7 @@ TEST_F(SessionServices, TheCheckAfterATestComparesWhatThatTestReadAndNothingOlde
         std::fstream file(drive_ / "FOO.DWC", std::ios::in | std::ios::out | std::ios::binary);
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     };
-    const auto check = [&] { return services_->differenceFromArc("D:\\FOO.ARC", "D:\\FOO.DWC"); };
+    const auto check = [&] { return services_->checkAgainstArc("D:\\FOO.ARC", "D:\\FOO.DWC").difference; };
 
     put(false);
     ASSERT_EQ(services_->runCommand("DWC -T FOO"), 0);

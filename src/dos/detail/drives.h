@@ -17,11 +17,20 @@ public:
     // for an image drive.
     explicit Drives(const SharedState& shared);
 
+    // Makes the storages those of the table again after a drive was added
+    // to it or taken from it (Session::substituteDrive): a storage whose
+    // drive kept its root stays.
+    void follow(const SharedState& shared);
+
     DriveStorage* storage(char letter) const;
     DirectoryCache& cache() const { return cache_; }
 
 private:
-    std::map<char, std::unique_ptr<DriveStorage>> storages_;
+    struct Storage {
+        std::filesystem::path root;  // what it was made over
+        std::unique_ptr<DriveStorage> storage;
+    };
+    std::map<char, Storage> storages_;
     mutable DirectoryCache cache_;
 };
 

@@ -160,8 +160,10 @@ PrivateImage::PrivateImage(const fs::path& image) : image_(image) {
     lostBefore_ = lostClustersOf(copy_->temporaryPath());
 }
 
+bool PrivateImage::changed() const { return !sameBytes(copy_->temporaryPath(), image_); }
+
 std::optional<std::string> PrivateImage::keep() {
-    if (sameBytes(copy_->temporaryPath(), image_)) return std::nullopt;  // the copy goes with the object
+    if (!changed()) return std::nullopt;  // the copy goes with the object
     cleanUpAfterKilledPrograms(copy_->temporaryPath(), image_, lostBefore_);
     struct stat now {};
     const bool unchanged = copied_ && ::stat(image_.c_str(), &now) == 0 && sameFileAsBefore(*copied_, now);

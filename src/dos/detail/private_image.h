@@ -30,6 +30,9 @@ public:
 
     // Where the copy is: the drive's root for this run.
     std::filesystem::path copy() const { return copy_->temporaryPath(); }
+    const std::filesystem::path& image() const { return image_; }
+    // True when the run changed the copy: it no longer holds the image's bytes.
+    bool changed() const;
     // Renames the copy over the image, durably, when the run changed it (an
     // image the run only read keeps its file and its times), once what a
     // program killed mid-file left in it is cleaned up: the clusters it left

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dos/session.h"
+#include "dos/unique_fd.h"
 
 namespace dos::detail {
 
@@ -26,11 +27,10 @@ constexpr std::string_view kUnknownBoot = "00000000";
 
 // The whole of a small /proc file, or nothing.
 std::optional<std::string> readSmallFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return std::nullopt;
     char buffer[1024];
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
+    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
     if (count <= 0) return std::nullopt;
     return std::string(buffer, static_cast<std::size_t>(count));
 }
@@ -62,15 +62,14 @@ std::string bootToken() {
 // line, counted after the command name, which may hold blanks and
 // parentheses). ENOENT in `error` when there is no such process.
 std::optional<unsigned long long> startTimeOf(long pid, int& error) {
-    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         error = errno;
         return std::nullopt;
     }
     char buffer[1024];
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
     error = count < 0 ? errno : 0;
-    ::close(fd);
     if (count <= 0) return std::nullopt;
     const std::string_view line(buffer, static_cast<std::size_t>(count));
     std::size_t at = line.rfind(')');
@@ -148,14 +147,12 @@ bool writerIsGone(std::string_view name) {
 }
 
 void removeTemporariesOfGoneWriters(int directory) {
-    const int listing = ::dup(directory);  // closedir() closes it
-    if (listing < 0) return;
-    ::lseek(listing, 0, SEEK_SET);
-    DIR* entries = ::fdopendir(listing);
-    if (entries == nullptr) {
-        ::close(listing);
-        return;
-    }
+    UniqueFd listing(::dup(directory));
+    if (!listing) return;
+    ::lseek(listing.get(), 0, SEEK_SET);
+    DIR* entries = ::fdopendir(listing.get());
+    if (entries == nullptr) return;
+    (void)listing.release();  // closedir() closes it now
     std::vector<std::string> gone;
     while (const dirent* entry = ::readdir(entries))
         if (writerIsGone(entry->d_name)) gone.emplace_back(entry->d_name);

@@ -18,14 +18,14 @@ char spareLetter(const dos::Session& session) {
 
 dos::PipedProcess start(const dos::Session& session, const JobLaunch& launch) {
     dos::ChildHome home{.slot = launch.slot, .drivesOf = &session, .driveCAs = 0, .driveAImage = launch.image,
-                        .substituteLetter = 0, .substituteRoot = {},
+                        .substitutes = {},
                         .environment = {std::string(kBatchJobVariable) + "=1"}};
     std::string target;
     if (!launch.hostDirectory.empty()) {
-        home.substituteLetter = driveOfItsOwn(session);
-        home.substituteRoot = launch.hostDirectory;
-        if (home.substituteLetter == 0) throw std::runtime_error("no drive letter left for a drive of its own");
-        target = std::string(1, home.substituteLetter) + ":";
+        const char letter = driveOfItsOwn(session);
+        if (letter == 0) throw std::runtime_error("no drive letter left for a drive of its own");
+        home.substitutes.push_back({letter, launch.hostDirectory});
+        target = std::string(1, letter) + ":";
     } else if (!launch.image.empty()) {
         target = "A:";
     } else {

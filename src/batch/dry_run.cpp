@@ -46,7 +46,7 @@ void plan(services::RunServices& services, const std::string& target, const Sele
         record.replaced = services.anyMatching(target + "\\" + archive.baseName + ".DWC");
         return;
     }
-    const conversion::ExistingDwc existing = conversion::existingDwc(services, target, archive.baseName);
+    const conversion::ExistingDwc existing = conversion::existingDwc(services, target, target, archive.baseName);
     switch (existing.kind) {
         case conversion::ExistingDwc::Kind::none: break;
         case conversion::ExistingDwc::Kind::holdsTheArcsMembers:

@@ -149,12 +149,16 @@ int main(int argc, char** argv) {
         if (converts) addBuiltInPrograms();
         // A signal that ends kavren takes the private image copies with it.
         dos::StagedFile::removeOnTerminatingSignals();
+        // A job that writes its DWCs elsewhere only reads its image: no
+        // private copy is made beside it, and nothing is written into it.
+        const bool changesImages = converts && !(batchJob && batch.output);
         dos::Session session(driveMappings(arguments.drives),
-                             converts ? dos::ImageChanges::atRunEnd : dos::ImageChanges::inPlace);
+                             changesImages ? dos::ImageChanges::atRunEnd : dos::ImageChanges::inPlace);
         if (batchJob) {
             services::DosRunServices services(session);
-            return batch::runBatchJob(services, batch.directories.front(), batch.skipExisting,
-                                      [&](int status) { return keepingImageChanges(session, status, name); });
+            const conversion::RunSettings settings{
+                .target = batch.directories.front(), .skipExisting = batch.skipExisting, .copyTo = batch.output};
+            return batch::runBatchJob(services, settings, [&](int status) { return keepingImageChanges(session, status, name); });
         }
         if (!batch.directories.empty()) {
             std::fputs(dos::warningLines(session.brokenDriveLinks(), name).c_str(), stderr);

@@ -98,7 +98,7 @@ public:
         const std::string shown = withoutTrailingSlashes(given);
         const dos::HostFolder folder = dos::readHostFolder(shown);
         if (!folder.isFolder) return unusable(given, "no such directory or diskette image");
-        hostDirectory(shown, shown, folder);
+        hostDirectory(shown, shown, folder, shown, "");
     }
 
     // After every DIR: each link to a directory, by what lies behind it.
@@ -138,17 +138,17 @@ private:
         if (!place || !place.value.exists || !place.value.isDirectory || !place.value.deviceName.empty())
             return unusable(given, place.error == dos::DosError::invalidDrive ? "no such drive" : "no such directory");
         const std::string hostFolder = session_.hostFolderText(place.value.dosPath);
-        if (!hostFolder.empty()) return hostDirectory(hostFolder, hostFolder, dos::readHostFolder(hostFolder));
+        if (!hostFolder.empty()) return hostDirectory(hostFolder, hostFolder, dos::readHostFolder(hostFolder), hostFolder, "");
         // Inside an image drive of the batch: converted as it lies, at that directory alone.
         if (!firstTime(place.value.identity)) return;
-        BatchDirectory directory{place.value.dosPath, {}, asTarget(place.value.dosPath), {}, {}};
+        BatchDirectory directory{place.value.dosPath, {}, asTarget(place.value.dosPath), {}, {}, place.value.dosPath, {}, {}};
         const dos::Result<std::vector<dos::DirectoryEntry>> entries = session_.find(dos::joinPath(place.value.dosPath, "*.*"), true);
         if (entries) directory.archives = selectedAmong(entries.value, directory, nullptr);
         if (!directory.archives.empty()) found_.directories.push_back(std::move(directory));
     }
 
     void imageDirectory(const std::string& shown, const dos::DiskImageFile& image) {
-        BatchDirectory directory{shown, {}, {}, image.path, {}};
+        BatchDirectory directory{shown, {}, {}, image.path, {}, shown, {}, {}};
         const dos::Result<std::vector<dos::DirectoryEntry>> entries = dos::rootEntriesOfImage(image);
         if (!entries) return passOver(shown, "a diskette image that cannot be read: " + dos::describe(entries.error), 0);
         directory.archives = selectedAmong(entries.value, directory, nullptr);
@@ -156,10 +156,13 @@ private:
         found_.directories.push_back(std::move(directory));
     }
 
-    void hostDirectory(const std::string& shown, const std::string& path, const dos::HostFolder& folder) {
+    // `given` is the DIR it was reached from, `relative` its path below that.
+    void hostDirectory(const std::string& shown, const std::string& path, const dos::HostFolder& folder, const std::string& given,
+                       const std::string& relative) {
         if (folder.problem) return passOver(shown, "cannot be read: " + *folder.problem, 0);
         if (!firstTime(folder.identity)) return;
-        BatchDirectory directory{shown, path, {}, {}, {}};
+        if (folder.identity) found_.walked.insert(*folder.identity);
+        BatchDirectory directory{shown, path, {}, {}, {}, given, relative, {}};
         directory.archives = selectedAmong(listed(folder), directory, &folder);
         if (!directory.archives.empty()) found_.directories.push_back(directory);
         for (const dos::HostFolderEntry& found : folder.entries)
@@ -179,7 +182,7 @@ private:
                     passOver(belowShown, "a hidden directory (its name begins with a dot), which DOS does not list; it holds " +
                                              archivesHeld(archives), archives);
             } else {
-                hostDirectory(belowShown, below, dos::readHostFolder(below));
+                hostDirectory(belowShown, below, dos::readHostFolder(below), given, relative.empty() ? name : relative + "/" + name);
             }
         }
     }

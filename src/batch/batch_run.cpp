@@ -14,7 +14,9 @@
 #include "batch/job_process.h"
 #include "batch/job_report.h"
 #include "batch/log_file.h"
+#include "batch/output_tree.h"
 #include "dos/exit_status.h"
+#include "dos/output_folder.h"
 #include "options/option_parser.h"
 #include "services/console.h"
 #include "services/run_lock.h"
@@ -31,11 +33,13 @@ struct RunningJob {
 };
 
 // What a job's transcript is headed with in the log and with -v: which
-// directory its drive is.
-std::string transcriptHeader(const BatchDirectory& directory, const std::string& drive) {
-    if (!directory.image.empty()) return "Diskette image " + directory.shown + " as A:\r\n";
-    if (!directory.hostPath.empty()) return "Directory " + directory.shown + " as " + drive + "\r\n";
-    return "Directory " + directory.shown + "\r\n";
+// directory its drive is, and which its output drive (-o).
+std::string transcriptHeader(const BatchDirectory& directory, const std::string& drive, const std::string& outputDrive) {
+    std::string header = !directory.image.empty()      ? "Diskette image " + directory.shown + " as A:"
+                         : !directory.hostPath.empty() ? "Directory " + directory.shown + " as " + drive
+                                                       : "Directory " + directory.shown;
+    if (!directory.output.empty()) header += ", its DWCs into " + directory.output + " as " + outputDrive;
+    return header + "\r\n";
 }
 
 // Why a job's run refused to start, in one line: its notice ("OOPS - drive
@@ -95,16 +99,21 @@ private:
         auto job = std::make_unique<RunningJob>();
         job->directory = &directory;
         job->slot = freeSlots_.back();
+        if (const std::optional<std::string> refused = makeOutputDirectory(directory)) return didNotRun(directory, *refused);
         try {
             job->process = std::make_unique<JobProcess>(
-                session_, JobLaunch{.hostDirectory = directory.hostPath, .image = directory.image, .dosTarget = directory.dosTarget,
-                                    .slot = job->slot, .skipExisting = options_.skipExisting});
+                session_, launchOf(directory, job->slot));
         } catch (const std::exception& error) {
             didNotRun(directory, std::string("its job could not start: ") + error.what());
             return;
         }
         freeSlots_.pop_back();
         running_.push_back(std::move(job));
+    }
+
+    JobLaunch launchOf(const BatchDirectory& directory, unsigned slot) const {
+        return {.hostDirectory = directory.hostPath, .image = directory.image, .dosTarget = directory.dosTarget, .slot = slot,
+                .skipExisting = options_.skipExisting, .output = directory.output};
     }
 
     // A directory whose job did not run through: each archive the walk
@@ -153,7 +162,9 @@ private:
     void finish(RunningJob& job, int exitStatus) {
         const BatchDirectory& directory = *job.directory;
         std::optional<JobReport> report = takeJobReport(job.output);
-        output_.transcript(transcriptHeader(directory, std::string(1, driveOfItsOwn(session_)) + ":") + job.output);
+        const std::string drive = std::string(1, driveOfItsOwn(session_)) + ":";
+        const std::string outputDrive = std::string(1, outputDriveOf(session_, launchOf(directory, job.slot))) + ":";
+        output_.transcript(transcriptHeader(directory, drive, outputDrive) + job.output);
         if (!report) return didNotRun(directory, "its job ended before it was done (status " + std::to_string(exitStatus) + ")");
         summary_.directoryDone();
         ++done_;
@@ -161,6 +172,7 @@ private:
             output_.failure(directory.shown + ": NOT converted - " + refusal(report->notices));
         for (ArchiveRecord& record : report->archives) {
             record.directory = placeIn(directory, "");
+            record.dwcDirectory = dwcDirectoryOf(directory);
             if (record.status == ArchiveStatus::converted) ++converted_;
             tell(output_, summary_, record, false);
         }
@@ -242,7 +254,8 @@ int dryRun(dos::Session& session, const BatchOptions& options, const BatchDirect
 
 int runBatch(dos::Session& session, const BatchOptions& options, const std::string& programName) {
     const services::Console console;  // catches Ctrl-C from here on
-    const BatchDirectories found = findBatchDirectories(session, options.directories, options.recursive);
+    BatchDirectories found = findBatchDirectories(session, options.directories, options.recursive);
+    if (options.output && found.unusable.empty()) mirrorInto(found, *options.output, options.recursive);
     // A DIR that names nothing to convert is a usage error: nothing is done.
     if (!found.unusable.empty()) {
         std::string lines;
@@ -265,6 +278,12 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
         return dos::exitError;
     }
     for (const std::string& line : services::removeRecordsOfDeadRuns(*lock)) output.line(line);
+    if (options.output) {
+        if (const std::optional<std::string> refused = dos::makeHostFolders(*options.output)) {
+            output.failure("cannot make the output directory " + *options.output + ": " + *refused);
+            return dos::exitError;
+        }
+    }
 
     BatchSummary summary;
     passedOver(found, output, summary);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/batch_directories.h"
+#include "batch/batch_json.h"
 #include "batch/batch_lines.h"
 #include "batch/batch_output.h"
 #include "batch/batch_summary.h"
@@ -54,13 +55,21 @@ std::string refusal(const std::vector<std::string>& notices) {
     return text;
 }
 
-// An archive's line, on the stream it belongs to, and its count in the summary.
+// An archive's JSON object (--json) and its count in the summary, told
+// without a line of its own: a line of its directory, or the summary's list,
+// names it.
+void count(BatchOutput& output, BatchSummary& summary, const ArchiveRecord& record, bool dryRun) {
+    if (output.json()) output.json(archiveJson(record, dryRun));
+    summary.add(record);
+}
+
+// An archive's line, on the stream it belongs to, and the rest of what is told of it.
 void tell(BatchOutput& output, BatchSummary& summary, const ArchiveRecord& record, bool dryRun) {
     if (const std::optional<BatchLine> line = archiveLine(record, dryRun)) {
         if (line->failure) output.failure(line->text);
         else output.line(line->text);
     }
-    summary.add(record);
+    count(output, summary, record, dryRun);
 }
 
 // Why an archive the walk found there and its job does not name was not converted.
@@ -136,7 +145,7 @@ private:
                 record.status = ArchiveStatus::notConverted;
                 record.reason = reason;
             }
-            summary_.add(record);
+            count(output_, summary_, record, false);
         }
     }
 
@@ -246,6 +255,7 @@ int dryRun(dos::Session& session, const BatchOptions& options, const BatchDirect
         for (const ArchiveRecord& record : dryRunOf(session, directory, options.skipExisting)) tell(output, summary, record, true);
     }
     output.summary(summary.dryRunLines());
+    output.json(summaryJson(summary, true, false));
     if (output.logError()) return dos::exitError;
     return summary.anyNotConverted() ? dos::exitNotAllDone : dos::exitSuccess;
 }
@@ -268,7 +278,7 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
     bool logFailed = false;
     std::optional<LogFile> log = openLog(options, programName, logFailed);
     if (logFailed) return dos::exitError;
-    BatchOutput output(programName, verbosityOf(options), !console.modes().outputRedirected, std::move(log));
+    BatchOutput output(programName, verbosityOf(options), options.json, !console.modes().outputRedirected, std::move(log));
     if (options.dryRun) return dryRun(session, options, found, output);
 
     // Held to the end; a dry run changes nothing and needs none.
@@ -290,6 +300,7 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
     Batch batch(session, options, output, summary);
     batch.run(found.directories);
     output.summary(summary.lines(batch.brokenOff()));
+    output.json(summaryJson(summary, false, batch.brokenOff()));
     if (output.logError())
         services::writeError(programName + ": cannot write the log " + *options.logFile + ": " + *output.logError() + "\n");
 

@@ -25,16 +25,6 @@ std::string asTarget(std::string dosPath) {
     return dosPath;
 }
 
-// "bbs/" and "bbs" are one DIR, and so named.
-std::string withoutTrailingSlashes(std::string text) {
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
-std::string hostPathIn(const std::string& directory, const std::string& name) {
-    return directory == "/" ? "/" + name : directory + "/" + name;
-}
-
 // The base names of the archives among a directory's entries as DIR lists
 // them (hidden ones left out), as the run selects them.
 std::vector<std::string> baseNamesAmong(const std::vector<dos::DirectoryEntry>& entries) {
@@ -236,6 +226,15 @@ BatchDirectories findBatchDirectories(const dos::Session& session, const std::ve
 std::vector<std::string> archivesIn(const dos::Session& session, const std::string& target) {
     const dos::Result<std::vector<dos::DirectoryEntry>> entries = session.find(target + "\\*.*", true);
     return entries ? baseNamesAmong(entries.value) : std::vector<std::string>{};
+}
+
+std::string withoutTrailingSlashes(std::string text) {
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+std::string hostPathIn(const std::string& directory, const std::string& name) {
+    return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
 std::string placeIn(const BatchDirectory& directory, const std::string& name) {

@@ -83,6 +83,11 @@ BatchDirectories findBatchDirectories(const dos::Session& session, const std::ve
 // through.
 std::vector<std::string> archivesIn(const dos::Session& session, const std::string& target);
 
+// "bbs/" and "bbs" are one DIR, and so named: "bbs".
+std::string withoutTrailingSlashes(std::string text);
+// A host path's entry by text: "bbs" and "sub" give "bbs/sub", "/" and "bbs" "/bbs".
+std::string hostPathIn(const std::string& directory, const std::string& name);
+
 // How the batch names a place below a directory it names so: "bbs" and
 // "sub" give "bbs/sub", a diskette image's "disks/one.img" and "ONE.ARC"
 // give "disks/one.img::ONE.ARC".

@@ -9,15 +9,10 @@ namespace batch {
 
 namespace {
 
-std::string withoutTrailingSlashes(std::string text) {
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
+// "dwcs" and "bbs" give "dwcs/bbs"; "." and "bbs" "bbs"; a name of none, the directory.
 std::string joined(const std::string& directory, const std::string& name) {
     if (name.empty()) return directory;
-    if (directory == ".") return name;
-    return directory == "/" ? "/" + name : directory + "/" + name;
+    return directory == "." ? name : hostPathIn(directory, name);
 }
 
 // The name a DIR's tree goes under in the output: a folder's own name (by

@@ -73,13 +73,6 @@ protected:
         return kavren("", run);
     }
 
-    fs::path arcNamed(const fs::path& directory, const std::string& hostName, const Members& members) {
-        static int made = 0;
-        const fs::path arc = makeArc(directory, "MADE" + std::to_string(++made), members);
-        fs::rename(arc, directory / hostName);
-        return directory / hostName;
-    }
-
     fs::path source() const { return temp_.path() / "cdrom"; }
     fs::path dwcs() const { return temp_.path() / "dwcs"; }
 };

@@ -21,6 +21,8 @@ packages=(cmake g++ make libgtest-dev arc nomarch unar clang libclang-rt-14-dev
 packages+=(mtools dosfstools)
 # The README's recipe for big collections runs under GNU parallel.
 packages+=(parallel)
+# The tests of --json read its output with Python's json module.
+packages+=(python3)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

@@ -36,10 +36,8 @@ std::string usage(const std::string& name) {
            "  or:  " + name + " [OPTION]... DIR...\n"
            "Convert every ARC archive of a directory into a DWC archive.\n"
            "\n"
-           "Without a DIR, " + name + " asks for the directory to convert: a DOS path with\n"
-           "its drive, such as Z:\\HOME\\ANN\\ARCS, or A: for a diskette. Given DIRs (host\n"
-           "paths, DOS paths with a drive, diskette image files), it converts each, with\n"
-           "a line per archive, and sums up what it did and all it did not. ARCs stay.\n"
+           "Without a DIR, " + name + " asks for one: a DOS path such as Z:\\HOME\\ANN or A:.\n"
+           "Given DIRs (host paths, DOS paths, image files), it converts each. ARCs stay.\n"
            "\n"
            "Options:\n"
            "      --drive=X:=DIR   make directory or image file DIR drive X: (repeatable)\n"
@@ -50,6 +48,8 @@ std::string usage(const std::string& name) {
            "      --log=FILE       append the DOS transcript and every line to FILE\n"
            "  -v, --verbose        print each directory's DOS transcript too\n"
            "  -q, --quiet          print only what was not done and the summary\n"
+           "  -o, --output=DIR     write the DWCs under DIR, mirroring each DIR's tree\n"
+           "      --json           print JSON Lines: an object per archive and the summary\n"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
            "\n"
@@ -149,12 +149,16 @@ int main(int argc, char** argv) {
         if (converts) addBuiltInPrograms();
         // A signal that ends kavren takes the private image copies with it.
         dos::StagedFile::removeOnTerminatingSignals();
+        // A job that writes its DWCs elsewhere only reads its image: no
+        // private copy is made beside it, and nothing is written into it.
+        const bool changesImages = converts && !(batchJob && batch.output);
         dos::Session session(driveMappings(arguments.drives),
-                             converts ? dos::ImageChanges::atRunEnd : dos::ImageChanges::inPlace);
+                             changesImages ? dos::ImageChanges::atRunEnd : dos::ImageChanges::inPlace);
         if (batchJob) {
             services::DosRunServices services(session);
-            return batch::runBatchJob(services, batch.directories.front(), batch.skipExisting,
-                                      [&](int status) { return keepingImageChanges(session, status, name); });
+            const conversion::RunSettings settings{
+                .target = batch.directories.front(), .skipExisting = batch.skipExisting, .copyTo = batch.output};
+            return batch::runBatchJob(services, settings, [&](int status) { return keepingImageChanges(session, status, name); });
         }
         if (!batch.directories.empty()) {
             std::fputs(dos::warningLines(session.brokenDriveLinks(), name).c_str(), stderr);

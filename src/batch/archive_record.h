@@ -28,6 +28,8 @@ struct ArchiveRecord {
     std::string directory;   // where it lies, as the batch names it, ending in its separator ("bbs/sub/"; "disk.img::")
     std::string arcName;     // the ARC's host name ("My Stuff.arc")
     std::string dwcName;     // its DWC's host name ("My Stuff.dwc"); empty when there is none to name
+    std::string dwcDirectory;  // kavren -o: where its DWC goes, as the batch names it, ending in its
+                               // separator ("dwcs/bbs/sub/"); empty: where it lies
     ArchiveStatus status = ArchiveStatus::converted;
     std::string reason;      // why it was not converted, in the batch's words
     std::size_t members = 0;     // converted or skipped: its DWC's
@@ -37,6 +39,7 @@ struct ArchiveRecord {
     bool replaced = false;       // converted (or, in a dry run, to be) over a DWC that stood there
 
     std::string arcPath() const { return directory + arcName; }
+    std::string dwcPath() const { return (dwcDirectory.empty() ? directory : dwcDirectory) + dwcName; }
     // What the batch counts as converted (or, in a dry run, to be).
     bool done() const { return status == ArchiveStatus::converted || status == ArchiveStatus::skipped || status == ArchiveStatus::toConvert; }
 };

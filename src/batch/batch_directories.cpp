@@ -25,16 +25,6 @@ std::string asTarget(std::string dosPath) {
     return dosPath;
 }
 
-// "bbs/" and "bbs" are one DIR, and so named.
-std::string withoutTrailingSlashes(std::string text) {
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
-std::string hostPathIn(const std::string& directory, const std::string& name) {
-    return directory == "/" ? "/" + name : directory + "/" + name;
-}
-
 // The base names of the archives among a directory's entries as DIR lists
 // them (hidden ones left out), as the run selects them.
 std::vector<std::string> baseNamesAmong(const std::vector<dos::DirectoryEntry>& entries) {
@@ -98,7 +88,7 @@ public:
         const std::string shown = withoutTrailingSlashes(given);
         const dos::HostFolder folder = dos::readHostFolder(shown);
         if (!folder.isFolder) return unusable(given, "no such directory or diskette image");
-        hostDirectory(shown, shown, folder);
+        hostDirectory(shown, shown, folder, shown, "");
     }
 
     // After every DIR: each link to a directory, by what lies behind it.
@@ -138,17 +128,17 @@ private:
         if (!place || !place.value.exists || !place.value.isDirectory || !place.value.deviceName.empty())
             return unusable(given, place.error == dos::DosError::invalidDrive ? "no such drive" : "no such directory");
         const std::string hostFolder = session_.hostFolderText(place.value.dosPath);
-        if (!hostFolder.empty()) return hostDirectory(hostFolder, hostFolder, dos::readHostFolder(hostFolder));
+        if (!hostFolder.empty()) return hostDirectory(hostFolder, hostFolder, dos::readHostFolder(hostFolder), hostFolder, "");
         // Inside an image drive of the batch: converted as it lies, at that directory alone.
         if (!firstTime(place.value.identity)) return;
-        BatchDirectory directory{place.value.dosPath, {}, asTarget(place.value.dosPath), {}, {}};
+        BatchDirectory directory{place.value.dosPath, {}, asTarget(place.value.dosPath), {}, {}, place.value.dosPath, {}, {}};
         const dos::Result<std::vector<dos::DirectoryEntry>> entries = session_.find(dos::joinPath(place.value.dosPath, "*.*"), true);
         if (entries) directory.archives = selectedAmong(entries.value, directory, nullptr);
         if (!directory.archives.empty()) found_.directories.push_back(std::move(directory));
     }
 
     void imageDirectory(const std::string& shown, const dos::DiskImageFile& image) {
-        BatchDirectory directory{shown, {}, {}, image.path, {}};
+        BatchDirectory directory{shown, {}, {}, image.path, {}, shown, {}, {}};
         const dos::Result<std::vector<dos::DirectoryEntry>> entries = dos::rootEntriesOfImage(image);
         if (!entries) return passOver(shown, "a diskette image that cannot be read: " + dos::describe(entries.error), 0);
         directory.archives = selectedAmong(entries.value, directory, nullptr);
@@ -156,10 +146,13 @@ private:
         found_.directories.push_back(std::move(directory));
     }
 
-    void hostDirectory(const std::string& shown, const std::string& path, const dos::HostFolder& folder) {
+    // `given` is the DIR it was reached from, `relative` its path below that.
+    void hostDirectory(const std::string& shown, const std::string& path, const dos::HostFolder& folder, const std::string& given,
+                       const std::string& relative) {
         if (folder.problem) return passOver(shown, "cannot be read: " + *folder.problem, 0);
         if (!firstTime(folder.identity)) return;
-        BatchDirectory directory{shown, path, {}, {}, {}};
+        if (folder.identity) found_.walked.insert(*folder.identity);
+        BatchDirectory directory{shown, path, {}, {}, {}, given, relative, {}};
         directory.archives = selectedAmong(listed(folder), directory, &folder);
         if (!directory.archives.empty()) found_.directories.push_back(directory);
         for (const dos::HostFolderEntry& found : folder.entries)
@@ -179,7 +172,7 @@ private:
                     passOver(belowShown, "a hidden directory (its name begins with a dot), which DOS does not list; it holds " +
                                              archivesHeld(archives), archives);
             } else {
-                hostDirectory(belowShown, below, dos::readHostFolder(below));
+                hostDirectory(belowShown, below, dos::readHostFolder(below), given, relative.empty() ? name : relative + "/" + name);
             }
         }
     }
@@ -233,6 +226,15 @@ BatchDirectories findBatchDirectories(const dos::Session& session, const std::ve
 std::vector<std::string> archivesIn(const dos::Session& session, const std::string& target) {
     const dos::Result<std::vector<dos::DirectoryEntry>> entries = session.find(target + "\\*.*", true);
     return entries ? baseNamesAmong(entries.value) : std::vector<std::string>{};
+}
+
+std::string withoutTrailingSlashes(std::string text) {
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+std::string hostPathIn(const std::string& directory, const std::string& name) {
+    return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
 std::string placeIn(const BatchDirectory& directory, const std::string& name) {

@@ -23,6 +23,7 @@
 // by (dos/host_folder.h), so the batch names exactly what the run tries.
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ struct BatchDirectory {
     std::string dosTarget;  // a directory inside an image drive of the batch, by its DOS path; else empty
     std::string image;      // a diskette image given as a DIR (DiskImageFile::path), its job's A:; else empty
     std::vector<SelectedArchive> archives;
+    std::string given;      // the DIR the walk reached it from, as the batch names that: "bbs"
+    std::string below;      // its path below that DIR, by host names: "1991/old"; empty for the DIR itself
+    std::string output;     // kavren -o: the directory its DWCs go to (output_tree.h), a host path as the
+                            // batch names it: "dwcs/bbs/1991/old"; empty: beside its ARCs
 };
 
 // A place with ARC archives that the batch does not convert, or (a note) one
@@ -66,6 +71,7 @@ struct BatchDirectories {
     std::vector<BatchDirectory> directories;  // those with ARC archives, in the walk's order
     std::vector<PassedOver> passedOver;       // in the walk's order; the links after everything else
     std::vector<UnusableDirectory> unusable;
+    std::set<dos::FileIdentity> walked;       // every host directory the walk read, whether it holds archives or not
 };
 
 BatchDirectories findBatchDirectories(const dos::Session& session, const std::vector<std::string>& given, bool recursive);
@@ -76,6 +82,11 @@ BatchDirectories findBatchDirectories(const dos::Session& session, const std::ve
 // names, as not converted, the archives of a directory its run did not get
 // through.
 std::vector<std::string> archivesIn(const dos::Session& session, const std::string& target);
+
+// "bbs/" and "bbs" are one DIR, and so named: "bbs".
+std::string withoutTrailingSlashes(std::string text);
+// A host path's entry by text: "bbs" and "sub" give "bbs/sub", "/" and "bbs" "/bbs".
+std::string hostPathIn(const std::string& directory, const std::string& name);
 
 // How the batch names a place below a directory it names so: "bbs" and
 // "sub" give "bbs/sub", a diskette image's "disks/one.img" and "ONE.ARC"

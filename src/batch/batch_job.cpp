@@ -5,6 +5,7 @@
 
 #include "batch/batch_directories.h"
 #include "batch/job_report.h"
+#include "batch/output_spelling.h"
 #include "conversion/conversion.h"
 #include "dos/exit_status.h"
 #include "services/failure_report.h"
@@ -42,20 +43,22 @@ ArchiveStatus statusOf(const conversion::ArchiveOutcome& outcome) {
     return outcome.endedByBreak ? ArchiveStatus::interrupted : ArchiveStatus::notConverted;
 }
 
-ArchiveRecord recordOf(const dos::Session& session, const std::string& target, const std::string& baseName) {
+// `destination` is where its DWC goes: the target, or the job's output.
+ArchiveRecord recordOf(const dos::Session& session, const std::string& target, const std::string& destination,
+                       const std::string& baseName) {
     ArchiveRecord record;
-    const std::string base = target + "\\" + baseName;
-    const std::optional<dos::DirectoryEntry> arc = entryAt(session, base + ".ARC");
+    const std::optional<dos::DirectoryEntry> arc = entryAt(session, target + "\\" + baseName + ".ARC");
     record.arcName = arc ? arc->longName : baseName + ".ARC";
     record.arcBytes = arc ? arc->size : 0;
-    const std::optional<dos::DirectoryEntry> dwc = entryAt(session, base + ".DWC");
+    const std::optional<dos::DirectoryEntry> dwc = entryAt(session, destination + "\\" + baseName + ".DWC");
     record.dwcName = dwc ? dwc->longName : baseName + ".DWC";
     record.dwcBytes = dwc ? dwc->size : 0;
     return record;
 }
 
-ArchiveRecord recordOf(const dos::Session& session, const std::string& target, const conversion::ArchiveRun& run) {
-    ArchiveRecord record = recordOf(session, target, run.baseName);
+ArchiveRecord recordOf(const dos::Session& session, const std::string& target, const std::string& destination,
+                       const conversion::ArchiveRun& run) {
+    ArchiveRecord record = recordOf(session, target, destination, run.baseName);
     const conversion::ArchiveOutcome& outcome = run.outcome;
     record.status = statusOf(outcome);
     if (!record.done()) record.dwcBytes = 0;
@@ -79,23 +82,26 @@ std::string unreachedReason(int status, const conversion::ConversionState& state
 
 }  // namespace
 
-int runBatchJob(services::DosRunServices& services, const std::string& target, bool skipExisting,
+int runBatchJob(services::DosRunServices& services, const conversion::RunSettings& settings,
                 const std::function<SettledRun(int)>& settle) {
-    const conversion::RunSettings settings{.target = target, .skipExisting = skipExisting};
+    const std::string& target = *settings.target;
+    const std::string& destination = settings.copyTo ? *settings.copyTo : target;
     conversion::ConversionState state;
     const int status =
         services::runWithFailureReport(services, [&] { return conversion::runConversion(services, settings, state); });
+    const dos::Session& session = services.session();
+    if (settings.copyTo) spellAsBesideTheirArcs(session, target, destination, state.archives);
     // The names and sizes are read before an image is put in place (or left).
     JobReport report{status, state.listed, false, {}, {}};
-    const dos::Session& session = services.session();
-    for (const conversion::ArchiveRun& run : state.archives) report.archives.push_back(recordOf(session, target, run));
+    for (const conversion::ArchiveRun& run : state.archives)
+        report.archives.push_back(recordOf(session, target, destination, run));
     // A run that ended with a failure report, or before its listing, left
     // the rest of the directory's archives unconverted: each is named.
     if (status == dos::exitError || !state.listed) {
         for (const std::string& baseName : archivesIn(session, target)) {
             const auto recorded = [&](const conversion::ArchiveRun& run) { return run.baseName == baseName; };
             if (std::any_of(state.archives.begin(), state.archives.end(), recorded)) continue;
-            ArchiveRecord record = recordOf(session, target, baseName);
+            ArchiveRecord record = recordOf(session, target, destination, baseName);
             record.status = state.brokenOff ? ArchiveStatus::notStarted : ArchiveStatus::notConverted;
             record.dwcBytes = 0;
             record.reason = state.brokenOff ? "not started: the run was interrupted" : unreachedReason(status, state);

@@ -3,13 +3,15 @@
 // of a typed target, with the target given, that stops at Ctrl-C, and then
 // reports to the batch at the end of its output (job_report.h): one record
 // per archive of its listing, with the host names of its ARC and DWC. A job
-// is kavren started by its batch as `kavren [--skip-existing] -- TARGET`
-// with kBatchJobVariable set in its environment: a way in that no command
-// line of a user reaches.
+// is kavren started by its batch as `kavren [--skip-existing] [--output
+// DRIVE] -- TARGET` with kBatchJobVariable set in its environment: a way in
+// that no command line of a user reaches. With --output its DWCs go to that
+// drive (output_tree.h), spelt as beside their ARCs (output_spelling.h).
 
 #include <functional>
 #include <string>
 
+#include "conversion/conversion.h"
 #include "services/dos_run_services.h"
 
 namespace batch {
@@ -26,10 +28,11 @@ struct SettledRun {
     bool imagesLeftAsTheyWere = false;
 };
 
-// Returns the run's exit status, as the report says it: the run's own, as
-// `settle` (what the job still does with the run's result: putting its
-// diskette image in place, or leaving it) makes it.
-int runBatchJob(services::DosRunServices& services, const std::string& target, bool skipExisting,
+// Runs the conversion of `settings.target` (given). Returns the run's exit
+// status, as the report says it: the run's own, as `settle` (what the job
+// still does with the run's result: putting its diskette image in place, or
+// leaving it) makes it.
+int runBatchJob(services::DosRunServices& services, const conversion::RunSettings& settings,
                 const std::function<SettledRun(int)>& settle);
 
 }  // namespace batch

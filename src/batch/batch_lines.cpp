@@ -18,7 +18,10 @@ std::string seconds(double value) {
     return text;
 }
 
-std::string towards(const ArchiveRecord& record) { return record.arcPath() + " -> " + record.dwcName + ": "; }
+// Its DWC by name beside it, by path elsewhere (-o).
+std::string towards(const ArchiveRecord& record) {
+    return record.arcPath() + " -> " + (record.dwcDirectory.empty() ? record.dwcName : record.dwcPath()) + ": ";
+}
 
 }  // namespace
 

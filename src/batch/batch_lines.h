@@ -11,6 +11,7 @@
 //   bbs/broken.arc: NOT converted - damaged, or encrypted with a password
 //   bbs/games.arc -> games.dwc: would be converted              (a dry run)
 //   bbs/old.arc -> old.dwc: would replace the old.dwc that is there
+//   bbs/games.arc -> dwcs/bbs/games.dwc: 2 member(s), ...       (-o dwcs)
 
 #include <optional>
 #include <string>

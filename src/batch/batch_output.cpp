@@ -9,10 +9,11 @@ namespace batch {
 
 // The progress line is written over by the terminal's own sequence; a
 // terminal that has none (TERM=dumb) gets no progress line.
-BatchOutput::BatchOutput(std::string programName, Verbosity verbosity, bool progressLine, std::optional<LogFile> log)
+BatchOutput::BatchOutput(std::string programName, Verbosity verbosity, bool json, bool progressLine, std::optional<LogFile> log)
     : programName_(std::move(programName)),
       verbosity_(verbosity),
-      eraseLine_(progressLine ? terminal::eraseLineSequence(STDOUT_FILENO) : std::string()),
+      json_(json),
+      eraseLine_(progressLine && !json ? terminal::eraseLineSequence(STDOUT_FILENO) : std::string()),
       progressLine_(progressLine && verbosity != Verbosity::quiet && !eraseLine_.empty()),
       log_(std::move(log)) {}
 
@@ -28,12 +29,12 @@ std::optional<std::string> BatchOutput::logError() const { return log_ ? log_->e
 void BatchOutput::transcript(const std::string& text) {
     const std::string lines = withLineFeeds(text);
     if (log_) log_->write(lines);
-    if (verbosity_ == Verbosity::verbose) toScreen(STDOUT_FILENO, lines);
+    if (verbosity_ == Verbosity::verbose) toScreen(json_ ? STDERR_FILENO : STDOUT_FILENO, lines);
 }
 
 void BatchOutput::line(const std::string& text) {
     if (log_) log_->write(text + "\n");
-    if (verbosity_ != Verbosity::quiet) toScreen(STDOUT_FILENO, text + "\n");
+    if (verbosity_ != Verbosity::quiet && !json_) toScreen(STDOUT_FILENO, text + "\n");
 }
 
 void BatchOutput::failure(const std::string& text) {
@@ -46,7 +47,11 @@ void BatchOutput::summary(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     if (log_) log_->write(text);
-    toScreen(STDOUT_FILENO, text);
+    if (!json_) toScreen(STDOUT_FILENO, text);
+}
+
+void BatchOutput::json(const std::string& object) {
+    if (json_) services::writeOut(object + "\n");
 }
 
 void BatchOutput::progress(const std::string& text) {

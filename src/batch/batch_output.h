@@ -21,7 +21,7 @@ enum class Verbosity { quiet, normal, verbose };
 
 class BatchOutput {
 public:
-    BatchOutput(std::string programName, Verbosity verbosity, bool progressLine, std::optional<LogFile> log);
+    BatchOutput(std::string programName, Verbosity verbosity, bool json, bool progressLine, std::optional<LogFile> log);
 
     // A directory's DOS transcript as its job wrote it (CR LF line ends).
     void transcript(const std::string& text);
@@ -32,6 +32,9 @@ public:
     void summary(const std::vector<std::string>& lines);
     // Replaces the progress line; an empty text takes it away.
     void progress(const std::string& text);
+    // With --json: whether the objects are wanted, and one of them, a line of its own.
+    bool json() const { return json_; }
+    void json(const std::string& object);
 
     // The first failed write to the log, in one line; nothing while it is fine.
     std::optional<std::string> logError() const;
@@ -41,6 +44,7 @@ private:
 
     std::string programName_;
     Verbosity verbosity_;
+    bool json_;
     std::string eraseLine_;  // the terminal's own, or none
     bool progressLine_;
     std::optional<LogFile> log_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/batch_directories.h"
+#include "batch/batch_json.h"
 #include "batch/batch_lines.h"
 #include "batch/batch_output.h"
 #include "batch/batch_summary.h"
@@ -14,7 +15,9 @@
 #include "batch/job_process.h"
 #include "batch/job_report.h"
 #include "batch/log_file.h"
+#include "batch/output_tree.h"
 #include "dos/exit_status.h"
+#include "dos/output_folder.h"
 #include "options/option_parser.h"
 #include "services/console.h"
 #include "services/run_lock.h"
@@ -31,11 +34,13 @@ struct RunningJob {
 };
 
 // What a job's transcript is headed with in the log and with -v: which
-// directory its drive is.
-std::string transcriptHeader(const BatchDirectory& directory, const std::string& drive) {
-    if (!directory.image.empty()) return "Diskette image " + directory.shown + " as A:\r\n";
-    if (!directory.hostPath.empty()) return "Directory " + directory.shown + " as " + drive + "\r\n";
-    return "Directory " + directory.shown + "\r\n";
+// directory its drive is, and which its output drive (-o).
+std::string transcriptHeader(const BatchDirectory& directory, const std::string& drive, const std::string& outputDrive) {
+    std::string header = !directory.image.empty()      ? "Diskette image " + directory.shown + " as A:"
+                         : !directory.hostPath.empty() ? "Directory " + directory.shown + " as " + drive
+                                                       : "Directory " + directory.shown;
+    if (!directory.output.empty()) header += ", its DWCs into " + directory.output + " as " + outputDrive;
+    return header + "\r\n";
 }
 
 // Why a job's run refused to start, in one line: its notice ("OOPS - drive
@@ -50,13 +55,21 @@ std::string refusal(const std::vector<std::string>& notices) {
     return text;
 }
 
-// An archive's line, on the stream it belongs to, and its count in the summary.
+// An archive's JSON object (--json) and its count in the summary, told
+// without a line of its own: a line of its directory, or the summary's list,
+// names it.
+void count(BatchOutput& output, BatchSummary& summary, const ArchiveRecord& record, bool dryRun) {
+    if (output.json()) output.json(archiveJson(record, dryRun));
+    summary.add(record);
+}
+
+// An archive's line, on the stream it belongs to, and the rest of what is told of it.
 void tell(BatchOutput& output, BatchSummary& summary, const ArchiveRecord& record, bool dryRun) {
     if (const std::optional<BatchLine> line = archiveLine(record, dryRun)) {
         if (line->failure) output.failure(line->text);
         else output.line(line->text);
     }
-    summary.add(record);
+    count(output, summary, record, dryRun);
 }
 
 // Why an archive the walk found there and its job does not name was not converted.
@@ -95,16 +108,21 @@ private:
         auto job = std::make_unique<RunningJob>();
         job->directory = &directory;
         job->slot = freeSlots_.back();
+        if (const std::optional<std::string> refused = makeOutputDirectory(directory)) return didNotRun(directory, *refused);
         try {
             job->process = std::make_unique<JobProcess>(
-                session_, JobLaunch{.hostDirectory = directory.hostPath, .image = directory.image, .dosTarget = directory.dosTarget,
-                                    .slot = job->slot, .skipExisting = options_.skipExisting});
+                session_, launchOf(directory, job->slot));
         } catch (const std::exception& error) {
             didNotRun(directory, std::string("its job could not start: ") + error.what());
             return;
         }
         freeSlots_.pop_back();
         running_.push_back(std::move(job));
+    }
+
+    JobLaunch launchOf(const BatchDirectory& directory, unsigned slot) const {
+        return {.hostDirectory = directory.hostPath, .image = directory.image, .dosTarget = directory.dosTarget, .slot = slot,
+                .skipExisting = options_.skipExisting, .output = directory.output};
     }
 
     // A directory whose job did not run through: each archive the walk
@@ -127,7 +145,7 @@ private:
                 record.status = ArchiveStatus::notConverted;
                 record.reason = reason;
             }
-            summary_.add(record);
+            count(output_, summary_, record, false);
         }
     }
 
@@ -153,7 +171,9 @@ private:
     void finish(RunningJob& job, int exitStatus) {
         const BatchDirectory& directory = *job.directory;
         std::optional<JobReport> report = takeJobReport(job.output);
-        output_.transcript(transcriptHeader(directory, std::string(1, driveOfItsOwn(session_)) + ":") + job.output);
+        const std::string drive = std::string(1, driveOfItsOwn(session_)) + ":";
+        const std::string outputDrive = std::string(1, outputDriveOf(session_, launchOf(directory, job.slot))) + ":";
+        output_.transcript(transcriptHeader(directory, drive, outputDrive) + job.output);
         if (!report) return didNotRun(directory, "its job ended before it was done (status " + std::to_string(exitStatus) + ")");
         summary_.directoryDone();
         ++done_;
@@ -161,6 +181,7 @@ private:
             output_.failure(directory.shown + ": NOT converted - " + refusal(report->notices));
         for (ArchiveRecord& record : report->archives) {
             record.directory = placeIn(directory, "");
+            record.dwcDirectory = dwcDirectoryOf(directory);
             if (record.status == ArchiveStatus::converted) ++converted_;
             tell(output_, summary_, record, false);
         }
@@ -234,6 +255,7 @@ int dryRun(dos::Session& session, const BatchOptions& options, const BatchDirect
         for (const ArchiveRecord& record : dryRunOf(session, directory, options.skipExisting)) tell(output, summary, record, true);
     }
     output.summary(summary.dryRunLines());
+    output.json(summaryJson(summary, true, false));
     if (output.logError()) return dos::exitError;
     return summary.anyNotConverted() ? dos::exitNotAllDone : dos::exitSuccess;
 }
@@ -242,7 +264,8 @@ int dryRun(dos::Session& session, const BatchOptions& options, const BatchDirect
 
 int runBatch(dos::Session& session, const BatchOptions& options, const std::string& programName) {
     const services::Console console;  // catches Ctrl-C from here on
-    const BatchDirectories found = findBatchDirectories(session, options.directories, options.recursive);
+    BatchDirectories found = findBatchDirectories(session, options.directories, options.recursive);
+    if (options.output && found.unusable.empty()) mirrorInto(found, *options.output, options.recursive);
     // A DIR that names nothing to convert is a usage error: nothing is done.
     if (!found.unusable.empty()) {
         std::string lines;
@@ -255,7 +278,7 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
     bool logFailed = false;
     std::optional<LogFile> log = openLog(options, programName, logFailed);
     if (logFailed) return dos::exitError;
-    BatchOutput output(programName, verbosityOf(options), !console.modes().outputRedirected, std::move(log));
+    BatchOutput output(programName, verbosityOf(options), options.json, !console.modes().outputRedirected, std::move(log));
     if (options.dryRun) return dryRun(session, options, found, output);
 
     // Held to the end; a dry run changes nothing and needs none.
@@ -265,12 +288,19 @@ int runBatch(dos::Session& session, const BatchOptions& options, const std::stri
         return dos::exitError;
     }
     for (const std::string& line : services::removeRecordsOfDeadRuns(*lock)) output.line(line);
+    if (options.output) {
+        if (const std::optional<std::string> refused = dos::makeHostFolders(*options.output)) {
+            output.failure("cannot make the output directory " + *options.output + ": " + *refused);
+            return dos::exitError;
+        }
+    }
 
     BatchSummary summary;
     passedOver(found, output, summary);
     Batch batch(session, options, output, summary);
     batch.run(found.directories);
     output.summary(summary.lines(batch.brokenOff()));
+    output.json(summaryJson(summary, false, batch.brokenOff()));
     if (output.logError())
         services::writeError(programName + ": cannot write the log " + *options.logFile + ": " + *output.logError() + "\n");
 

@@ -11,7 +11,9 @@
 // files, its DOS state and its home's lock are its own while the command
 // lines stay exactly those of a typed run. The batch holds the lock of its
 // own home for the whole batch, so no other run of that home, and so no
-// other batch, uses those job homes meanwhile.
+// other batch, uses those job homes meanwhile. With -o the DWCs go under the
+// output directory instead, mirroring each DIR's tree (output_tree.h), and
+// what the batch converts is only read.
 //
 // Ctrl-C: the first one is passed to the running jobs, which end their
 // running commands as a typed run does and then stop before their next

@@ -12,14 +12,14 @@ void BatchSummary::add(const ArchiveRecord& record) {
     switch (record.status) {
         case ArchiveStatus::converted:
         case ArchiveStatus::toConvert:
-            ++converted_;
-            arcBytes_ += record.arcBytes;
-            dwcBytes_ += record.dwcBytes;
-            if (record.status == ArchiveStatus::converted && record.dwcBytes > record.arcBytes) ++larger_;
+            ++counts_.converted;
+            counts_.arcBytes += record.arcBytes;
+            counts_.dwcBytes += record.dwcBytes;
+            if (record.status == ArchiveStatus::converted && record.dwcBytes > record.arcBytes) ++counts_.larger;
             return;
-        case ArchiveStatus::skipped: ++skipped_; return;
+        case ArchiveStatus::skipped: ++counts_.skipped; return;
         case ArchiveStatus::notStarted:
-            ++notConverted_;
+            ++counts_.notConverted;
             if (notStarted_.empty() || notStarted_.back().first != record.directory) notStarted_.push_back({record.directory, 0});
             ++notStarted_.back().second;
             return;
@@ -27,15 +27,16 @@ void BatchSummary::add(const ArchiveRecord& record) {
         case ArchiveStatus::inTheWay:
         case ArchiveStatus::interrupted:
         case ArchiveStatus::notKept:
-            ++notConverted_;
+            ++counts_.notConverted;
             list_.push_back(record.arcPath() + ": " + record.reason);
             return;
     }
 }
 
 void BatchSummary::add(const PassedOver& place) {
+    passedOver_.push_back(place);
     if (!place.counts) return;
-    notConverted_ += place.archives;
+    counts_.notConverted += place.archives;
     list_.push_back(place.shown + ": " + place.reason);
 }
 
@@ -55,22 +56,23 @@ std::vector<std::string> BatchSummary::listLines() const {
 }
 
 std::vector<std::string> BatchSummary::lines(bool interrupted) const {
-    std::vector<std::string> lines{std::to_string(converted_) + " archive(s) converted, " + std::to_string(notConverted_) +
-                                   " NOT converted, " + std::to_string(skipped_) + " skipped, in " + directories(directories_) +
+    const BatchCounts& c = counts_;
+    std::vector<std::string> lines{std::to_string(c.converted) + " archive(s) converted, " + std::to_string(c.notConverted) +
+                                   " NOT converted, " + std::to_string(c.skipped) + " skipped, in " + directories(c.directories) +
                                    (interrupted ? " - interrupted" : "")};
-    if (converted_ > 0) {
-        std::string bytes = std::to_string(arcBytes_) + " bytes of ARC became " + std::to_string(dwcBytes_) + " bytes of DWC";
-        if (arcBytes_ > 0) bytes += " (" + std::to_string((dwcBytes_ * 100 + arcBytes_ / 2) / arcBytes_) + "%)";
-        lines.push_back(bytes + "; " + std::to_string(larger_) + " DWC(s) larger than their ARC");
+    if (c.converted > 0) {
+        std::string bytes = std::to_string(c.arcBytes) + " bytes of ARC became " + std::to_string(c.dwcBytes) + " bytes of DWC";
+        if (c.arcBytes > 0) bytes += " (" + std::to_string((c.dwcBytes * 100 + c.arcBytes / 2) / c.arcBytes) + "%)";
+        lines.push_back(bytes + "; " + std::to_string(c.larger) + " DWC(s) larger than their ARC");
     }
     for (std::string& line : listLines()) lines.push_back(std::move(line));
     return lines;
 }
 
 std::vector<std::string> BatchSummary::dryRunLines() const {
-    std::vector<std::string> lines{"Dry run: " + std::to_string(converted_) + " archive(s) would be converted, " +
-                                   std::to_string(notConverted_) + " NOT, " + std::to_string(skipped_) + " skipped, in " +
-                                   directories(directories_) + " - nothing changed"};
+    std::vector<std::string> lines{"Dry run: " + std::to_string(counts_.converted) + " archive(s) would be converted, " +
+                                   std::to_string(counts_.notConverted) + " NOT, " + std::to_string(counts_.skipped) + " skipped, in " +
+                                   directories(counts_.directories) + " - nothing changed"};
     for (std::string& line : listLines()) lines.push_back(std::move(line));
     return lines;
 }

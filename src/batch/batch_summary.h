@@ -23,32 +23,41 @@
 
 namespace batch {
 
+// The batch's counts, as the summary sums them up.
+struct BatchCounts {
+    std::size_t converted = 0;     // (in a dry run: to be)
+    std::size_t notConverted = 0;  // archives, those of the places passed over too
+    std::size_t skipped = 0;
+    std::size_t directories = 0;
+    std::uint64_t arcBytes = 0;    // of the ARCs converted
+    std::uint64_t dwcBytes = 0;    // of their DWCs
+    std::size_t larger = 0;        // DWCs larger than their ARC
+};
+
 class BatchSummary {
 public:
     void add(const ArchiveRecord& record);
     void add(const PassedOver& place);
     // A directory whose job ran, whatever came of it.
-    void directoryDone() { ++directories_; }
+    void directoryDone() { ++counts_.directories; }
     // Something not converted that is no archive of a directory listed: a
     // directory whose job did not run (its archives are added besides).
     void notConverted(const std::string& shown, const std::string& reason) { list_.push_back(shown + ": " + reason); }
 
     // True when something that holds ARC archives was not converted.
-    bool anyNotConverted() const { return notConverted_ > 0 || !list_.empty(); }
+    bool anyNotConverted() const { return counts_.notConverted > 0 || !list_.empty(); }
 
     std::vector<std::string> lines(bool interrupted) const;
     std::vector<std::string> dryRunLines() const;
+    // What the lines say, for the batch's other face (--json).
+    const BatchCounts& counts() const { return counts_; }
+    const std::vector<PassedOver>& passedOver() const { return passedOver_; }
 
 private:
     std::vector<std::string> listLines() const;
 
-    std::size_t converted_ = 0;
-    std::size_t notConverted_ = 0;
-    std::size_t skipped_ = 0;
-    std::size_t directories_ = 0;
-    std::uint64_t arcBytes_ = 0;
-    std::uint64_t dwcBytes_ = 0;
-    std::size_t larger_ = 0;
+    BatchCounts counts_;
+    std::vector<PassedOver> passedOver_;  // every place the walk passed over, notes too
     std::vector<std::string> list_;  // "path: reason", in the order met
     std::vector<std::pair<std::string, std::size_t>> notStarted_;  // by directory: how many
 };

@@ -6,7 +6,9 @@
 // run's, batch_directories.h) and asks the run's own question of a DWC that
 // stands there already (conversion/archive_converter.h existingDwc): the
 // directory is read as the root of a drive of its own, as its job would
-// convert it, so that the question has an answer at any depth.
+// convert it, so that the question has an answer at any depth. With -o the
+// question is asked of the DWC in the output directory, when that is there
+// (none is made).
 
 #include <vector>
 

@@ -10,6 +10,9 @@
 //  - a diskette image, as its drive A:;
 //  - a directory inside an image drive of the batch, by its DOS path (one
 //    on the batch's C: under the last letter that is no drive of the batch).
+// With -o (output_tree.h), the job also sees the directory its DWCs go to as
+// a drive of its own, the next letter that is free, and is started as
+// `kavren [--skip-existing] --output X: -- TARGET`.
 
 #include <functional>
 #include <string>
@@ -26,6 +29,7 @@ struct JobLaunch {
     std::string dosTarget;      // else: the DOS path the job converts, as the batch has it: "C:\OLD", "B:\ARCS"
     unsigned slot = 0;          // its job slot, 1 on
     bool skipExisting = false;
+    std::string output{};       // kavren -o: the host directory its DWCs go to; else empty
 };
 
 class JobProcess {
@@ -54,5 +58,10 @@ void waitForJobs(const std::vector<JobProcess*>& jobs, const std::function<bool(
 // that is no drive of the batch, 0 when there is none. The dry run reads
 // each directory under it too.
 char driveOfItsOwn(const dos::Session& session);
+
+// The letter of the drive over a job's output directory: the next free one
+// after its drive of its own (a host directory's), else the first; 0 when
+// there is none.
+char outputDriveOf(const dos::Session& session, const JobLaunch& launch);
 
 }  // namespace batch

@@ -8,7 +8,7 @@ namespace batch {
 
 namespace {
 
-enum Option : std::size_t { help = options::kHelp, version = options::kVersion, drive, recursive, dryRun, skipExisting, jobs, log, quiet, verbose };
+enum Option : std::size_t { help = options::kHelp, version = options::kVersion, drive, recursive, dryRun, skipExisting, jobs, log, quiet, verbose, output, json };
 
 constexpr options::OptionSpec kOptions[] = {
     options::kHelpOption,
@@ -21,6 +21,8 @@ constexpr options::OptionSpec kOptions[] = {
     {"log", 0, options::Argument::required},
     {"quiet", 'q'},
     {"verbose", 'v'},
+    {"output", 'o', options::Argument::required},
+    {"json", 0},
 };
 
 unsigned jobCount(const std::string& text) {
@@ -60,14 +62,19 @@ KavrenArguments read(const std::vector<std::string>& words) {
                 break;
             case quiet: batch.quiet = true; break;
             case verbose: batch.verbose = true; break;
+            case output:
+                if (option.value->empty()) throw options::UsageError("option '--output' needs a directory");
+                batch.output = *option.value;
+                break;
+            case json: batch.json = true; break;
             default: break;
         }
     }
     if (batch.quiet && batch.verbose) throw options::UsageError("options '--quiet' and '--verbose' exclude each other");
     batch.directories = parsed.operands;
     // The batch options mean nothing without a directory to convert.
-    const bool anyBatchOption =
-        batch.recursive || batch.dryRun || batch.skipExisting || batch.quiet || batch.verbose || batch.jobs != 1 || batch.logFile;
+    const bool anyBatchOption = batch.recursive || batch.dryRun || batch.skipExisting || batch.quiet || batch.verbose ||
+                                batch.jobs != 1 || batch.logFile || batch.output || batch.json;
     if (batch.directories.empty() && anyBatchOption) throw options::UsageError("the batch options need at least one DIR");
     return result;
 }

@@ -25,6 +25,8 @@ struct BatchOptions {
     bool verbose = false;  // the DOS transcript of each directory too
     unsigned jobs = 1;
     std::optional<std::string> logFile;  // a host path
+    std::optional<std::string> output;   // -o: the directory the DWCs go under, a host path (a job's: its DOS path)
+    bool json = false;                   // JSON Lines on standard output instead of the lines and the summary
 };
 
 struct KavrenArguments {

@@ -107,11 +107,12 @@ std::string_view describe(UnpackFailure failure) {
     return "";
 }
 
-ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, const std::string& baseName) {
+ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, std::string_view destination,
+                              const std::string& baseName) {
     if (!isSafeBaseName(baseName)) return notConverted(services, baseName, "not a valid DOS name");
     ArchiveOutcome converted;
-    converted.replacedExisting = services.anyMatching(std::string(target) + "\\" + baseName + ".DWC");
-    for (const PlanStep& step : conversionPlan(target, baseName)) {
+    converted.replacedExisting = services.anyMatching(std::string(destination) + "\\" + baseName + ".DWC");
+    for (const PlanStep& step : conversionPlan(target, destination, baseName)) {
         if (!step.progress.empty()) {
             services.printLine("");
             services.printLine(step.progress);
@@ -121,11 +122,12 @@ ArchiveOutcome convertArchive(services::RunServices& services, std::string_view 
     return converted;
 }
 
-ExistingDwc existingDwc(services::RunServices& services, std::string_view target, const std::string& baseName) {
+ExistingDwc existingDwc(services::RunServices& services, std::string_view target, std::string_view destination,
+                        const std::string& baseName) {
     if (!isSafeBaseName(baseName)) return {};
-    const std::string base = std::string(target) + "\\" + baseName;
-    if (!services.anyMatching(base + ".DWC")) return {};
-    const services::ArchiveCheck check = services.checkAgainstArc(base + ".ARC", base + ".DWC");
+    const std::string dwc = std::string(destination) + "\\" + baseName + ".DWC";
+    if (!services.anyMatching(dwc)) return {};
+    const services::ArchiveCheck check = services.checkAgainstArc(std::string(target) + "\\" + baseName + ".ARC", dwc);
     if (check.difference) return {ExistingDwc::Kind::other, *check.difference, 0};
     return {ExistingDwc::Kind::holdsTheArcsMembers, {}, check.members};
 }

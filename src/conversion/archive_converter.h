@@ -1,6 +1,7 @@
 #pragma once
 // Converts one ARC archive of the target into a DWC archive of the same base
-// name in the target, by walking its plan (conversion_plan.h): unpack, pack,
+// name in the target (or in the directory a batch writes its DWCs to, the
+// destination), by walking its plan (conversion_plan.h): unpack, pack,
 // test and copy back, each through the interpreter in the work directory;
 // between the test and the copy the new archive is checked against its ARC;
 // then the new archive leaves the work directory. A step or a check that
@@ -39,13 +40,15 @@ struct ArchiveOutcome {
     std::string failure;              // what the NOT converted line says: "UNarcing failed", "not a valid DOS name"
     std::string difference;           // what the check found between the DWC and its ARC, when that failed it
     std::size_t members = 0;          // converted or skipped: how many members its DWC holds
-    bool replacedExisting = false;    // converted: a DWC of its name stood in the target before, and was replaced
+    bool replacedExisting = false;    // converted: a DWC of its name stood in the destination before, and was replaced
     std::chrono::duration<double> took{};  // from its first step to its last (archive_selector.h)
 };
 
-ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, const std::string& baseName);
+// `destination` is the target itself, or where a batch writes its DWCs.
+ArchiveOutcome convertArchive(services::RunServices& services, std::string_view target, std::string_view destination,
+                              const std::string& baseName);
 
-// What stands in the target under the DWC name of BASE.ARC: nothing, a DWC
+// What stands in the destination under the DWC name of BASE.ARC: nothing, a DWC
 // that holds exactly the ARC's members (the check made before every copy:
 // converting it again would give the same archive), or anything else, with
 // what differs. The run's --skip-existing and the batch's dry run ask this
@@ -56,6 +59,7 @@ struct ExistingDwc {
     std::string difference;  // other: what differs
     std::size_t members = 0; // holdsTheArcsMembers: how many
 };
-ExistingDwc existingDwc(services::RunServices& services, std::string_view target, const std::string& baseName);
+ExistingDwc existingDwc(services::RunServices& services, std::string_view target, std::string_view destination,
+                        const std::string& baseName);
 
 }  // namespace conversion

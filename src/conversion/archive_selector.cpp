@@ -24,8 +24,9 @@ void record(ConversionState& state, const std::string& baseName, const ArchiveOu
 // With --skip-existing, a DWC beside the ARC is never replaced: one that
 // holds the ARC's members already is passed over, anything else is left as
 // it was, in the way; nothing of the archive's plan runs for either.
-std::optional<ArchiveOutcome> passedOver(services::RunServices& services, const std::string& target, const std::string& baseName) {
-    const ExistingDwc existing = existingDwc(services, target, baseName);
+std::optional<ArchiveOutcome> passedOver(services::RunServices& services, const std::string& target,
+                                         const std::string& destination, const std::string& baseName) {
+    const ExistingDwc existing = existingDwc(services, target, destination, baseName);
     if (existing.kind == ExistingDwc::Kind::none) return std::nullopt;
     ArchiveOutcome outcome;
     services.printLine("");
@@ -74,6 +75,7 @@ std::vector<std::string> archivesAmong(std::span<const std::string> entryLines) 
 }
 
 void selectArchives(services::RunServices& services, const RunSettings& settings, ConversionState& state) {
+    const std::string& destination = settings.copyTo ? *settings.copyTo : state.target;
     for (const std::string& baseName : archivesAmong(state.listing.entryLines())) {
         if (stopping(services, state)) {
             state.brokenOff = true;
@@ -86,8 +88,8 @@ void selectArchives(services::RunServices& services, const RunSettings& settings
         services.printLine(state.baseName);
         const auto start = std::chrono::steady_clock::now();
         std::optional<ArchiveOutcome> outcome;
-        if (settings.skipExisting) outcome = passedOver(services, state.target, baseName);
-        if (!outcome) outcome = convertArchive(services, state.target, baseName);
+        if (settings.skipExisting) outcome = passedOver(services, state.target, destination, baseName);
+        if (!outcome) outcome = convertArchive(services, state.target, destination, baseName);
         outcome->took = std::chrono::steady_clock::now() - start;
         record(state, baseName, *outcome);
     }

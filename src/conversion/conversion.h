@@ -35,6 +35,7 @@ private:
 struct RunSettings {
     std::optional<std::string> target;  // given: no screen clearing, no question
     bool skipExisting = false;          // an existing DWC beside an ARC is never replaced
+    std::optional<std::string> copyTo{};  // where the new DWCs go (a batch's output, kavren -o), by DOS path; else the target
 };
 
 // One archive of the run and what became of it.

@@ -15,7 +15,11 @@
 //
 // The copy names the target with a trailing backslash, so that it lands only
 // in the directory that was listed (the interpreter takes a destination
-// ending in one as a directory that must exist).
+// ending in one as a directory that must exist). A batch that writes its
+// DWCs elsewhere (kavren -o DIR) gives the directory they go to, such as
+// E:, instead; the copy then reads
+//
+//   COPY *.dwc E:\                       after "COPYING FOO.DWC to Output Subdirectory"
 
 #include <string>
 #include <string_view>
@@ -36,7 +40,8 @@ struct PlanStep {
     std::string against;   // verify: the ARC the new archive came from
 };
 
-// `baseName` holds only DOS file-name characters.
-std::vector<PlanStep> conversionPlan(std::string_view target, const std::string& baseName);
+// `baseName` holds only DOS file-name characters; `destination` is where the
+// new DWC is copied: the target itself, or the directory of a batch's output.
+std::vector<PlanStep> conversionPlan(std::string_view target, std::string_view destination, const std::string& baseName);
 
 }  // namespace conversion

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -56,11 +57,13 @@ std::runtime_error startFailure(const std::string& program, const ChildHome& hom
 // The starter's drives in the child's home, but C:, which is the home's own.
 void mirrorDrives(const DosHome& home, const ChildHome& child) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const auto substitute = std::find_if(child.substitutes.begin(), child.substitutes.end(),
+                                             [&](const SubstituteDrive& drive) { return drive.letter == letter; });
         std::filesystem::path root;
         if (letter == 'C') root = home.location() / "drive_c";
         else if (letter == child.driveCAs) root = detail::SessionAccess::driveRoot(*child.drivesOf, 'C');
         else if (letter == 'A' && !child.driveAImage.empty()) root = std::filesystem::path(child.driveAImage);
-        else if (letter == child.substituteLetter) root = absoluteHostPath(child.substituteRoot);
+        else if (substitute != child.substitutes.end()) root = absoluteHostPath(substitute->hostRoot);
         else root = detail::SessionAccess::driveRoot(*child.drivesOf, letter);
         home.mapDrive(letter, root);
     }

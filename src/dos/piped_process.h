@@ -29,6 +29,12 @@ namespace dos {
 
 class Session;
 
+// A drive made over a host directory from its root, as DOS's SUBST makes one.
+struct SubstituteDrive {
+    char letter = 'D';
+    std::string hostRoot;  // the host path of a directory (relative to the working directory, or absolute)
+};
+
 // The DOS home a piped process runs in.
 struct ChildHome {
     unsigned slot = 0;                   // jobs/<slot> in the starter's default home (its KAVREN_HOME)
@@ -36,8 +42,7 @@ struct ChildHome {
     char driveCAs = 0;                   // the letter of the starter's C: in it; 0: none
     std::string driveAImage;             // the host path of an image file that is its drive A:
                                          // (DiskImageFile::path); empty: none
-    char substituteLetter = 0;           // a drive over `substituteRoot`; 0: none
-    std::string substituteRoot;          // the host path of a directory (relative to the working directory, or absolute)
+    std::vector<SubstituteDrive> substitutes;  // letters that are no drives of the starter's
     std::vector<std::string> environment;  // "NAME=value" entries it gets besides the starter's
 };
 

@@ -41,6 +41,11 @@ TEST(BatchLines, OneLinePerArchiveByHostPath) {
     replaced.replaced = true;
     ArchiveRecord wouldReplace = record(ArchiveStatus::toConvert, "old.arc", "old.dwc");
     wouldReplace.replaced = true;
+    // -o dwcs: the DWC is named by its path.
+    ArchiveRecord elsewhere = converted("games.arc", "games.dwc", 1000, 1010);
+    elsewhere.dwcDirectory = "dwcs/bbs/sub/";
+    ArchiveRecord wouldGoElsewhere = record(ArchiveStatus::toConvert, "games.arc", "games.dwc");
+    wouldGoElsewhere.dwcDirectory = "dwcs/bbs/sub/";
     const struct {
         const char* what;
         ArchiveRecord record;
@@ -63,6 +68,9 @@ TEST(BatchLines, OneLinePerArchiveByHostPath) {
         {"not started", record(ArchiveStatus::notStarted, "later.arc", "later.dwc"), false, "", false},
         {"to convert", record(ArchiveStatus::toConvert, "new.arc", "new.dwc"), true, "bbs/sub/new.arc -> new.dwc: would be converted", false},
         {"to replace", wouldReplace, true, "bbs/sub/old.arc -> old.dwc: would replace the old.dwc that is there", false},
+        {"converted into an output directory", elsewhere, false,
+         "bbs/sub/games.arc -> dwcs/bbs/sub/games.dwc: 2 member(s), 1000 -> 1010 bytes (101%), 0.05 s", false},
+        {"to convert into an output directory", wouldGoElsewhere, true, "bbs/sub/games.arc -> dwcs/bbs/sub/games.dwc: would be converted", false},
         {"to skip", record(ArchiveStatus::skipped, "done.arc", "done.dwc"), true,
          "bbs/sub/done.arc -> done.dwc: would be skipped, it already holds every member", false},
         {"in the way of a dry run", record(ArchiveStatus::inTheWay, "games.arc", "games.dwc", "games.dwc is in the way"), true,

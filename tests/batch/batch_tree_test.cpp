@@ -68,13 +68,6 @@ class BatchTree : public ConversionRun {
 protected:
     fs::path bbs() const { return user() / "bbs"; }
 
-    fs::path arcNamed(const fs::path& directory, const std::string& hostName, const Members& members) {
-        static int made = 0;
-        const fs::path arc = makeArc(directory, "MADE" + std::to_string(++made), members);
-        fs::rename(arc, directory / hostName);
-        return directory / hostName;
-    }
-
     // The tree, under U:\BBS.
     void makeTree() {
         arcNamed(bbs(), "a_very_long_archive_name.arc", kPlain);

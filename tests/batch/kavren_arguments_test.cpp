@@ -39,6 +39,16 @@ TEST(KavrenArguments, BatchOptionsInEveryForm) {
         EXPECT_TRUE(verbose.batch.verbose) << words.front();
     }
 
+    for (const Words& words : {Words{"-o", "dwcs", "--json", "DIR"}, Words{"-odwcs", "--js", "DIR"}, Words{"--output=dwcs", "--json", "DIR"},
+                               Words{"--out", "dwcs", "--json", "DIR"}}) {
+        const KavrenArguments output = batch::parseArguments(words);
+        ASSERT_EQ(output.action, Action::run) << output.error;
+        EXPECT_EQ(output.batch.output, "dwcs") << words.front();
+        EXPECT_TRUE(output.batch.json) << words.front();
+        EXPECT_EQ(output.batch.directories, Words{"DIR"});
+    }
+    EXPECT_FALSE(spelled.batch.output || spelled.batch.json);
+
     const KavrenArguments interactive = batch::parseArguments({"--drive=B:=disk"});
     EXPECT_EQ(interactive.action, Action::run);
     EXPECT_TRUE(interactive.batch.directories.empty());
@@ -69,6 +79,11 @@ TEST(KavrenArguments, HelpVersionAndUsageErrors) {
         {{"-r"}, Action::usageError, "the batch options need at least one DIR"},
         {{"--log", "x"}, Action::usageError, "the batch options need at least one DIR"},
         {{"-v"}, Action::usageError, "the batch options need at least one DIR"},
+        {{"-o", "dwcs"}, Action::usageError, "the batch options need at least one DIR"},
+        {{"--json"}, Action::usageError, "the batch options need at least one DIR"},
+        {{"-o"}, Action::usageError, "option requires an argument -- 'o'"},
+        {{"--output=", "DIR"}, Action::usageError, "option '--output' needs a directory"},
+        {{"--json=yes", "DIR"}, Action::usageError, "option '--json' doesn't allow an argument"},
         {{"-qv", "DIR"}, Action::usageError, "options '--quiet' and '--verbose' exclude each other"},
         // What a batch starts its jobs with is no option of a user's.
         {{"--batch-job", "A:"}, Action::usageError, "unrecognized option '--batch-job'"},

@@ -84,6 +84,14 @@ protected:
         return archive;
     }
 
+    // An ARC made so, under a host name of any kind ("My Stuff.arc").
+    fs::path arcNamed(const fs::path& directory, const std::string& hostName, const Members& members) {
+        static int made = 0;
+        const fs::path arc = makeArc(directory, "MADE" + std::to_string(++made), members);
+        fs::rename(arc, directory / hostName);
+        return directory / hostName;
+    }
+
     // The members of a DWC archive, extracted by the DWC archiver.
     Members dwcMembers(const fs::path& archive, std::map<std::string, std::time_t>* times = nullptr) {
         testing_support::TempDir out;

@@ -143,7 +143,7 @@ TEST_F(ConversionSteps, AFailedUnpackCarriesTheReasonTheUnpackerGave) {
         fake.failingStep["FOO"] = c.failing;
         fake.failedStepStatus = c.status;
 
-        const conversion::ArchiveOutcome outcome = conversion::convertArchive(fake, "A:\\ARCS", "FOO");
+        const conversion::ArchiveOutcome outcome = conversion::convertArchive(fake, "A:\\ARCS", "A:\\ARCS", "FOO");
 
         EXPECT_EQ(outcome.result, conversion::ArchiveResult::notConverted);
         EXPECT_EQ(outcome.unpackFailure, c.failure);
@@ -208,6 +208,38 @@ TEST_F(ConversionSteps, WithoutSkipExistingEveryArchiveIsConvertedAgainAndSaysIt
     ASSERT_EQ(state.archives.size(), 2u);
     EXPECT_TRUE(state.archives[0].outcome.replacedExisting);
     EXPECT_FALSE(state.archives[1].outcome.replacedExisting);
+}
+
+// A batch that writes its DWCs elsewhere (kavren -o) gives the run the
+// directory they go to: only the copy changes, and --skip-existing and the
+// replaced DWC look there; the target is only read.
+TEST_F(ConversionSteps, AnOutputDirectoryTakesTheCopyAndIsWhereExistingDwcsAreLookedFor) {
+    fake.output = "E:";
+    fake.targetFiles = {"FOO.DWC"};  // beside the ARC: not where the DWCs go now
+    fake.convertedBefore = {"FOO", "BAR"};
+    fake.outputFiles = {"BAR.DWC"};
+    EXPECT_EQ(run({.target = "A:\\ARCS", .copyTo = "E:"}), 0);
+    const Lines fooSteps{"PKunpak A:\\ARCS\\FOO", "DWC -M= FOO *.*", "DWC -T FOO", "COPY *.dwc E:\\"};
+    EXPECT_EQ(firstOf(commandsFrom("FOO"), 4), fooSteps);
+    EXPECT_TRUE(fake.printedFrom("COPYING FOO.DWC to Output Subdirectory").size() > 0) << testing::PrintToString(fake.printed);
+    EXPECT_TRUE(fake.printedFrom("COPYING FOO.DWC to Original Subdirectory").empty());
+    EXPECT_EQ(fake.targetFiles, std::set<std::string>{"FOO.DWC"});
+    EXPECT_EQ(fake.outputFiles, (std::set<std::string>{"BAR.DWC", "FOO.DWC"}));
+    ASSERT_EQ(state.archives.size(), 2u);
+    EXPECT_FALSE(state.archives[0].outcome.replacedExisting) << "FOO.DWC beside the ARC is not replaced";
+    EXPECT_TRUE(state.archives[1].outcome.replacedExisting);
+
+    // --skip-existing: BAR.DWC in the output holds its members; the FOO.DWC
+    // beside the ARC stands in nobody's way.
+    startAfresh();
+    fake.output = "E:";
+    fake.targetFiles = {"FOO.DWC"};
+    fake.convertedBefore = {"BAR"};
+    fake.outputFiles = {"BAR.DWC"};
+    EXPECT_EQ(run({.target = "A:\\ARCS", .skipExisting = true, .copyTo = "E:"}), 0);
+    EXPECT_EQ(firstOf(commandsFrom("FOO"), 4), fooSteps);
+    EXPECT_EQ(state.converted, 1u);
+    EXPECT_EQ(state.skipped, 1u);
 }
 
 // Each archive's outcome carries what the batch tells of it: how many

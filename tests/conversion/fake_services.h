@@ -32,6 +32,8 @@ public:
     std::map<std::string, std::vector<std::string>> archives;
     std::vector<std::string> archiveOrder;
     std::set<std::string> targetFiles;   // DOS names in the target besides the ARCs ("FOO.DWC")
+    std::string output;                  // a directory the DWCs are copied to instead ("E:"); empty: none
+    std::set<std::string> outputFiles;   // the DOS names in it
     std::set<std::string> workDirectory;  // DOS names in C:\ABCD1234
     bool workDirectoryExists = false;
     std::optional<std::string> scratchFile;  // TEMP.$$$ of the start directory
@@ -103,7 +105,8 @@ public:
         if (line.starts_with("PKunpak " + target + "\\")) return unpack(line.substr(target.size() + 9));
         if (line.starts_with("DWC -M= ")) return pack(line.substr(8, line.find(' ', 8) - 8));
         if (line.starts_with("DWC -T ")) return fails(line.substr(7), Step::test);
-        if (line == "COPY *.dwc " + target + "\\") return copy();
+        if (line == "COPY *.dwc " + target + "\\") return copy(targetFiles);
+        if (!output.empty() && line == "COPY *.dwc " + output + "\\") return copy(outputFiles);
         return 0;  // drive changes and CD C:\ change nothing the fake keeps
     }
 
@@ -146,6 +149,8 @@ public:
         if (pattern == "*.DWC")
             return std::any_of(workDirectory.begin(), workDirectory.end(), [](const std::string& n) { return n.ends_with(".DWC"); });
         if (pattern.starts_with(target + "\\")) return targetFiles.count(std::string(pattern.substr(target.size() + 1))) > 0;
+        if (!output.empty() && pattern.starts_with(output + "\\"))
+            return outputFiles.count(std::string(pattern.substr(output.size() + 1))) > 0;
         return false;
     }
     void changeDirectory(std::string_view, Where) override {}
@@ -170,7 +175,7 @@ public:
     services::ArchiveCheck checkAgainstArc(std::string_view arcPath, std::string_view dwcPath) override {
         const std::string base = baseOf(arcPath);
         const services::ArchiveCheck agrees{std::nullopt, archives.at(base).size()};
-        if (std::string_view(dwcPath).starts_with(target + "\\"))
+        if (dwcPath.starts_with(target + "\\") || (!output.empty() && dwcPath.starts_with(output + "\\")))
             return convertedBefore.count(base) ? agrees : services::ArchiveCheck{"member X.TXT of the ARC is missing from the DWC"};
         if (failingStep.count(base) && failingStep.at(base) == Step::verify)
             return {"member " + archives.at(base).front() + " of the ARC is missing from the DWC"};
@@ -223,10 +228,10 @@ private:
         lastPacked_ = base;
         return 0;
     }
-    int copy() {
+    int copy(std::set<std::string>& into) {
         if (int status = fails(lastPacked_, Step::copy)) return status;
         for (const std::string& name : workDirectory)
-            if (name.ends_with(".DWC")) targetFiles.insert(name);
+            if (name.ends_with(".DWC")) into.insert(name);
         if (breakAfterFirstArchive) breakNoted_ = true;
         return 0;
     }

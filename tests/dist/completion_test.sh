@@ -85,7 +85,7 @@ directories='My\ Old\ Archives/|arcs/|arcs2/'
 check "options that begin alike" "kavren --dr" "--drive|--dry-run"
 check "the batch options are there" "kavren --s" "--skip-existing"
 check "every option after a dash" "kavren -" \
-    "--drive|--dry-run|--help|--jobs|--log|--quiet|--recursive|--skip-existing|--verbose|--version|-h|-j|-n|-q|-r|-v"
+    "--drive|--dry-run|--help|--jobs|--json|--log|--output|--quiet|--recursive|--skip-existing|--verbose|--version|-h|-j|-n|-o|-q|-r|-v"
 check "a drive value starts with the hint of its form" "kavren --drive " "$drives"
 check "a typed drive letter gets its :=" "kavren --drive a" "a:="
 check "then a host directory" "kavren --drive A:=ar" "A:=arcs/|A:=arcs2/"
@@ -98,6 +98,8 @@ check "a directory with blanks, quoted" "kavren My" "My\ Old\ Archives/"
 check "a directory typed with a quoted blank" "kavren My\ O" "My\ Old\ Archives/"
 check "the log is a file" "kavren --log no" "notes.txt"
 check "the --log=FILE form" "kavren --log=no" "--log=notes.txt"
+check "the output is a directory" "kavren -o ar" "arcs/|arcs2/"
+check "the --output=DIR form" "kavren --output=My" "--output=My\ Old\ Archives/"
 check "a job count, up to the number of processors" "kavren --jobs 1" "$(seq 1 "$(nproc)" | grep '^1' | LC_ALL=C sort | paste -sd '|')"
 
 # kavren-command: /C, then the internal commands.

@@ -5,6 +5,8 @@
 # is this build. Where a command needs what no test machine has, the nearest
 # faithful form runs, and says so beside it:
 #  - /home/ann/bbs is the scratch user's ~/bbs, typed as its DOS path;
+#  - /media/cdrom is ~/cdrom with no write permission, which kavren honours as
+#    a read-only medium;
 #  - --sshlogin 8/alpha,8/beta is 8/: (this machine) and /srv/archives is ~/archives;
 #  - /media/floppy is left as it is: with no floppy there, the run says so;
 #  - the build (cmake -S . -B build ...), scripts/test.sh and the package
@@ -115,6 +117,32 @@ done
 expect "-r converts below" grep -qE "^bbs/1991/old/NEWS.ARC -> NEWS.DWC: 1 member\(s\), " "$scratch/out"
 expect "the user's file in the way is left" test "$(cat "$HOME/bbs/utils.dwc")" = "my notes"
 rm -rf "$HOME/bbs/1991" "$HOME/bbs/floppy" "$HOME/bbs/.backup.arc" "$HOME/bbs/broken.arc" "$HOME/bbs/utils.dwc"
+
+# Writing the DWCs elsewhere: a collection that takes no writes.
+arc_of "$HOME/cdrom" GAMES GAME.EXE README.TXT
+arc_of "$HOME/cdrom/1991/old" NEWS NOTES.TXT
+mv "$HOME/cdrom/1991/old/NEWS.ARC" "$HOME/cdrom/1991/old/My Stuff.arc"
+chmod -R a-w "$HOME/cdrom"
+(cd "$HOME" && readme "kavren -r -o dwcs /media/cdrom" "kavren -r -o dwcs ~/cdrom")
+expect "-o mirrors the tree under dwcs" dwc_holds "$HOME/dwcs/cdrom/1991/old/My Stuff.dwc"
+expect "-o converts the top too" dwc_holds "$HOME/dwcs/cdrom/GAMES.DWC"
+expect "-o names each DWC by its path" grep -qE "/cdrom/1991/old/My Stuff.arc -> dwcs/cdrom/1991/old/My Stuff.dwc: 1 member\(s\), " "$scratch/out"
+expect "-o leaves the collection as it was" test -z "$(find "$HOME/cdrom" -iname '*.dwc')"
+chmod -R u+w "$HOME/cdrom"
+
+# Results for scripts: JSON Lines, read by Python's json module.
+mkdir -p "$scratch/json/bbs"
+cp "$HOME/bbs/GAMES.ARC" "$scratch/json/bbs/"
+head -c 100 "$HOME/bbs/GAMES.ARC" >"$scratch/json/bbs/broken.arc"
+(cd "$scratch/json" && readme "kavren --json bbs" "kavren --json bbs 2>/dev/null")
+json_reads() { python3 -c 'import json, sys; [json.loads(l) for l in sys.stdin]' <"$scratch/out"; }
+expect "--json gives JSON Lines" json_reads
+expect "--json names the archive" grep -qF '{"type":"archive","arc_path":"bbs/GAMES.ARC","dwc_path":"bbs/GAMES.DWC","status":"converted"' "$scratch/out"
+expect "--json names what was not converted" grep -qF '"arc_path":"bbs/broken.arc","dwc_path":null,"status":"not_converted","reason":"truncated"' "$scratch/out"
+expect "--json ends with the summary" grep -qF '{"type":"summary","dry_run":false,"interrupted":false,"converted":1,"not_converted":1,' "$scratch/out"
+(cd "$scratch/json" && readme "kavren -r --json bbs | python3 -c 'import json, sys; print([o[\"arc_path\"] for o in map(json.loads, sys.stdin) if o[\"type\"] == \"archive\"])'" \
+    "kavren -r --json bbs 2>/dev/null | python3 -c 'import json, sys; print([o[\"arc_path\"] for o in map(json.loads, sys.stdin) if o[\"type\"] == \"archive\"])'")
+expect "the README's Python line reads the paths" grep -qF "['bbs/broken.arc', 'bbs/GAMES.ARC']" "$scratch/out"
 
 # Big collections: a tree with archives below its top-level directories.
 for top in 1990 1991 1992 1993 1994; do

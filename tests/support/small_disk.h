@@ -1,7 +1,7 @@
 #pragma once
-// Test support: a full disk for real. A small tmpfs mounted over a directory
-// for the lifetime of the object; only root may mount, so a test asks
-// mounted() and skips otherwise.
+// Test support: a full disk, or a read-only one, for real. A small tmpfs
+// mounted over a directory for the lifetime of the object; only root may
+// mount, so a test asks mounted() and skips otherwise.
 
 #include <sys/mount.h>
 
@@ -24,6 +24,11 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool mounted() const { return mounted_; }
+    // Mounts it again read-only, with what it holds (a CD-ROM, a write-protected
+    // medium): every write is refused, root's too. True when done.
+    bool makeReadOnly() {
+        return mounted_ && mount(nullptr, directory_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+    }
 
 private:
     std::filesystem::path directory_;

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
 
 #include "services/run_error.h"
+#include "terminal/input_wait.h"
 #include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_line_editor.h"
 
@@ -15,8 +15,9 @@ namespace services {
 
 namespace {
 
-volatile sig_atomic_t gBreakTyped = 0;
-volatile sig_atomic_t gStopSignal = 0;
+volatile sig_atomic_t gBreakTyped = 0;    // any of the signals came (breakPending)
+volatile sig_atomic_t gStopSignal = 0;    // the first that a process sent (stopSignal)
+volatile sig_atomic_t gEndingSignal = 0;  // SIGTERM, SIGHUP or SIGPIPE came: even the key wait ends
 
 // Ctrl-C typed at the terminal comes from the kernel; every other signal of
 // these was sent by a process, to stop the run.
@@ -24,7 +25,11 @@ void onSignal(int signal, siginfo_t* info, void*) {
     gBreakTyped = 1;
     const bool typed = signal == SIGINT && info != nullptr && info->si_code == SI_KERNEL;
     if (!typed && gStopSignal == 0) gStopSignal = signal;
+    if (signal != SIGINT) gEndingSignal = 1;
 }
+
+bool breakCame() { return gBreakTyped != 0; }
+bool endingSignalCame() { return gEndingSignal != 0; }
 
 // Ctrl-C (SIGINT), SIGTERM, SIGHUP and SIGPIPE are noted, never fatal, and
 // interrupt a read that waits for input: no SA_RESTART, so the prompt's read
@@ -69,19 +74,17 @@ enum class ReadOutcome { line, endOfInput, interrupted };
 // line is taken from a shared standard input.
 ReadOutcome readLineFromStdin(std::string& line) {
     for (;;) {
-        if (gBreakTyped) return ReadOutcome::interrupted;  // pressed before the read began
         char c;
-        ssize_t count = ::read(STDIN_FILENO, &c, 1);
-        if (count == 1) {
-            if (c == '\n') return ReadOutcome::line;
-            line.push_back(c);
-            continue;
+        switch (terminal::readByte(STDIN_FILENO, c, breakCame)) {
+            case terminal::ReadByte::broken:
+                return ReadOutcome::interrupted;
+            case terminal::ReadByte::endOfInput:
+                return line.empty() ? ReadOutcome::endOfInput : ReadOutcome::line;
+            case terminal::ReadByte::byte:
+                if (c == '\n') return ReadOutcome::line;
+                line.push_back(c);
+                break;
         }
-        if (count < 0 && errno == EINTR) {
-            if (gBreakTyped) return ReadOutcome::interrupted;
-            continue;
-        }
-        return line.empty() ? ReadOutcome::endOfInput : ReadOutcome::line;
     }
 }
 
@@ -137,15 +140,17 @@ std::string Console::promptLine(std::string_view prompt, std::source_location wh
         editorTried_ = true;
         editor_ = terminal::openTerminalLineEditor(
             STDIN_FILENO, {.program = "kavren", .history = history_ ? history_->lines() : std::vector<std::string>{},
-                           .interrupted = [] { return gBreakTyped != 0; }});
+                           .interrupted = breakCame});
     }
     if (editor_) return editedLine(prompt, where);
-    writeOut(prompt);
+    // From the moment the prompt shows, Ctrl-C is a break, and the terminal
+    // echoes no "^C" for it.
     clearBreak();
     std::string line;
     ReadOutcome outcome;
     {
         PromptTerminal terminal;
+        writeOut(prompt);
         outcome = readLineFromStdin(line);
     }
     if (outcome == ReadOutcome::interrupted) throw BreakAtPrompt();
@@ -185,10 +190,12 @@ void Console::waitForKey(std::chrono::milliseconds pause) const {
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
     writeOut("\r\nHit any key to return to system");
-    std::this_thread::sleep_for(pause);
-    if (haveTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
-    char key;
-    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && gStopSignal == 0) {
+    // Ctrl-C, typed or sent, ends neither the pause nor the wait: only a
+    // signal that stops the run does, whenever it came.
+    if (terminal::waitForInput(-1, pause, endingSignalCame) == terminal::Waited::timedOut) {
+        if (haveTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
+        char key;
+        (void)terminal::readByte(STDIN_FILENO, key, endingSignalCame);  // a key, the end of input or a stop: all end it
     }
     if (haveTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     writeOut("\r\n");

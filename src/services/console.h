@@ -57,9 +57,9 @@ public:
     // and, with keepHistory(), in earlier ones; without an editor the
     // terminal's own line editing applies. With input redirected a line is
     // read from stdin and nothing is echoed, but the prompt's line is ended
-    // (CR LF) once the line is read. Ctrl-C, typed or sent, throws
-    // BreakAtPrompt either way, after the typed text. Exhausted input raises
-    // RunError 62.
+    // (CR LF) once the line is read. Ctrl-C, typed or sent, from the moment
+    // the prompt shows (just before a read begins too), throws BreakAtPrompt
+    // either way, after the typed text. Exhausted input raises RunError 62.
     std::string promptLine(std::string_view prompt, std::source_location where);
 
     // Lines typed on a terminal are kept in `history` too, and recalled from it.
@@ -69,8 +69,8 @@ public:
     // keys typed before or during the pause are thrown away unseen. The
     // terminal stops echoing, and reads Ctrl-C as a plain key, before the
     // pause begins; a SIGINT sent all the same is only noted, so the run
-    // still ends with its own status; a signal that stops the run ends the
-    // wait.
+    // still ends with its own status. SIGTERM, SIGHUP or SIGPIPE ends the
+    // pause and the wait, and so does one that came before them.
     void waitForKey(std::chrono::milliseconds pause) const;
 
 private:

@@ -1,13 +1,15 @@
 // The terminal line editor over libedit (BSD-licensed), in emacs mode, with the
 // user's ~/.editrc applied as in every libedit program.
 
-#include <errno.h>
 #include <fcntl.h>
 #include <histedit.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "terminal/input_wait.h"
 #include "terminal/terminal_line_editor.h"
 
 namespace terminal {
@@ -62,8 +64,18 @@ public:
     EditedLine readLine(const std::string& prompt) override {
         prompt_ = prompt;
         interrupted_ = false;
+        // The terminal takes the editor's mode (no echo) before the prompt
+        // shows, so that a key typed as soon as it shows is drawn by the
+        // editor alone: libedit by itself draws the prompt first and sets the
+        // mode only when it reads. A signal that ends the program meanwhile
+        // waits until the editor draws the prompt, by when the editor (or the
+        // program's own handler) is there to put the terminal back.
+        holdEndingSignals();
+        ::el_set(editLine_, EL_PREP_TERM, 1);
         int count = 0;
         const char* text = ::el_gets(editLine_, &count);
+        letEndingSignalsIn();
+        ::el_set(editLine_, EL_PREP_TERM, 0);  // as el_gets leaves it, whatever ended the line
         if (interrupted_) return {EditedLine::End::interrupted, typedSoFar()};
         if (text == nullptr || count <= 0) return {EditedLine::End::endOfInput, {}};
         std::string line(text, static_cast<std::size_t>(count));
@@ -82,27 +94,41 @@ private:
         return *static_cast<LibeditLineEditor*>(self);
     }
 
-    static char* promptOf(EditLine* editLine) { return of(editLine).prompt_.data(); }
+    // Drawing the prompt is the first thing el_gets does once its own
+    // signal handling is in place.
+    static char* promptOf(EditLine* editLine) {
+        LibeditLineEditor& self = of(editLine);
+        self.letEndingSignalsIn();
+        return self.prompt_.data();
+    }
+
+    void holdEndingSignals() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&ending, signal);
+        held_ = pthread_sigmask(SIG_BLOCK, &ending, &beforeHold_) == 0;
+    }
+    void letEndingSignalsIn() {
+        if (held_) pthread_sigmask(SIG_SETMASK, &beforeHold_, nullptr);
+        held_ = false;
+    }
 
     // One key, a byte at a time (1), or the end of input (0); -1 ends the
     // line, when a signal came and the program calls it a break.
     static int readKey(EditLine* editLine, wchar_t* key) {
         LibeditLineEditor& self = of(editLine);
-        for (;;) {
-            // A signal that came before the read began interrupts nothing.
-            if (self.settings_.interrupted()) {
+        char byte = 0;
+        switch (readByte(self.fd_, byte, self.settings_.interrupted)) {
+            case ReadByte::byte:
+                *key = static_cast<wchar_t>(static_cast<unsigned char>(byte));
+                return 1;
+            case ReadByte::endOfInput:
+                return 0;
+            case ReadByte::broken:
                 self.interrupted_ = true;
                 return -1;
-            }
-            unsigned char byte = 0;
-            const ssize_t count = ::read(self.fd_, &byte, 1);
-            if (count == 1) {
-                *key = static_cast<wchar_t>(byte);
-                return 1;
-            }
-            if (count == 0) return 0;
-            if (errno != EINTR) return -1;
         }
+        return 0;
     }
 
     // The line as typed, with the cursor moved past its end (by writing the
@@ -125,6 +151,8 @@ private:
     EditLine* editLine_ = nullptr;
     std::string prompt_;
     bool interrupted_ = false;
+    bool held_ = false;
+    sigset_t beforeHold_{};
 };
 
 }  // namespace

@@ -113,7 +113,7 @@ bool takeBatchJobMark() {
 // files (dos/built_in_program.h), whenever the DOS home's links lead to the
 // programs beside kavren, as a run makes them.
 void addBuiltInPrograms() {
-    const std::filesystem::path programs = dos::programDirectory();
+    const auto programs = dos::programDirectory();
     dos::addBuiltInProgram(programs / "kavren-command", shell::programMain);
     dos::addBuiltInProgram(programs / "kavren-pkunpak", tools::pkunpak::programMain);
     dos::addBuiltInProgram(programs / "kavren-dwc", tools::dwc::programMain);

@@ -108,6 +108,14 @@ bool takeBatchJobMark() {
     return isJob;
 }
 
+// The claims a job shares its directory by (taken out of the environment as the mark is).
+std::string takeSharedArchives(bool batchJob) {
+    const char* claims = std::getenv(batch::kSharedArchivesVariable);
+    std::string handle = batchJob && claims != nullptr ? claims : "";
+    unsetenv(batch::kSharedArchivesVariable);
+    return handle;
+}
+
 // kavren carries its interpreter and both archivers: the command lines of a
 // run start them as forked copies of kavren, without loading their program
 // files (dos/built_in_program.h), whenever the DOS home's links lead to the
@@ -124,6 +132,7 @@ void addBuiltInPrograms() {
 int main(int argc, char** argv) {
     const std::string name = dos::programName(argc > 0 ? argv[0] : "", "kavren");
     const bool batchJob = takeBatchJobMark();
+    const std::string sharedArchives = takeSharedArchives(batchJob);
     batch::KavrenArguments arguments = batch::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (batchJob && arguments.action == batch::KavrenArguments::Action::run && arguments.batch.directories.size() != 1) {
         arguments.action = batch::KavrenArguments::Action::usageError;
@@ -153,8 +162,9 @@ int main(int argc, char** argv) {
                              converts ? dos::ImageChanges::atRunEnd : dos::ImageChanges::inPlace);
         if (batchJob) {
             services::DosRunServices services(session);
-            return batch::runBatchJob(services, batch.directories.front(), batch.skipExisting,
-                                      [&](int status) { return keepingImageChanges(session, status, name); });
+            const batch::JobSettings job{
+                .target = batch.directories.front(), .skipExisting = batch.skipExisting, .claims = sharedArchives};
+            return batch::runBatchJob(services, job, [&](int status) { return keepingImageChanges(session, status, name); });
         }
         if (!batch.directories.empty()) {
             std::fputs(dos::warningLines(session.brokenDriveLinks(), name).c_str(), stderr);

@@ -6,6 +6,7 @@
 #include "batch/batch_directories.h"
 #include "batch/job_report.h"
 #include "conversion/conversion.h"
+#include "dos/claim_set.h"
 #include "dos/exit_status.h"
 #include "services/failure_report.h"
 
@@ -79,16 +80,22 @@ std::string unreachedReason(int status, const conversion::ConversionState& state
 
 }  // namespace
 
-int runBatchJob(services::DosRunServices& services, const std::string& target, bool skipExisting,
-                const std::function<SettledRun(int)>& settle) {
-    const conversion::RunSettings settings{.target = target, .skipExisting = skipExisting};
+int runBatchJob(services::DosRunServices& services, const JobSettings& job, const std::function<SettledRun(int)>& settle) {
+    const std::string& target = job.target;
+    conversion::RunSettings settings{.target = target, .skipExisting = job.skipExisting};
+    if (!job.claims.empty()) {
+        settings.takes = [claims = dos::ClaimSet::named(job.claims)](const std::string& baseName) { return claims.claim(baseName); };
+    }
     conversion::ConversionState state;
     const int status =
         services::runWithFailureReport(services, [&] { return conversion::runConversion(services, settings, state); });
     // The names and sizes are read before an image is put in place (or left).
     JobReport report{status, state.listed, false, {}, {}};
     const dos::Session& session = services.session();
-    for (const conversion::ArchiveRun& run : state.archives) report.archives.push_back(recordOf(session, target, run));
+    for (const conversion::ArchiveRun& run : state.archives) {
+        ArchiveRecord record = recordOf(session, target, run);
+        (record.status == ArchiveStatus::notStarted ? report.unreached : report.archives).push_back(std::move(record));
+    }
     // A run that ended with a failure report, or before its listing, left
     // the rest of the directory's archives unconverted: each is named.
     if (status == dos::exitError || !state.listed) {
@@ -99,7 +106,7 @@ int runBatchJob(services::DosRunServices& services, const std::string& target, b
             record.status = state.brokenOff ? ArchiveStatus::notStarted : ArchiveStatus::notConverted;
             record.dwcBytes = 0;
             record.reason = state.brokenOff ? "not started: the run was interrupted" : unreachedReason(status, state);
-            report.archives.push_back(std::move(record));
+            report.unreached.push_back(std::move(record));
         }
         report.notices = state.notices;
     }

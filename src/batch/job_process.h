@@ -26,6 +26,7 @@ struct JobLaunch {
     std::string dosTarget;      // else: the DOS path the job converts, as the batch has it: "C:\OLD", "B:\ARCS"
     unsigned slot = 0;          // its job slot, 1 on
     bool skipExisting = false;
+    std::string claims;         // the handle of the claims it shares its directory by (dos/claim_set.h); empty: none
 };
 
 class JobProcess {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "batch/batch_directories.h"
 #include "batch/job_report.h"
@@ -14,13 +15,25 @@ namespace batch {
 
 namespace {
 
-// The entry a DOS path names in the job's target (a file, or a directory
-// named like an archive), with its host name.
-std::optional<dos::DirectoryEntry> entryAt(const dos::Session& session, const std::string& path) {
-    const dos::Result<std::vector<dos::DirectoryEntry>> found = session.find(path, true, false);
-    if (!found || found.value.empty()) return std::nullopt;
-    return found.value.front();
-}
+// The entries of the job's target (files, and directories named like an
+// archive), with their host names, by DOS name: read once for every record,
+// since a search reads the whole directory.
+class TargetEntries {
+public:
+    TargetEntries(const dos::Session& session, const std::string& target) {
+        dos::Result<std::vector<dos::DirectoryEntry>> found = session.find(target + "\\*.*", true, false);
+        if (!found) return;
+        for (dos::DirectoryEntry& entry : found.value) entries_.emplace(entry.dosName, std::move(entry));
+    }
+
+    const dos::DirectoryEntry* find(const std::string& dosName) const {
+        const auto it = entries_.find(dosName);
+        return it == entries_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::unordered_map<std::string, dos::DirectoryEntry> entries_;
+};
 
 // Why an archive was not converted, in the batch's words: what the unpacker
 // said of it, else the step that failed and what the check found.
@@ -43,20 +56,19 @@ ArchiveStatus statusOf(const conversion::ArchiveOutcome& outcome) {
     return outcome.endedByBreak ? ArchiveStatus::interrupted : ArchiveStatus::notConverted;
 }
 
-ArchiveRecord recordOf(const dos::Session& session, const std::string& target, const std::string& baseName) {
+ArchiveRecord recordOf(const TargetEntries& entries, const std::string& baseName) {
     ArchiveRecord record;
-    const std::string base = target + "\\" + baseName;
-    const std::optional<dos::DirectoryEntry> arc = entryAt(session, base + ".ARC");
+    const dos::DirectoryEntry* arc = entries.find(baseName + ".ARC");
     record.arcName = arc ? arc->longName : baseName + ".ARC";
     record.arcBytes = arc ? arc->size : 0;
-    const std::optional<dos::DirectoryEntry> dwc = entryAt(session, base + ".DWC");
+    const dos::DirectoryEntry* dwc = entries.find(baseName + ".DWC");
     record.dwcName = dwc ? dwc->longName : baseName + ".DWC";
     record.dwcBytes = dwc ? dwc->size : 0;
     return record;
 }
 
-ArchiveRecord recordOf(const dos::Session& session, const std::string& target, const conversion::ArchiveRun& run) {
-    ArchiveRecord record = recordOf(session, target, run.baseName);
+ArchiveRecord recordOf(const TargetEntries& entries, const conversion::ArchiveRun& run) {
+    ArchiveRecord record = recordOf(entries, run.baseName);
     const conversion::ArchiveOutcome& outcome = run.outcome;
     record.status = statusOf(outcome);
     if (!record.done()) record.dwcBytes = 0;
@@ -92,8 +104,9 @@ int runBatchJob(services::DosRunServices& services, const JobSettings& job, cons
     // The names and sizes are read before an image is put in place (or left).
     JobReport report{status, state.listed, false, {}, {}};
     const dos::Session& session = services.session();
+    const TargetEntries entries(session, target);
     for (const conversion::ArchiveRun& run : state.archives) {
-        ArchiveRecord record = recordOf(session, target, run);
+        ArchiveRecord record = recordOf(entries, run);
         (record.status == ArchiveStatus::notStarted ? report.unreached : report.archives).push_back(std::move(record));
     }
     // A run that ended with a failure report, or before its listing, left
@@ -102,7 +115,7 @@ int runBatchJob(services::DosRunServices& services, const JobSettings& job, cons
         for (const std::string& baseName : archivesIn(session, target)) {
             const auto recorded = [&](const conversion::ArchiveRun& run) { return run.baseName == baseName; };
             if (std::any_of(state.archives.begin(), state.archives.end(), recorded)) continue;
-            ArchiveRecord record = recordOf(session, target, baseName);
+            ArchiveRecord record = recordOf(entries, baseName);
             record.status = state.brokenOff ? ArchiveStatus::notStarted : ArchiveStatus::notConverted;
             record.dwcBytes = 0;
             record.reason = state.brokenOff ? "not started: the run was interrupted" : unreachedReason(status, state);

@@ -5,6 +5,9 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace archive {
@@ -91,7 +94,14 @@ __attribute__((target("pclmul,sse2"))) unsigned updateByFolding(unsigned crc, co
 }
 
 bool canFold() {
+#if __has_include(<sys/platform/x86.h>)
+    // The C library's own look at the processor, made at start-up anyway:
+    // __builtin_cpu_supports would link in a second one, run at every start
+    // (each CPUID instruction is slow under a hypervisor).
+    static const bool available = CPU_FEATURE_ACTIVE(PCLMULQDQ);
+#else
     static const bool available = __builtin_cpu_supports("pclmul");
+#endif
     return available;
 }
 #endif

@@ -6,7 +6,8 @@
 # Each row: median seconds over REPEAT runs (hyperfine), MB/s of input,
 # archive size and ratio, peak memory, and the speed against "arc aq".
 # "one core" rows run under taskset -c 0 (arc is single-threaded anyway);
-# the others let kavren-dwc pack on every core it may use (up to 8).
+# the others let kavren-dwc pack on the cores it may use (up to 4 workers,
+# 2 with -B, so that it stays within 8 MiB).
 # Every DWC archive is then read back by kavren-dwc (-T and x, compared with
 # the input byte for byte).
 #

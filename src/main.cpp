@@ -44,7 +44,7 @@ std::string usage(const std::string& name) {
            "  -r, --recursive      convert every directory at or below each DIR\n"
            "  -n, --dry-run        list what would be converted, replaced or skipped\n"
            "      --skip-existing  replace no DWC: skip one that has exactly its members\n"
-           "  -j, --jobs=N         convert up to N directories at once (1 to 64)\n"
+           "  -j, --jobs=N         convert up to N archives at once (1 to 64)\n"
            "      --log=FILE       append the DOS transcript and every line to FILE\n"
            "  -v, --verbose        print each directory's DOS transcript too\n"
            "  -q, --quiet          print only what was not done and the summary\n"
@@ -108,6 +108,14 @@ bool takeBatchJobMark() {
     return isJob;
 }
 
+// The claims a job shares its directory by (taken out of the environment as the mark is).
+std::string takeSharedArchives(bool batchJob) {
+    const char* claims = std::getenv(batch::kSharedArchivesVariable);
+    std::string handle = batchJob && claims != nullptr ? claims : "";
+    unsetenv(batch::kSharedArchivesVariable);
+    return handle;
+}
+
 // kavren carries its interpreter and both archivers: the command lines of a
 // run start them as forked copies of kavren, without loading their program
 // files (dos/built_in_program.h), whenever the DOS home's links lead to the
@@ -124,6 +132,7 @@ void addBuiltInPrograms() {
 int main(int argc, char** argv) {
     const std::string name = dos::programName(argc > 0 ? argv[0] : "", "kavren");
     const bool batchJob = takeBatchJobMark();
+    const std::string sharedArchives = takeSharedArchives(batchJob);
     batch::KavrenArguments arguments = batch::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (batchJob && arguments.action == batch::KavrenArguments::Action::run && arguments.batch.directories.size() != 1) {
         arguments.action = batch::KavrenArguments::Action::usageError;
@@ -156,9 +165,11 @@ int main(int argc, char** argv) {
                              changesImages ? dos::ImageChanges::atRunEnd : dos::ImageChanges::inPlace);
         if (batchJob) {
             services::DosRunServices services(session);
-            const conversion::RunSettings settings{
-                .target = batch.directories.front(), .skipExisting = batch.skipExisting, .copyTo = batch.output};
-            return batch::runBatchJob(services, settings, [&](int status) { return keepingImageChanges(session, status, name); });
+            const batch::JobSettings job{.target = batch.directories.front(),
+                                         .skipExisting = batch.skipExisting,
+                                         .output = batch.output,
+                                         .claims = sharedArchives};
+            return batch::runBatchJob(services, job, [&](int status) { return keepingImageChanges(session, status, name); });
         }
         if (!batch.directories.empty()) {
             std::fputs(dos::warningLines(session.brokenDriveLinks(), name).c_str(), stderr);

@@ -170,6 +170,26 @@ if [ -n "$some_failed" ]; then
   echo "!: the tool failed in some timed runs; the figure is the median of the runs that succeeded"
 fi
 
+# One small member, the cost of a whole call: starting the program, its DOS
+# layer and one file made, as a conversion pays it per archive.
+one=$work/one
+rm -rf "$one" && mkdir -p "$one/src" "$one/out"
+"$work/make_input" text 10240 1 >"$one/src/M00001.TXT"
+(cd "$one/src" && arc a "$one/ONE.ARC" ./M00001.TXT </dev/null >/dev/null)
+echo
+echo "one 10 KB member ($(arc v "$one/ONE.ARC" </dev/null | awk 'NR == 3 {print $3}')), milliseconds a call (mean of 300 runs, hyperfine)"
+calls=(-n kavren-pkunpak "$pkunpak $one/ONE.ARC" -n "arc x" "arc xo $one/ONE.ARC")
+[ -n "$baseline" ] && calls+=(-n "baseline kavren-pkunpak" "$baseline $one/ONE.ARC")
+(cd "$one/out" && hyperfine -N -i -w 20 -r 300 -p "rm -f $one/out/M00001.TXT" --export-json "$work/one.json" "${calls[@]}" \
+   </dev/null >/dev/null 2>&1)
+python3 - "$work/one.json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+for result in results:
+    print("  %-24s %6.2f ms" % (result["command"], result["mean"] * 1e3))
+print("  kavren-pkunpak / arc x: %.2f" % (results[0]["mean"] / results[1]["mean"]))
+PY
+
 if [ -n "${FUZZ_SECONDS:-}" ]; then
   "$here/../../scripts/fuzz.sh" "$FUZZ_SECONDS"
 fi

@@ -6,7 +6,8 @@
 # Each row: median seconds over REPEAT runs (hyperfine), MB/s of input,
 # archive size and ratio, peak memory, and the speed against "arc aq".
 # "one core" rows run under taskset -c 0 (arc is single-threaded anyway);
-# the others let kavren-dwc pack on every core it may use (up to 8).
+# the others let kavren-dwc pack on the cores it may use (up to 4 workers,
+# 2 with -B, so that it stays within 8 MiB).
 # Every DWC archive is then read back by kavren-dwc (-T and x, compared with
 # the input byte for byte).
 #
@@ -110,6 +111,26 @@ run_set() {
 echo "packing: kavren-dwc against Debian's arc; $(nproc) cores, medians of $repeat runs, tmpfs"
 run_set "32 MiB text" "$scratch/in/TEXT"
 run_set "DOS-era collection" "$scratch/in/DOS"
+# One DOS-era file, the cost of a whole call: starting the program, its DOS
+# layer, one archive made and the file moved into it, as a conversion pays it
+# per archive.
+one=$scratch/one
+mkdir -p "$one"
+head -c 16384 "$(ls -S "$scratch/in/TEXT"/* | head -n 1)" >"$one/F.TXT"
+echo
+echo "one 16 KB file into a new archive, milliseconds a call (mean of 300 runs, hyperfine)"
+calls=(-n "kavren-dwc -M=" "$dwc -M= K.DWC F.TXT" -n "arc a" "arc a K.ARC F.TXT" -n "arc m" "arc m K.ARC F.TXT")
+[ -n "$baseline" ] && calls+=(-n "baseline -M=" "$baseline -M= K.DWC F.TXT")
+(cd "$work" && hyperfine -N -i -w 20 -r 300 -p "sh -c 'rm -f $work/* && cp $one/F.TXT $work/'" --export-json "$scratch/one.json" \
+   "${calls[@]}" </dev/null >/dev/null 2>&1)
+python3 - "$scratch/one.json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+for result in results:
+    print("  %-24s %6.2f ms" % (result["command"], result["mean"] * 1e3))
+print("  kavren-dwc -M= / arc a: %.2f" % (results[0]["mean"] / results[1]["mean"]))
+PY
+
 echo
 echo "Peers that read DWC: none on this machine (unar and lsar do not know the format);"
 echo "tests/archive/dwc/vector_test.cpp holds archives a third-party DWC reader decoded."

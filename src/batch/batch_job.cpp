@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "batch/batch_directories.h"
 #include "batch/job_report.h"
 #include "batch/output_spelling.h"
 #include "conversion/conversion.h"
+#include "dos/claim_set.h"
 #include "dos/exit_status.h"
 #include "services/failure_report.h"
 
@@ -14,13 +16,25 @@ namespace batch {
 
 namespace {
 
-// The entry a DOS path names in the job's target (a file, or a directory
-// named like an archive), with its host name.
-std::optional<dos::DirectoryEntry> entryAt(const dos::Session& session, const std::string& path) {
-    const dos::Result<std::vector<dos::DirectoryEntry>> found = session.find(path, true, false);
-    if (!found || found.value.empty()) return std::nullopt;
-    return found.value.front();
-}
+// The entries of a directory of the job (its target, or its output: files,
+// and directories named like an archive), with their host names, by DOS
+// name: read once for every record, since a search reads the whole directory.
+class TargetEntries {
+public:
+    TargetEntries(const dos::Session& session, const std::string& target) {
+        dos::Result<std::vector<dos::DirectoryEntry>> found = session.find(target + "\\*.*", true, false);
+        if (!found) return;
+        for (dos::DirectoryEntry& entry : found.value) entries_.emplace(entry.dosName, std::move(entry));
+    }
+
+    const dos::DirectoryEntry* find(const std::string& dosName) const {
+        const auto it = entries_.find(dosName);
+        return it == entries_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::unordered_map<std::string, dos::DirectoryEntry> entries_;
+};
 
 // Why an archive was not converted, in the batch's words: what the unpacker
 // said of it, else the step that failed and what the check found.
@@ -43,22 +57,26 @@ ArchiveStatus statusOf(const conversion::ArchiveOutcome& outcome) {
     return outcome.endedByBreak ? ArchiveStatus::interrupted : ArchiveStatus::notConverted;
 }
 
-// `destination` is where its DWC goes: the target, or the job's output.
-ArchiveRecord recordOf(const dos::Session& session, const std::string& target, const std::string& destination,
-                       const std::string& baseName) {
+// The names and sizes of an archive's ARC, in the target, and its DWC,
+// where the DWCs go.
+struct JobEntries {
+    const TargetEntries& arcs;
+    const TargetEntries& dwcs;
+};
+
+ArchiveRecord recordOf(const JobEntries& entries, const std::string& baseName) {
     ArchiveRecord record;
-    const std::optional<dos::DirectoryEntry> arc = entryAt(session, target + "\\" + baseName + ".ARC");
+    const dos::DirectoryEntry* arc = entries.arcs.find(baseName + ".ARC");
     record.arcName = arc ? arc->longName : baseName + ".ARC";
     record.arcBytes = arc ? arc->size : 0;
-    const std::optional<dos::DirectoryEntry> dwc = entryAt(session, destination + "\\" + baseName + ".DWC");
+    const dos::DirectoryEntry* dwc = entries.dwcs.find(baseName + ".DWC");
     record.dwcName = dwc ? dwc->longName : baseName + ".DWC";
     record.dwcBytes = dwc ? dwc->size : 0;
     return record;
 }
 
-ArchiveRecord recordOf(const dos::Session& session, const std::string& target, const std::string& destination,
-                       const conversion::ArchiveRun& run) {
-    ArchiveRecord record = recordOf(session, target, destination, run.baseName);
+ArchiveRecord recordOf(const JobEntries& entries, const conversion::ArchiveRun& run) {
+    ArchiveRecord record = recordOf(entries, run.baseName);
     const conversion::ArchiveOutcome& outcome = run.outcome;
     record.status = statusOf(outcome);
     if (!record.done()) record.dwcBytes = 0;
@@ -82,30 +100,37 @@ std::string unreachedReason(int status, const conversion::ConversionState& state
 
 }  // namespace
 
-int runBatchJob(services::DosRunServices& services, const conversion::RunSettings& settings,
-                const std::function<SettledRun(int)>& settle) {
-    const std::string& target = *settings.target;
-    const std::string& destination = settings.copyTo ? *settings.copyTo : target;
+int runBatchJob(services::DosRunServices& services, const JobSettings& job, const std::function<SettledRun(int)>& settle) {
+    const std::string& target = job.target;
+    conversion::RunSettings settings{.target = target, .skipExisting = job.skipExisting, .copyTo = job.output};
+    if (!job.claims.empty()) {
+        settings.takes = [claims = dos::ClaimSet::named(job.claims)](const std::string& baseName) { return claims.claim(baseName); };
+    }
     conversion::ConversionState state;
     const int status =
         services::runWithFailureReport(services, [&] { return conversion::runConversion(services, settings, state); });
-    const dos::Session& session = services.session();
-    if (settings.copyTo) spellAsBesideTheirArcs(session, target, destination, state.archives);
     // The names and sizes are read before an image is put in place (or left).
     JobReport report{status, state.listed, false, {}, {}};
-    for (const conversion::ArchiveRun& run : state.archives)
-        report.archives.push_back(recordOf(session, target, destination, run));
+    const dos::Session& session = services.session();
+    if (job.output) spellAsBesideTheirArcs(session, target, *job.output, state.archives);
+    const TargetEntries arcs(session, target);
+    const std::optional<TargetEntries> output = job.output ? std::make_optional<TargetEntries>(session, *job.output) : std::nullopt;
+    const JobEntries entries{arcs, output ? *output : arcs};
+    for (const conversion::ArchiveRun& run : state.archives) {
+        ArchiveRecord record = recordOf(entries, run);
+        (record.status == ArchiveStatus::notStarted ? report.unreached : report.archives).push_back(std::move(record));
+    }
     // A run that ended with a failure report, or before its listing, left
     // the rest of the directory's archives unconverted: each is named.
     if (status == dos::exitError || !state.listed) {
         for (const std::string& baseName : archivesIn(session, target)) {
             const auto recorded = [&](const conversion::ArchiveRun& run) { return run.baseName == baseName; };
             if (std::any_of(state.archives.begin(), state.archives.end(), recorded)) continue;
-            ArchiveRecord record = recordOf(session, target, destination, baseName);
+            ArchiveRecord record = recordOf(entries, baseName);
             record.status = state.brokenOff ? ArchiveStatus::notStarted : ArchiveStatus::notConverted;
             record.dwcBytes = 0;
             record.reason = state.brokenOff ? "not started: the run was interrupted" : unreachedReason(status, state);
-            report.archives.push_back(std::move(record));
+            report.unreached.push_back(std::move(record));
         }
         report.notices = state.notices;
     }

@@ -11,11 +11,13 @@
 #include "batch/batch_lines.h"
 #include "batch/batch_output.h"
 #include "batch/batch_summary.h"
+#include "batch/directory_records.h"
 #include "batch/dry_run.h"
 #include "batch/job_process.h"
 #include "batch/job_report.h"
 #include "batch/log_file.h"
 #include "batch/output_tree.h"
+#include "dos/claim_set.h"
 #include "dos/exit_status.h"
 #include "dos/output_folder.h"
 #include "options/option_parser.h"
@@ -26,20 +28,36 @@ namespace batch {
 
 namespace {
 
+struct DirectoryRun;
+
 struct RunningJob {
-    const BatchDirectory* directory = nullptr;
+    DirectoryRun* directory = nullptr;
+    std::size_t index = 0;  // which of its directory's jobs, from 0
     unsigned slot = 0;
     std::unique_ptr<JobProcess> process;
-    std::string output;
+};
+
+// A directory while its jobs run: one, or several that share its archives,
+// each taking the ones no other took (dos/claim_set.h).
+struct DirectoryRun {
+    const BatchDirectory* directory = nullptr;
+    std::optional<dos::ClaimSet> claims;  // when its archives may be shared out
+    std::size_t running = 0;
+    bool joinable = true;                 // false once a job that would have joined it could not start
+    std::vector<std::string> outputs;     // each job's, in the order they started
+    std::vector<int> statuses;
 };
 
 // What a job's transcript is headed with in the log and with -v: which
-// directory its drive is, and which its output drive (-o).
-std::string transcriptHeader(const BatchDirectory& directory, const std::string& drive, const std::string& outputDrive) {
+// directory its drive is, which its output drive (-o), and which of its jobs
+// it was, when it had several.
+std::string transcriptHeader(const BatchDirectory& directory, const std::string& drive, const std::string& outputDrive,
+                             std::size_t job, std::size_t jobs) {
     std::string header = !directory.image.empty()      ? "Diskette image " + directory.shown + " as A:"
                          : !directory.hostPath.empty() ? "Directory " + directory.shown + " as " + drive
                                                        : "Directory " + directory.shown;
     if (!directory.output.empty()) header += ", its DWCs into " + directory.output + " as " + outputDrive;
+    if (jobs > 1) header += " (job " + std::to_string(job + 1) + " of " + std::to_string(jobs) + ")";
     return header + "\r\n";
 }
 
@@ -54,6 +72,8 @@ std::string refusal(const std::vector<std::string>& notices) {
     }
     return text;
 }
+
+bool refused(const JobReport& report) { return report.status == dos::exitError && !report.listed && !report.notices.empty(); }
 
 // An archive's JSON object (--json) and its count in the summary, told
 // without a line of its own: a line of its directory, or the summary's list,
@@ -78,6 +98,10 @@ std::string unnamedReason(const JobReport& report) {
     return report.listed ? "its run did not get to it" : "its directory could not be listed";
 }
 
+// Several jobs can share a directory of the host with two archives or more;
+// a diskette image's (a private copy of the image per run) stays one job's.
+bool shareable(const BatchDirectory& directory) { return !directory.hostPath.empty() && directory.archives.size() >= 2; }
+
 class Batch {
 public:
     Batch(dos::Session& session, const BatchOptions& options, BatchOutput& output, BatchSummary& summary)
@@ -88,7 +112,7 @@ public:
         for (unsigned slot = options_.jobs; slot >= 1; --slot) freeSlots_.push_back(slot);
         showProgress();
         while (next_ < directories.size() || !running_.empty()) {
-            while (!stopping_ && !freeSlots_.empty() && next_ < directories.size()) start(directories[next_++]);
+            startJobs();
             if (running_.empty()) break;
             std::vector<JobProcess*> jobs;
             for (const auto& job : running_) jobs.push_back(job->process.get());
@@ -104,25 +128,79 @@ public:
     int status() const { return status_; }
 
 private:
-    void start(const BatchDirectory& directory) {
-        auto job = std::make_unique<RunningJob>();
-        job->directory = &directory;
-        job->slot = freeSlots_.back();
-        if (const std::optional<std::string> refused = makeOutputDirectory(directory)) return didNotRun(directory, *refused);
-        try {
-            job->process = std::make_unique<JobProcess>(
-                session_, launchOf(directory, job->slot));
-        } catch (const std::exception& error) {
-            didNotRun(directory, std::string("its job could not start: ") + error.what());
-            return;
+    // Each free job slot takes the next directory; once every directory has
+    // started, a free slot joins the one with the most archives no job took
+    // yet, while it has more of them than jobs.
+    void startJobs() {
+        while (!stopping_ && !freeSlots_.empty()) {
+            if (next_ < directories_->size()) {
+                startDirectory((*directories_)[next_], next_ + 1);
+                ++next_;
+            } else if (DirectoryRun* shared = directoryToJoin()) {
+                if (startJob(*shared)) shared->joinable = false;  // it is not tried again
+            } else {
+                break;
+            }
         }
-        freeSlots_.pop_back();
-        running_.push_back(std::move(job));
     }
 
-    JobLaunch launchOf(const BatchDirectory& directory, unsigned slot) const {
+    void startDirectory(const BatchDirectory& directory, std::size_t number) {
+        if (const std::optional<std::string> refused = makeOutputDirectory(directory)) return didNotRun(directory, *refused);
+        auto run = std::make_unique<DirectoryRun>();
+        run->directory = &directory;
+        if (options_.jobs > 1 && shareable(directory)) {
+            try {
+                run->claims = dos::ClaimSet::create(static_cast<unsigned>(number));
+            } catch (const std::exception&) {
+                // Then one job converts it, as it would without -j.
+            }
+        }
+        if (const std::optional<std::string> failure = startJob(*run)) {
+            if (run->claims) run->claims->remove();
+            return didNotRun(directory, "its job could not start: " + *failure);
+        }
+        directoriesRunning_.push_back(std::move(run));
+    }
+
+    // Nothing when the job started; else why not.
+    std::optional<std::string> startJob(DirectoryRun& run) {
+        const BatchDirectory& directory = *run.directory;
+        auto job = std::make_unique<RunningJob>();
+        job->directory = &run;
+        job->index = run.outputs.size();
+        job->slot = freeSlots_.back();
+        try {
+            job->process = std::make_unique<JobProcess>(
+                session_, launchOf(directory, job->slot, run.claims ? run.claims->handle() : std::string()));
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+        freeSlots_.pop_back();
+        run.outputs.emplace_back();
+        run.statuses.push_back(0);
+        ++run.running;
+        running_.push_back(std::move(job));
+        return std::nullopt;
+    }
+
+    DirectoryRun* directoryToJoin() const {
+        DirectoryRun* best = nullptr;
+        std::size_t mostLeft = 0;
+        for (const auto& run : directoriesRunning_) {
+            if (!run->claims || !run->joinable) continue;
+            const std::size_t archives = run->directory->archives.size();
+            const std::size_t left = archives - std::min(archives, run->claims->claimed());
+            if (left > run->running && left > mostLeft) {
+                best = run.get();
+                mostLeft = left;
+            }
+        }
+        return best;
+    }
+
+    JobLaunch launchOf(const BatchDirectory& directory, unsigned slot, const std::string& claims) const {
         return {.hostDirectory = directory.hostPath, .image = directory.image, .dosTarget = directory.dosTarget, .slot = slot,
-                .skipExisting = options_.skipExisting, .output = directory.output};
+                .skipExisting = options_.skipExisting, .output = directory.output, .claims = claims};
     }
 
     // A directory whose job did not run through: each archive the walk
@@ -158,46 +236,57 @@ private:
     void collectOutput() {
         for (auto it = running_.begin(); it != running_.end();) {
             RunningJob& job = **it;
-            if (job.process->readOutput(job.output)) {
+            DirectoryRun& run = *job.directory;
+            if (job.process->readOutput(run.outputs[job.index])) {
                 ++it;
                 continue;
             }
-            finish(job, job.process->wait());
+            run.statuses[job.index] = job.process->wait();
             freeSlots_.push_back(job.slot);
             it = running_.erase(it);
+            if (--run.running == 0) finish(run);
         }
     }
 
-    void finish(RunningJob& job, int exitStatus) {
-        const BatchDirectory& directory = *job.directory;
-        std::optional<JobReport> report = takeJobReport(job.output);
+    // A directory all of whose jobs have ended: their transcripts, whole and
+    // one after another, then a line per archive in the directory's order.
+    void finish(DirectoryRun& run) {
+        const BatchDirectory& directory = *run.directory;
+        if (run.claims) run.claims->remove();
+        std::vector<JobReport> reports;
+        std::optional<int> endedEarly;  // the status of a job that wrote no report
         const std::string drive = std::string(1, driveOfItsOwn(session_)) + ":";
-        const std::string outputDrive = std::string(1, outputDriveOf(session_, launchOf(directory, job.slot))) + ":";
-        output_.transcript(transcriptHeader(directory, drive, outputDrive) + job.output);
-        if (!report) return didNotRun(directory, "its job ended before it was done (status " + std::to_string(exitStatus) + ")");
+        const std::string outputDrive = std::string(1, outputDriveOf(session_, launchOf(directory, 0, ""))) + ":";
+        for (std::size_t job = 0; job < run.outputs.size(); ++job) {
+            std::optional<JobReport> report = takeJobReport(run.outputs[job]);
+            output_.transcript(transcriptHeader(directory, drive, outputDrive, job, run.outputs.size()) + run.outputs[job]);
+            if (report) reports.push_back(std::move(*report));
+            else if (!endedEarly) endedEarly = run.statuses[job];
+        }
+        const std::string early = endedEarly ? "its job ended before it was done (status " + std::to_string(*endedEarly) + ")" : "";
+        std::erase_if(directoriesRunning_, [&](const auto& running) { return running.get() == &run; });
+        if (reports.empty()) return didNotRun(directory, early);
+
         summary_.directoryDone();
         ++done_;
-        if (report->status == dos::exitError && !report->listed && !report->notices.empty())
-            output_.failure(directory.shown + ": NOT converted - " + refusal(report->notices));
-        for (ArchiveRecord& record : report->archives) {
-            record.directory = placeIn(directory, "");
-            record.dwcDirectory = dwcDirectoryOf(directory);
+        const bool ranAny = std::any_of(reports.begin(), reports.end(), [](const JobReport& report) { return !report.archives.empty(); });
+        std::vector<std::string> refusals;
+        for (const JobReport& report : reports) {
+            if (ranAny || !refused(report)) continue;
+            const std::string line = directory.shown + ": NOT converted - " + refusal(report.notices);
+            if (std::find(refusals.begin(), refusals.end(), line) == refusals.end()) refusals.push_back(line);
+        }
+        for (const std::string& line : refusals) output_.failure(line);
+        for (const ArchiveRecord& record : directoryRecords(directory, reports, endedEarly ? early : unnamedReason(reports.front()))) {
             if (record.status == ArchiveStatus::converted) ++converted_;
             tell(output_, summary_, record, false);
         }
-        // An archive the walk found that the job does not name (its drive
-        // could not be listed) was not converted either.
-        for (const SelectedArchive& archive : directory.archives) {
-            const auto named = [&](const ArchiveRecord& record) { return record.arcName == archive.record.arcName; };
-            if (std::any_of(report->archives.begin(), report->archives.end(), named)) continue;
-            ArchiveRecord record = archive.record;
-            record.status = ArchiveStatus::notConverted;
-            record.reason = unnamedReason(*report);
-            tell(output_, summary_, record, false);
+        for (const JobReport& report : reports) {
+            if (report.imagesLeftAsTheyWere)
+                output_.failure(directory.shown + ": the image was left as it was - none of this run's DWCs are in it");
+            if (report.status != dos::exitBreak && report.status != dos::exitSuccess) worsen(report.status);
         }
-        if (report->imagesLeftAsTheyWere)
-            output_.failure(directory.shown + ": the image was left as it was - none of this run's DWCs are in it");
-        if (report->status != dos::exitBreak && report->status != dos::exitSuccess) worsen(report->status);
+        if (endedEarly) worsen(dos::exitError);
         showProgress();
     }
 
@@ -219,6 +308,7 @@ private:
     std::size_t converted_ = 0;
     std::vector<unsigned> freeSlots_;
     std::vector<std::unique_ptr<RunningJob>> running_;
+    std::vector<std::unique_ptr<DirectoryRun>> directoriesRunning_;
     bool stopping_ = false;
     int status_ = dos::exitSuccess;
 };

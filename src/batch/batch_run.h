@@ -1,9 +1,15 @@
 #pragma once
 // The batch form, kavren [options] DIR...: every directory the walk finds
 // (batch_directories.h) converted by the same run as a typed target, as the
-// root of a drive of its own, one job process per directory (batch_job.h),
-// up to -j of them at once; what each job reports of its archives is told
-// one line per archive (batch_lines.h) and summed up (batch_summary.h). A DIR
+// root of a drive of its own, by job processes (batch_job.h), up to -j of
+// them at once: one per directory, in the walk's order, and once every
+// directory has started, a free job joins a directory of the host whose
+// archives are not all taken yet, sharing them with its jobs (each converts
+// those it takes first: so a directory of many archives keeps every job
+// busy). A diskette image is one job's. What the jobs report of a
+// directory's archives is told one line per archive, in the directory's
+// order, once its last job has ended (batch_lines.h, directory_records.h),
+// and summed up (batch_summary.h). A DIR
 // that names nothing to convert is a usage error, found before anything is
 // done. Each job runs in a DOS home of its own inside the
 // batch's home (jobs/1, jobs/2, ...: one per job slot, made on first use and

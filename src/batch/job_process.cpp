@@ -27,6 +27,7 @@ dos::PipedProcess start(const dos::Session& session, const JobLaunch& launch) {
     dos::ChildHome home{.slot = launch.slot, .drivesOf = &session, .driveCAs = 0, .driveAImage = launch.image,
                         .substitutes = {},
                         .environment = {std::string(kBatchJobVariable) + "=1"}};
+    if (!launch.claims.empty()) home.environment.push_back(std::string(kSharedArchivesVariable) + "=" + launch.claims);
     std::string target;
     if (!launch.hostDirectory.empty()) {
         const char letter = driveOfItsOwn(session);

@@ -30,6 +30,7 @@ struct JobLaunch {
     unsigned slot = 0;          // its job slot, 1 on
     bool skipExisting = false;
     std::string output{};       // kavren -o: the host directory its DWCs go to; else empty
+    std::string claims{};       // the handle of the claims it shares its directory by (dos/claim_set.h); empty: none
 };
 
 class JobProcess {

@@ -55,7 +55,7 @@ Number number(std::string_view text) {
     return value;
 }
 
-std::string encodeRecord(const ArchiveRecord& record) {
+std::string encodeRecord(std::string_view key, const ArchiveRecord& record) {
     const std::string fieldsOf[] = {escaped(record.arcName),
                                     escaped(record.dwcName),
                                     std::to_string(static_cast<int>(record.status)),
@@ -65,7 +65,7 @@ std::string encodeRecord(const ArchiveRecord& record) {
                                     std::to_string(record.dwcBytes),
                                     std::to_string(static_cast<long long>(record.seconds * 1e6)),
                                     record.replaced ? "1" : "0"};
-    std::string line = "archive";
+    std::string line(key);
     for (const std::string& field : fieldsOf) line += "\t" + field;
     return line;
 }
@@ -93,7 +93,8 @@ std::string encodeJobReport(const JobReport& report) {
     text += "status\t" + std::to_string(report.status) + "\n";
     text += std::string("listed\t") + (report.listed ? "1" : "0") + "\n";
     text += std::string("images-left\t") + (report.imagesLeftAsTheyWere ? "1" : "0") + "\n";
-    for (const ArchiveRecord& record : report.archives) text += encodeRecord(record) + "\n";
+    for (const ArchiveRecord& record : report.archives) text += encodeRecord("archive", record) + "\n";
+    for (const ArchiveRecord& record : report.unreached) text += encodeRecord("unreached", record) + "\n";
     for (const std::string& notice : report.notices) text += "notice\t" + escaped(notice) + "\n";
     return text;
 }
@@ -114,8 +115,9 @@ std::optional<JobReport> takeJobReport(std::string& output) {
         else if (key == "listed") report.listed = value == "1";
         else if (key == "images-left") report.imagesLeftAsTheyWere = value == "1";
         else if (key == "notice") report.notices.push_back(unescaped(value));
-        else if (key == "archive") {
-            if (std::optional<ArchiveRecord> record = decodeRecord(line)) report.archives.push_back(std::move(*record));
+        else if (key == "archive" || key == "unreached") {
+            if (std::optional<ArchiveRecord> record = decodeRecord(line))
+                (key == "archive" ? report.archives : report.unreached).push_back(std::move(*record));
         }
     }
     output.erase(start);

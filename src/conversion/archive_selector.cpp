@@ -84,6 +84,7 @@ void selectArchives(services::RunServices& services, const RunSettings& settings
             record(state, baseName, notStarted);
             continue;
         }
+        if (settings.takes && !settings.takes(baseName)) continue;
         state.baseName = baseName;
         services.printLine(state.baseName);
         const auto start = std::chrono::steady_clock::now();

@@ -3,9 +3,11 @@
 // columns read "ARC" converted, in listing order, each archive's outcome
 // kept in the run's state. With skipExisting, an ARC whose DWC beside it
 // already holds exactly its members is passed over, and one beside any
-// other file of that name is left with it, in the way. Ctrl-C (or a signal
-// that stops the run) ends the walk after the archive it broke off; the
-// archives after it are kept as not started. The selection looks at the
+// other file of that name is left with it, in the way. An archive the run
+// does not take (RunSettings::takes: another run sharing the directory took
+// it) is passed over unseen. Ctrl-C (or a signal that stops the run) ends
+// the walk after the archive it broke off; the archives after it are kept
+// as not started. The selection looks at the
 // name columns alone (dos/dos_name.h nameColumns): not at the size, not at
 // whether an entry is a directory, not at the case. The batch selects by
 // the same rule from the same entries.

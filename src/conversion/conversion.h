@@ -4,6 +4,7 @@
 // (services/run_services.h) and nothing else of the outside world.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +37,11 @@ struct RunSettings {
     std::optional<std::string> target;  // given: no screen clearing, no question
     bool skipExisting = false;          // an existing DWC beside an ARC is never replaced
     std::optional<std::string> copyTo{};  // where the new DWCs go (a batch's output, kavren -o), by DOS path; else the target
+    // Whether the run converts an archive of its listing, asked by base name
+    // just before it would start it; unset: every one. Runs that share one
+    // directory (a batch's jobs) each take the archives no other took; one
+    // not taken is passed over, with nothing printed and nothing kept of it.
+    std::function<bool(const std::string& baseName)> takes = nullptr;
 };
 
 // One archive of the run and what became of it.

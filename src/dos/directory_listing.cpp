@@ -49,19 +49,23 @@ std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored
     entries.reserve(stored.size());
     for (std::size_t i = 0; i < stored.size(); ++i) {
         if (stored[i].kind == EntryKind::other) continue;
-        DirectoryEntry entry;
-        entry.dosName = dosNames[i];
-        entry.longName = std::move(stored[i].name);
-        entry.isDirectory = stored[i].kind == EntryKind::directory;
-        entry.readOnly = stored[i].readOnly;
-        entry.hidden = stored[i].hidden;
-        entry.size = stored[i].size;
-        entry.modified = stored[i].modified;
-        entries.push_back(std::move(entry));
+        entries.push_back(entryUnderDosName(std::move(stored[i]), dosNames[i]));
     }
     std::sort(entries.begin(), entries.end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.dosName < b.dosName; });
     return entries;
+}
+
+DirectoryEntry entryUnderDosName(StoredEntry stored, std::string dosName) {
+    DirectoryEntry entry;
+    entry.dosName = std::move(dosName);
+    entry.longName = std::move(stored.name);
+    entry.isDirectory = stored.kind == EntryKind::directory;
+    entry.readOnly = stored.readOnly;
+    entry.hidden = stored.hidden;
+    entry.size = stored.size;
+    entry.modified = stored.modified;
+    return entry;
 }
 
 }  // namespace dos::detail

@@ -27,6 +27,28 @@ DirectoryEntry dotEntry(std::string name, const detail::DriveStorage& storage, c
     return entry;
 }
 
+// A name without wildcards shows one entry at most: the one the directory
+// cache finds under it, looked at alone, so that searching for one file of
+// a big directory does not read every entry of it.
+bool namesOneEntry(std::string_view name) {
+    return name.find_first_of("*?") == std::string_view::npos && name != "." && name != "..";
+}
+
+Result<std::vector<DirectoryEntry>> findNamed(const detail::PathResolver& resolver, const detail::DirectoryPlace& directory,
+                                              std::string_view name, bool includeDirectories, bool includeHidden) {
+    const std::optional<std::string> dosName = foldName(name);
+    if (!dosName || isDeviceName(name)) return DosError::noMoreFiles;  // devices are never found
+    auto stored = resolver.cache().storedNameOf(resolver.storage(directory.drive), directory.drive, directory.stored, *dosName,
+                                                directory.version, directory.held.get());
+    if (!stored) return DosError::pathNotFound;
+    if (!stored.value) return DosError::noMoreFiles;
+    detail::Location location = resolver.locateIn(directory, *stored.value, *dosName);
+    if (!location.entryRead || location.entry.kind == detail::EntryKind::other) return DosError::noMoreFiles;
+    DirectoryEntry entry = detail::entryUnderDosName(std::move(location.entry), *dosName);
+    if ((entry.hidden && !includeHidden) || (entry.isDirectory && !includeDirectories)) return DosError::noMoreFiles;
+    return std::vector<DirectoryEntry>{std::move(entry)};
+}
+
 }  // namespace
 
 Result<std::vector<DirectoryEntry>> Session::find(std::string_view pattern, bool includeDirectories, bool includeHidden) const {
@@ -35,6 +57,8 @@ Result<std::vector<DirectoryEntry>> Session::find(std::string_view pattern, bool
     if (!split) return split.error;
     const detail::DirectoryPlace& directory = split.value.directory;
     const detail::DriveStorage& storage = resolver.storage(directory.drive);
+    if (split.value.lastElement && namesOneEntry(*split.value.lastElement))
+        return findNamed(resolver, directory, *split.value.lastElement, includeDirectories, includeHidden);
     // A path that names a directory ("C:\WORK\", "..") searches all of it.
     const NamePattern names(split.value.lastElement.value_or("*.*"));
 

@@ -149,6 +149,71 @@ TEST_F(BatchOnTerminal, CtrlCStopsEveryJobSaysWhatItInterruptedAndASecondBatchSk
     for (int d = 1; d <= 10; ++d) expectConverted(user() / ("DIR" + std::to_string(d)) / (nameOf(d) + ".DWC"), kSmall);
 }
 
+// Ctrl-C while three jobs share one directory: each stops after the
+// archive it broke off, which is named as interrupted, with nothing of it
+// left; the archives no job took are not started; every job puts back its
+// location and work directory; a second batch with --skip-existing converts
+// what is left, each archive once. SIGTERM to the batch's group stops the
+// shared directory the same way.
+TEST_F(BatchOnTerminal, CtrlCOrASignalWhileJobsShareADirectoryStopsThemAllAndASecondBatchDoesTheRest) {
+    if (!haveArc()) GTEST_SKIP() << "Debian's arc is not installed";
+    holdingDwc();
+    const fs::path shared = user() / "SHARED";
+    // In the listing's order: AFREE, then three that wait in their test, then five that no job reaches.
+    std::vector<std::string> names{"AFREE", "HOLD1", "HOLD2", "HOLD3"};
+    for (int n = 1; n <= 5; ++n) names.push_back("LATE" + std::to_string(n));
+    for (const std::string& name : names) makeArc(shared, name, kSmall);
+    const auto arc = [&](const std::string& name) { return (shared / (name + ".ARC")).string(); };
+
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        fs::remove_all(marks());
+        fs::create_directories(marks());
+        for (const std::string& name : names) fs::remove(shared / (name + ".DWC"));
+        const auto started = batchOnTerminal({testing_support::program("kavren").string(), "-j", "3", shared.string()});
+        testing_support::PtyProcess& terminal = *started;
+        ASSERT_TRUE(waitUntilWaiting(terminal, 3)) << terminal.output();
+        if (signal == SIGINT) {
+            terminal.type("\x03");
+        } else {
+            ASSERT_EQ(kill(-terminal.pid(), signal), 0);
+        }
+        EXPECT_EQ(terminal.wait(60s), 128 + signal) << terminal.output();
+        EXPECT_FALSE(terminal.endedBySignal());
+
+        const std::vector<std::string> lines = screenLines(terminal.output());
+        const auto freeLine = std::find_if(lines.begin(), lines.end(),
+                                           [&](const std::string& line) { return line.starts_with(arc("AFREE") + " -> AFREE.DWC: 1 member(s), "); });
+        EXPECT_NE(freeLine, lines.end()) << terminal.output();
+        EXPECT_TRUE(inOrder({freeLine, lines.end()}, {"kavren: " + arc("HOLD1") + ": NOT converted - interrupted",
+                                    "kavren: " + arc("HOLD2") + ": NOT converted - interrupted",
+                                    "kavren: " + arc("HOLD3") + ": NOT converted - interrupted",
+                                    "1 archive(s) converted, 8 NOT converted, 0 skipped, in 1 directory - interrupted",
+                                    "NOT converted:", "  " + arc("HOLD1") + ": interrupted", "  " + arc("HOLD2") + ": interrupted",
+                                    "  " + arc("HOLD3") + ": interrupted",
+                                    "  " + shared.string() + ": 5 archive(s) not started - interrupted"}))
+            << terminal.output();
+        for (std::size_t n = 1; n < names.size(); ++n) EXPECT_FALSE(fs::exists(shared / (names[n] + ".DWC"))) << names[n];
+        EXPECT_TRUE(testing_support::hiddenFiles(shared).empty()) << "a temporary file was left";
+        for (const auto& entry : fs::recursive_directory_iterator(home()))
+            EXPECT_NE(entry.path().filename(), "ABCD1234") << "a work directory was left: " << entry.path();
+        for (const auto& entry : fs::recursive_directory_iterator(temp_.path()))
+            EXPECT_NE(entry.path().filename(), "TEMP.$$$") << entry.path();
+    }
+
+    // Resumed with the real archiver: AFREE is only checked.
+    testing_support::ProcessResult resumed = kavren("", arguments({"-v", "--skip-existing", "-j", "3", shared.string()}));
+    EXPECT_EQ(resumed.status, 0) << resumed.out << resumed.err;
+    EXPECT_NE(resumed.out.find("\n8 archive(s) converted, 0 NOT converted, 1 skipped, in 1 directory\n"), std::string::npos)
+        << resumed.out;
+    for (const std::string& name : names) {
+        std::size_t tried = 0;
+        for (const std::string& line : dosLines(resumed.out)) tried += line == "UNarcing " + name || line.starts_with("SKIPPING " + name + " ");
+        EXPECT_EQ(tried, 1u) << name << resumed.out;
+        expectConverted(shared / (name + ".DWC"), kSmall);
+    }
+}
+
 // Ctrl-C in a batch's job of a diskette image: the image keeps none of the
 // job's changes, so no line claims a DWC in it, and the summary says why.
 TEST_F(BatchOnTerminal, CtrlCInADisketteImagesJobLeavesTheImageAndNoLineClaimsADwcInIt) {

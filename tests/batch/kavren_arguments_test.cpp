@@ -146,6 +146,18 @@ TEST(JobReport, TravelsAtTheEndOfTheJobsOutputAndIsTakenOff) {
         EXPECT_EQ(got.replaced, want.replaced);
     }
 
+    // What it did not get to travels apart from what it ran.
+    batch::JobReport stopped{130, true, false, {converted}, {}, {interrupted, odd}};
+    std::string stoppedOutput = batch::encodeJobReport(stopped);
+    const std::optional<batch::JobReport> stoppedReceived = batch::takeJobReport(stoppedOutput);
+    ASSERT_TRUE(stoppedReceived);
+    ASSERT_EQ(stoppedReceived->archives.size(), 1u);
+    EXPECT_EQ(stoppedReceived->archives[0].arcName, converted.arcName);
+    ASSERT_EQ(stoppedReceived->unreached.size(), 2u);
+    EXPECT_EQ(stoppedReceived->unreached[0].status, batch::ArchiveStatus::interrupted);
+    EXPECT_EQ(stoppedReceived->unreached[1].arcName, odd.arcName);
+    EXPECT_EQ(stoppedReceived->unreached[1].reason, odd.reason);
+
     std::string killed = "UNarcing FOO\r\n";  // a job that ended before it could report
     EXPECT_FALSE(batch::takeJobReport(killed));
     EXPECT_EQ(killed, "UNarcing FOO\r\n");

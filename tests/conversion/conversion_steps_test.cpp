@@ -242,6 +242,38 @@ TEST_F(ConversionSteps, AnOutputDirectoryTakesTheCopyAndIsWhereExistingDwcsAreLo
     EXPECT_EQ(state.skipped, 1u);
 }
 
+// A run that shares its directory with others converts only the archives
+// it takes, each asked just before it would start; one it does not take is
+// passed over with nothing printed and nothing kept, and a run that stops
+// takes none after that.
+TEST_F(ConversionSteps, ARunSharingItsDirectoryConvertsOnlyTheArchivesItTakes) {
+    fake.addArchive("NEW", {"D.TXT"});
+    Lines asked;
+    const auto takesAllButBar = [&](const std::string& baseName) {
+        asked.push_back(baseName);
+        return baseName != "BAR";
+    };
+    EXPECT_EQ(run({.target = "A:\\ARCS", .skipExisting = false, .takes = takesAllButBar}), 0);
+    EXPECT_EQ(asked, (Lines{"FOO", "BAR", "NEW"}));
+    for (const std::string& command : fake.commands) EXPECT_EQ(command.find("BAR"), std::string::npos) << command;
+    EXPECT_TRUE(std::find(fake.printed.begin(), fake.printed.end(), "BAR") == fake.printed.end()) << "BAR was printed";
+    ASSERT_EQ(state.archives.size(), 2u);
+    EXPECT_EQ(state.archives[0].baseName, "FOO");
+    EXPECT_EQ(state.archives[1].baseName, "NEW");
+    EXPECT_EQ(state.converted, 2u);
+
+    startAfresh();
+    fake.addArchive("NEW", {"D.TXT"});
+    asked.clear();
+    fake.failingStep["FOO"] = Step::test;
+    fake.failedStepEndsByBreak = true;
+    EXPECT_EQ(run({.target = "A:\\ARCS", .skipExisting = false, .takes = takesAllButBar}), 130);
+    EXPECT_EQ(asked, Lines{"FOO"}) << "a stopped run took more";
+    ASSERT_EQ(state.archives.size(), 3u);
+    EXPECT_EQ(state.archives[1].outcome.result, conversion::ArchiveResult::notStarted);
+    EXPECT_EQ(state.archives[2].outcome.result, conversion::ArchiveResult::notStarted);
+}
+
 // Each archive's outcome carries what the batch tells of it: how many
 // members its DWC holds, how long it took, why it failed.
 TEST_F(ConversionSteps, EachArchivesOutcomeCarriesItsFacts) {

@@ -5,6 +5,11 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+// The C library's header spells bool as C does, which only g++ takes in C++.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
+#define KAVREN_LIBC_CPU_FEATURES
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace archive {
@@ -91,7 +96,14 @@ __attribute__((target("pclmul,sse2"))) unsigned updateByFolding(unsigned crc, co
 }
 
 bool canFold() {
+#ifdef KAVREN_LIBC_CPU_FEATURES
+    // The C library's own look at the processor, made at start-up anyway:
+    // __builtin_cpu_supports would link in a second one, run at every start
+    // (each CPUID instruction is slow under a hypervisor).
+    static const bool available = CPU_FEATURE_ACTIVE(PCLMULQDQ);
+#else
     static const bool available = __builtin_cpu_supports("pclmul");
+#endif
     return available;
 }
 #endif

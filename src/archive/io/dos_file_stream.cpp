@@ -25,19 +25,19 @@ std::size_t DosFileSource::read(std::span<std::uint8_t> out) {
     if (out.empty()) return 0;
     if (begin_ == end_) {
         // Large requests bypass the buffer.
-        if (out.size() >= buffer_.size()) {
+        if (out.size() >= bufferSize_) {
             dos::Result<std::size_t> count = file_.read(out);
             if (!count) fail(label_, "read", count.error);
             return count.value;
         }
-        dos::Result<std::size_t> count = file_.read(buffer_);
+        dos::Result<std::size_t> count = file_.read({buffer_.get(), bufferSize_});
         if (!count) fail(label_, "read", count.error);
         begin_ = 0;
         end_ = count.value;
         if (end_ == 0) return 0;
     }
     const std::size_t count = std::min(out.size(), end_ - begin_);
-    std::memcpy(out.data(), buffer_.data() + begin_, count);
+    std::memcpy(out.data(), buffer_.get() + begin_, count);
     begin_ += count;
     return count;
 }

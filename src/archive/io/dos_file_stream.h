@@ -10,6 +10,7 @@
 // error (dos::errorCategory()) and whose message names the label.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -37,12 +38,15 @@ private:
 class DosFileSource : public ByteSource {
 public:
     explicit DosFileSource(dos::File& file, std::size_t bufferSize = 1 << 16, std::string label = {})
-        : file_(file), buffer_(bufferSize), label_(std::move(label)) {}
+        : file_(file), buffer_(new std::uint8_t[bufferSize]), bufferSize_(bufferSize), label_(std::move(label)) {}
     std::size_t read(std::span<std::uint8_t> out) override;
 
 private:
     dos::File& file_;
-    std::vector<std::uint8_t> buffer_;
+    // Not zero-filled: only what a read put there is looked at, and a small
+    // file touches only the pages its bytes fill.
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t bufferSize_;
     std::string label_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

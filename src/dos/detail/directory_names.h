@@ -37,6 +37,8 @@ namespace dos::detail {
 // name: ordinary files and directories only (the naming rule applied to the
 // whole directory at once, dos/directory_listing.h assignDosNames).
 std::vector<DirectoryEntry> entriesUnderDosNames(std::vector<StoredEntry> stored);
+// One stored entry (an ordinary file or a directory) under its DOS name.
+DirectoryEntry entryUnderDosName(StoredEntry stored, std::string dosName);
 
 // "A~2.TXT", "LONG~L~2.TXT": the DOS name with a numeric tail at the end of
 // its base, which is cut short to make room.

@@ -16,7 +16,7 @@ ParallelPacker::ParallelPacker(const Locations& locations, const std::vector<Sou
       spillDirectory_(std::move(spillDirectory)),
       effort_(effort),
       slots_(sources.size()) {
-    const std::size_t workers = workersFor(sources, threads);
+    const std::size_t workers = workersFor(sources, std::min(threads, mostWorkers(effort)));
     window_ = 2 * std::max<std::size_t>(workers, 1);
     if (workers == 0) ownPacker_ = std::make_unique<archive::dwc::MemberPacker>(effort_);
     for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
@@ -30,6 +30,13 @@ std::size_t ParallelPacker::workersFor(const std::vector<SourceFile>& sources, u
     if (threads <= 1 || sources.size() <= 1 || total < 2 * kBytesPerWorker) return 0;
     const std::uint64_t worth = total / kBytesPerWorker;
     return static_cast<std::size_t>(std::min<std::uint64_t>({threads, sources.size(), worth}));
+}
+
+unsigned ParallelPacker::mostWorkers(archive::dwc::Effort effort) {
+    // Each worker holds a packer and up to two members waiting, about 1 MiB
+    // (measured), twice that with -B's second encoder: the workers stay
+    // within 4 to 5 MiB, so that the whole program stays within 8 MiB.
+    return effort == archive::dwc::Effort::best ? 2 : 4;
 }
 
 ParallelPacker::~ParallelPacker() {

@@ -6,7 +6,7 @@
 // back in the order of the sources and copies each into the archive.
 // Workers run at most a small window ahead of the writer, so the memory and
 // temporary files in use (and one packer per worker) stay bounded whatever
-// the number and size of the files: with 8 workers, at most 16 members of
+// the number and size of the files: with 4 workers, at most 8 members of
 // 256 KiB waiting.
 // A worker is worth its start (a thread, a packer) only for a share of the
 // bytes: files as small as the members of a DOS-era archive are packed by
@@ -52,6 +52,8 @@ public:
 
     // Workers for this process: one per processor it may use, at most 8.
     static unsigned defaultThreads();
+    // The workers that fit in the program's memory at `effort` (at most 8 MiB in all).
+    static unsigned mostWorkers(archive::dwc::Effort effort);
     // How many workers the sources are worth (a share of their bytes each),
     // at most `threads`; 0 when next() packs them itself.
     static std::size_t workersFor(const std::vector<SourceFile>& sources, unsigned threads);

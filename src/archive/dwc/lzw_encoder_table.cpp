@@ -1,7 +1,10 @@
 #include "archive/dwc/lzw_encoder_table.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace archive::dwc {
 
@@ -40,7 +43,19 @@ std::uint32_t overflowHash(std::uint32_t key) { return (key * 0x9E3779B1u) >> 17
 
 const EncoderTable::Mix EncoderTable::kMix = makeMix();
 
-EncoderTable::EncoderTable() : places_(new Places()), keys_(new std::uint32_t[lzw::kTableSize]) {}
+// Places holds only integers, all zero when empty. calloc's memory of this
+// size comes zeroed from the kernel page by page, as the strings first touch
+// it: a small member touches a few of the table's 96 pages, not all.
+EncoderTable::Places* EncoderTable::newEmptyPlaces() {
+    static_assert(std::is_trivially_default_constructible_v<Places> && std::is_trivially_destructible_v<Places>);
+    void* memory = std::calloc(1, sizeof(Places));
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<Places*>(memory);
+}
+
+EncoderTable::EncoderTable() : places_(newEmptyPlaces()), keys_(new std::uint32_t[lzw::kTableSize]) {}
+
+void EncoderTable::FreePlaces::operator()(Places* places) const { std::free(places); }
 
 EncoderTable::~EncoderTable() = default;
 

@@ -15,6 +15,8 @@ namespace {
 // two long; only input built against these mixing values makes longer ones.
 constexpr unsigned kMaxDisplacements = 64;
 
+constexpr std::size_t kPageSize = 4096;  // the smallest page of the machines the programs run on
+
 constexpr std::uint32_t kOverflowSize = 1u << 15;   // room for every string the table can hold
 
 // Past this many strings reset() clears the whole table rather than each
@@ -44,12 +46,15 @@ std::uint32_t overflowHash(std::uint32_t key) { return (key * 0x9E3779B1u) >> 17
 const EncoderTable::Mix EncoderTable::kMix = makeMix();
 
 // Places holds only integers, all zero when empty. calloc's memory of this
-// size comes zeroed from the kernel page by page, as the strings first touch
-// it: a small member touches a few of the table's 96 pages, not all.
+// size comes zeroed from the kernel, page by page, without a pass over it.
 EncoderTable::Places* EncoderTable::newEmptyPlaces() {
     static_assert(std::is_trivially_default_constructible_v<Places> && std::is_trivially_destructible_v<Places>);
     void* memory = std::calloc(1, sizeof(Places));
     if (memory == nullptr) throw std::bad_alloc();
+    // A page first read maps the kernel's shared zero page and faults again
+    // at its first write; a page written first faults once.
+    volatile unsigned char* bytes = static_cast<unsigned char*>(memory);
+    for (std::size_t at = 0; at < sizeof(Places); at += kPageSize) bytes[at] = 0;
     return static_cast<Places*>(memory);
 }
 

@@ -120,9 +120,10 @@ Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imag
     }
 
     const DosHome home = DosHome::prepare(DosHome::defaultLocation(), programDirectory());
+    const DosHome::DriveLinks links = home.driveLinks();
     detail::SharedState shared;
     shared.home = home.location();
-    shared.drives = driveTable(home.drives(), extraDrives);
+    shared.drives = driveTable(links.drives, extraDrives);
     if (shared.drives.empty()) {
         throw std::runtime_error("no DOS drives: " + (home.location() / "dosdevices").string() + " maps none");
     }
@@ -145,7 +146,7 @@ Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imag
     // image drive now shows its private copy.
     if (state_->privateImages.empty()) state_->drives->cache() = std::move(placing.cache());
     beganRun_ = true;
-    for (const BrokenDriveLink& link : home.brokenDriveLinks()) {
+    for (const BrokenDriveLink& link : links.broken) {
         const auto replaced = [&](const DriveMapping& extra) { return toUpperAscii(extra.letter) == link.letter; };
         if (std::none_of(extraDrives.begin(), extraDrives.end(), replaced)) brokenDriveLinks_.push_back(link);
     }

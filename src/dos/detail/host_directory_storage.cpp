@@ -79,22 +79,33 @@ Result<StoredEntry> HostDirectoryStorage::stat(const StoredPath& path) const {
     return hostEntryOf(path.empty() ? std::string() : path.back(), info);
 }
 
-Result<std::vector<std::string>> HostDirectoryStorage::names(const StoredPath& directory) const {
-    UniqueFd fd(::open(hostPathText(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) return fromErrno(errno, HostOperation::find);
-    return readHostNames(std::move(fd));
-}
+namespace {
 
-Result<std::vector<std::string>> readHostNames(UniqueFd fd) {
-    DIR* listing = ::fdopendir(fd.get());
-    if (listing == nullptr) return fromErrno(errno, HostOperation::find);
-    (void)fd.release();  // closed with the listing
+// The names a listing holds, the programs' own temporaries left out; closes it.
+std::vector<std::string> namesIn(DIR* listing) {
     std::vector<std::string> found;
     while (const dirent* entry = ::readdir(listing)) {
         if (!isUnseen(entry->d_name)) found.emplace_back(entry->d_name);
     }
     ::closedir(listing);
     return found;
+}
+
+}  // namespace
+
+// opendir() rather than open() and fdopendir(), which asks the descriptor's
+// flags and sets them again: two calls fewer for every directory read.
+Result<std::vector<std::string>> HostDirectoryStorage::names(const StoredPath& directory) const {
+    DIR* listing = ::opendir(hostPathText(directory).c_str());
+    if (listing == nullptr) return fromErrno(errno, HostOperation::find);
+    return namesIn(listing);
+}
+
+Result<std::vector<std::string>> readHostNames(UniqueFd fd) {
+    DIR* listing = ::fdopendir(fd.get());
+    if (listing == nullptr) return fromErrno(errno, HostOperation::find);
+    (void)fd.release();  // closed with the listing
+    return namesIn(listing);
 }
 
 Result<std::vector<StoredEntry>> HostDirectoryStorage::list(const StoredPath& directory) const {

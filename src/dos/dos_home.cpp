@@ -185,36 +185,34 @@ DosHome DosHome::prepare(const fs::path& location, const fs::path& programDirect
     return DosHome(home);
 }
 
-std::vector<DriveMapping> DosHome::drives() const {
-    std::vector<DriveMapping> result;
+DosHome::DriveLinks DosHome::driveLinks() const {
+    DriveLinks links;
     for (const DriveLinkEntry& entry : driveLinkEntries(location_ / "dosdevices")) {
-        // A drive whose root is gone is no drive; a link to a file is a diskette image.
-        if (!fs::is_directory(entry.status) && !fs::is_regular_file(entry.status)) continue;
-        const DriveKind kind = fs::is_directory(entry.status) ? DriveKind::directory : DriveKind::image;
         std::error_code error;
+        // A drive whose root is gone is no drive; a link to a file is a diskette image.
+        if (!fs::is_directory(entry.status) && !fs::is_regular_file(entry.status)) {
+            const fs::path target = fs::read_symlink(entry.path, error);
+            links.broken.push_back({toUpperAscii(entry.name[0]), entry.path, error ? fs::path() : target});
+            continue;
+        }
+        const DriveKind kind = fs::is_directory(entry.status) ? DriveKind::directory : DriveKind::image;
         const fs::path root = fs::canonical(entry.path, error);
         if (error) continue;
         const char letter = toUpperAscii(entry.name[0]);
         const bool lowerCaseLinkToo = letter == entry.name[0] && fs::exists(location_ / "dosdevices" / std::string{
             static_cast<char>(letter - 'A' + 'a'), ':'}, error);
-        if (!lowerCaseLinkToo) result.push_back({letter, root, kind});  // link names are lower case; "C:" is a stray
+        if (!lowerCaseLinkToo) links.drives.push_back({letter, root, kind});  // link names are lower case; "C:" is a stray
     }
-    std::sort(result.begin(), result.end(),
+    std::sort(links.drives.begin(), links.drives.end(),
               [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
-    return result;
+    std::sort(links.broken.begin(), links.broken.end(),
+              [](const BrokenDriveLink& a, const BrokenDriveLink& b) { return a.letter < b.letter; });
+    return links;
 }
 
-std::vector<BrokenDriveLink> DosHome::brokenDriveLinks() const {
-    std::vector<BrokenDriveLink> result;
-    for (const DriveLinkEntry& entry : driveLinkEntries(location_ / "dosdevices")) {
-        if (fs::is_directory(entry.status) || fs::is_regular_file(entry.status)) continue;
-        std::error_code error;
-        const fs::path target = fs::read_symlink(entry.path, error);
-        result.push_back({toUpperAscii(entry.name[0]), entry.path, error ? fs::path() : target});
-    }
-    std::sort(result.begin(), result.end(), [](const BrokenDriveLink& a, const BrokenDriveLink& b) { return a.letter < b.letter; });
-    return result;
-}
+std::vector<DriveMapping> DosHome::drives() const { return driveLinks().drives; }
+
+std::vector<BrokenDriveLink> DosHome::brokenDriveLinks() const { return driveLinks().broken; }
 
 std::string describe(const BrokenDriveLink& link) {
     const std::string drive = std::string("drive ") + link.letter + ": ";

@@ -68,6 +68,12 @@ public:
     // The drive links of dosdevices/ that drives() leaves out because they
     // lead nowhere, sorted by letter.
     std::vector<BrokenDriveLink> brokenDriveLinks() const;
+    // Both, from one reading of dosdevices/.
+    struct DriveLinks {
+        std::vector<DriveMapping> drives;
+        std::vector<BrokenDriveLink> broken;
+    };
+    DriveLinks driveLinks() const;
 
     // Makes drive `letter` (A-Z) the host directory `root` for good, as a
     // user's "ln -s DIR dosdevices/x:" does (renewing the link by a rename

@@ -166,6 +166,7 @@ ProgramExit startAndWait(StartPlan& plan) {
 }  // namespace
 
 ProgramExit Session::runProgram(const ProgramLaunch& launch) {
+    if (const DosError error = shareState(); error != DosError::none) return ProgramExit{error, 0};
     ProgramExit exit;
     {
         StartPlan plan = planStart(state_->resolver(), currentDrive(), state_->shared.home, launch);

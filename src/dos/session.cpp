@@ -109,7 +109,7 @@ bool Session::runNamedInEnvironment() {
     return name != nullptr && name[0] != '\0';
 }
 
-Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imageChanges) {
+Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imageChanges, StateRecord record) {
     if (const char* name = std::getenv(kStateVariable); name != nullptr && name[0] != '\0') {
         detail::StateFile file{fs::path(name)};
         if (auto shared = file.read()) {
@@ -120,9 +120,10 @@ Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imag
     }
 
     const DosHome home = DosHome::prepare(DosHome::defaultLocation(), programDirectory());
+    const DosHome::DriveLinks links = home.driveLinks();
     detail::SharedState shared;
     shared.home = home.location();
-    shared.drives = driveTable(home.drives(), extraDrives);
+    shared.drives = driveTable(links.drives, extraDrives);
     if (shared.drives.empty()) {
         throw std::runtime_error("no DOS drives: " + (home.location() / "dosdevices").string() + " maps none");
     }
@@ -131,21 +132,16 @@ Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imag
     std::vector<std::unique_ptr<detail::PrivateImage>> privateImages;
     if (imageChanges == ImageChanges::atRunEnd) privateImages = copyImages(shared);
 
-    detail::StateFile file = detail::StateFile::create();
-    if (const DosError error = file.write(shared); error != DosError::none) {
-        file.remove();
-        throw std::runtime_error("cannot write the DOS state file " + file.path().string() + ": " + describe(error));
-    }
-    setenv(kStateVariable, file.path().c_str(), 1);
+    state_ = std::make_unique<State>(detail::StateFile(fs::path()), std::move(shared), getpid());
+    if (record == StateRecord::atOnce) makeRecord();
     setDosEnvironment();
-    state_ = std::make_unique<State>(std::move(file), std::move(shared), getpid());
     state_->privateImages = std::move(privateImages);
     // The names read on the way to the working directory serve the run's
     // first calls too (a host path on the command line lies there), unless an
     // image drive now shows its private copy.
     if (state_->privateImages.empty()) state_->drives->cache() = std::move(placing.cache());
     beganRun_ = true;
-    for (const BrokenDriveLink& link : home.brokenDriveLinks()) {
+    for (const BrokenDriveLink& link : links.broken) {
         const auto replaced = [&](const DriveMapping& extra) { return toUpperAscii(extra.letter) == link.letter; };
         if (std::none_of(extraDrives.begin(), extraDrives.end(), replaced)) brokenDriveLinks_.push_back(link);
     }
@@ -173,10 +169,37 @@ Session::~Session() {
         for (auto& image : state_->privateImages) (void)image.release();
         return;
     }
+    if (state_->file.path().empty()) return;
     state_->file.remove();
     if (const char* name = std::getenv(kStateVariable); name != nullptr && state_->file.path() == name) {
         unsetenv(kStateVariable);
     }
+}
+
+// A program that starts none and leaves no note (an archiver called from a
+// host shell) never writes the run's state: nobody else could read it.
+DosError Session::shareState() const {
+    try {
+        makeRecord();
+    } catch (const std::runtime_error&) {
+        return DosError::cannotMake;
+    }
+    return DosError::none;
+}
+
+void Session::makeRecord() const {
+    if (!state_->file.path().empty()) return;
+    detail::StateFile file = detail::StateFile::create();
+    if (const DosError error = file.write(state_->shared); error != DosError::none) {
+        file.remove();
+        throw std::runtime_error("cannot write the DOS state file " + file.path().string() + ": " + describe(error));
+    }
+    setenv(kStateVariable, file.path().c_str(), 1);
+    state_->file = std::move(file);
+}
+
+DosError Session::writeState() const {
+    return state_->file.path().empty() ? DosError::none : state_->file.write(state_->shared);
 }
 
 char Session::currentDrive() const { return state_->shared.currentDrive; }
@@ -201,7 +224,7 @@ DosError Session::setCurrentDrive(char drive) {
     if (state_->shared.drive(letter) == nullptr) return DosError::invalidDrive;
     if (state_->shared.currentDrive == letter) return DosError::none;  // a write costs a create and a rename
     state_->shared.currentDrive = letter;
-    return state_->file.write(state_->shared);
+    return writeState();
 }
 
 DosError Session::changeDirectory(std::string_view path) {
@@ -216,7 +239,7 @@ DosError Session::changeDirectory(std::string_view path) {
     std::string& current = state_->shared.drive(target.value.drive)->directory;
     if (current == directory) return DosError::none;
     current = directory;
-    return state_->file.write(state_->shared);
+    return writeState();
 }
 
 namespace detail {
@@ -226,12 +249,18 @@ fs::path SessionAccess::driveRoot(const Session& session, char drive) {
     return entry == nullptr ? fs::path() : entry->hostRoot;
 }
 
-fs::path SessionAccess::stateFile(const Session& session) { return session.state_->file.path(); }
+fs::path SessionAccess::stateFile(const Session& session) {
+    (void)session.shareState();  // a record that cannot be made leaves an empty path: no note can be kept
+    return session.state_->file.path();
+}
 
 }  // namespace detail
 
 void Session::reload() {
-    if (auto shared = state_->file.read()) state_->shared = std::move(*shared);
+    // Without a record no other program has seen the state, let alone changed it.
+    if (!state_->file.path().empty()) {
+        if (auto shared = state_->file.read()) state_->shared = std::move(*shared);
+    }
     state_->drives->follow(state_->shared);  // a drive substituted meanwhile
     state_->drives->cache().clear();
 }
@@ -257,7 +286,7 @@ DosError Session::substituteDrive(char drive, std::string_view hostRoot) {
     }
     state_->drives->follow(state_->shared);
     state_->drives->cache().clear();
-    return state_->file.write(state_->shared);
+    return writeState();
 }
 
 std::vector<std::string> Session::leaveImagesAsTheyWere() {

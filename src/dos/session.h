@@ -4,8 +4,10 @@
 // Session. It holds the drive table, the current drive and the current
 // directory of every drive. These are shared by every program
 // of a run, as DOS shares them system-wide: the first DOS-layer process of a
-// run creates a state record and names it in the environment (KAVREN_DOS_STATE);
-// its children join it, and a change one of them makes holds for the others.
+// run creates a state record and names it in the environment (KAVREN_DOS_STATE)
+// (at once, or when it first starts a child or keeps a note of the run,
+// dos/run_note.h: StateRecord); its children join it, and a change one of
+// them makes holds for the others.
 //
 // Every call that can fail returns a Result or a DosError, both
 // [[nodiscard]] types: an error returned is an error to look at.
@@ -66,6 +68,13 @@ struct SessionAccess;  // the layer's own way in (a batch job's drive table, det
 struct Location;       // where a Named is kept (detail/path_resolver.h)
 }
 
+// When a Session that begins a run makes the run's state record: at once,
+// so that a Session made later in this process, or a process it did not
+// start itself, can join the run; or only when it first starts a program or
+// keeps a note of the run: an archiver called from a host shell, which does
+// neither, then writes no record at all.
+enum class StateRecord { atOnce, whenShared };
+
 class Session {
 public:
     // Joins the run's shared state, or starts a new run from the DOS home
@@ -79,7 +88,7 @@ public:
     // an extra drive is neither a directory nor a file, an image drive holds
     // no FAT12 or FAT16 volume or is in use by another run, no drive at all).
     explicit Session(const std::vector<DriveMapping>& extraDrives = {},
-                     ImageChanges imageChanges = ImageChanges::inPlace);
+                     ImageChanges imageChanges = ImageChanges::inPlace, StateRecord record = StateRecord::atOnce);
     ~Session();  // the process that created the run's state removes it
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -125,7 +134,8 @@ public:
     bool driveExists(char drive) const;
     std::string currentDirectory(char drive) const;         // as CD prints it: "C:\", "C:\WORK"
 
-    // These write the shared state at once; a failed write is a DOS error too.
+    // These write the shared state at once, once it is shared; a failed write
+    // is a DOS error too.
     DosError setCurrentDrive(char drive);                   // invalidDrive
     DosError changeDirectory(std::string_view path);        // the drive it names keeps it; the current drive stays
                                                             // pathNotFound for anything but an existing directory
@@ -260,6 +270,11 @@ public:
 private:
     friend struct detail::SessionAccess;
     Result<detail::Location> locate(const Named& named) const;
+    // Makes the run's state record (named in KAVREN_DOS_STATE from then on),
+    // when this process began the run and has none yet.
+    DosError shareState() const;
+    void makeRecord() const;  // the same, throwing std::runtime_error when it cannot
+    DosError writeState() const;  // into the record, once there is one
 
     bool beganRun_ = false;
     std::vector<BrokenDriveLink> brokenDriveLinks_;

@@ -148,6 +148,32 @@ TEST_F(DirectoryCacheTest, AFileCreatedBehindTheLayersBackIsFoundOnceTheDirector
     EXPECT_FALSE(exists("BEHIND.TXT"));
 }
 
+// A path walked again takes the steps it found before and looks at the
+// directory it reaches alone; that one gone (with a directory on its way, or
+// moved elsewhere behind the layer's back), the path breaks off where the
+// host's does.
+TEST_F(DirectoryCacheTest, APathWalkedAgainStillBreaksOffWhereADirectoryWent) {
+    fs::create_directories(d() / "a" / "b");
+    writeFile(d() / "a" / "b" / "x.txt");
+    ASSERT_EQ(session().changeDirectory("D:\\A\\B"), DosError::none);
+    ASSERT_TRUE(exists("X.TXT"));
+    ASSERT_TRUE(exists("D:\\A\\B\\X.TXT"));
+    ASSERT_TRUE(session().locateHostPath((d() / "a" / "b" / "x.txt").string()));
+    fs::rename(d() / "a", d() / "c");
+    EXPECT_TRUE(exists("D:\\C\\B\\X.TXT"));
+    EXPECT_EQ(session().locateHostPath((d() / "a" / "b" / "x.txt").string()).error, DosError::pathNotFound);
+    for (const char* path : {"X.TXT", "D:\\A\\B\\X.TXT", "D:\\A\\X.TXT", "D:\\A\\B\\..\\X.TXT"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(session().resolve(path).error, DosError::pathNotFound);
+    }
+    fs::create_directories(d() / "a");  // the way again, without its end
+    EXPECT_EQ(session().resolve("D:\\A\\B\\X.TXT").error, DosError::pathNotFound);
+    EXPECT_FALSE(exists("D:\\A\\X.TXT"));
+    fs::create_directories(d() / "a" / "b");
+    writeFile(d() / "a" / "b" / "x.txt");
+    EXPECT_TRUE(exists("X.TXT"));
+}
+
 }  // namespace
 }  // namespace dos
 

@@ -128,6 +128,36 @@ TEST_F(SharedStateTest, FirstSessionOwnsThePrivateRecordAndRemovesIt) {
     EXPECT_EQ(std::getenv("KAVREN_DOS_STATE"), nullptr);
 }
 
+// An archiver called from a host shell keeps the state to itself; the record
+// is made for the first program the run starts, which joins the run through it.
+TEST_F(SharedStateTest, ARunThatRecordsItsStateWhenSharedMakesTheRecordForItsFirstProgram) {
+    const fs::path helper(DOS_SESSION_HELPER);
+    std::vector<DriveMapping> mapped = drives();
+    mapped.push_back({'H', helper.parent_path()});
+    fs::path record;
+    {
+        Session session(mapped, ImageChanges::inPlace, StateRecord::whenShared);
+        ASSERT_TRUE(session.beganRun());
+        EXPECT_EQ(std::getenv("KAVREN_DOS_STATE"), nullptr) << "nothing shared yet";
+        ASSERT_EQ(session.setCurrentDrive('D'), DosError::none);
+        session.reload();
+        EXPECT_EQ(session.currentDrive(), 'D') << "kept without a record";
+
+        auto program = session.locateHostPath(helper.string());
+        ASSERT_TRUE(program);
+        const ProgramExit exit = session.runProgram({program.value.dosPath, {"E:", "sub"}, "", {}});
+        ASSERT_EQ(exit.startError, DosError::none);
+        EXPECT_EQ(exit.status, 0);
+        EXPECT_EQ(session.currentDrive(), 'E') << "the child's change, read back";
+        EXPECT_EQ(session.currentDirectory('E'), "E:\\SUB");
+        ASSERT_NE(std::getenv("KAVREN_DOS_STATE"), nullptr);
+        record = std::getenv("KAVREN_DOS_STATE");
+        EXPECT_TRUE(fs::exists(record));
+    }
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_EQ(std::getenv("KAVREN_DOS_STATE"), nullptr);
+}
+
 TEST_F(SharedStateTest, RecordThatIsGoneOrDamagedBeginsANewRun) {
     test::ScopedVariable missing("KAVREN_DOS_STATE", (root() / "no-such-record").string());
     {

@@ -1,7 +1,10 @@
 #include "archive/dwc/lzw_encoder_table.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace archive::dwc {
 
@@ -11,6 +14,8 @@ namespace {
 // table. With at most 16383 strings in 2 x 32768 places chains are a step or
 // two long; only input built against these mixing values makes longer ones.
 constexpr unsigned kMaxDisplacements = 64;
+
+constexpr std::size_t kPageSize = 4096;  // the smallest page of the machines the programs run on
 
 constexpr std::uint32_t kOverflowSize = 1u << 15;   // room for every string the table can hold
 
@@ -40,7 +45,22 @@ std::uint32_t overflowHash(std::uint32_t key) { return (key * 0x9E3779B1u) >> 17
 
 const EncoderTable::Mix EncoderTable::kMix = makeMix();
 
-EncoderTable::EncoderTable() : places_(new Places()), keys_(new std::uint32_t[lzw::kTableSize]) {}
+// Places holds only integers, all zero when empty. calloc's memory of this
+// size comes zeroed from the kernel, page by page, without a pass over it.
+EncoderTable::Places* EncoderTable::newEmptyPlaces() {
+    static_assert(std::is_trivially_default_constructible_v<Places> && std::is_trivially_destructible_v<Places>);
+    void* memory = std::calloc(1, sizeof(Places));
+    if (memory == nullptr) throw std::bad_alloc();
+    // A page first read maps the kernel's shared zero page and faults again
+    // at its first write; a page written first faults once.
+    volatile unsigned char* bytes = static_cast<unsigned char*>(memory);
+    for (std::size_t at = 0; at < sizeof(Places); at += kPageSize) bytes[at] = 0;
+    return static_cast<Places*>(memory);
+}
+
+EncoderTable::EncoderTable() : places_(newEmptyPlaces()), keys_(new std::uint32_t[lzw::kTableSize]) {}
+
+void EncoderTable::FreePlaces::operator()(Places* places) const { std::free(places); }
 
 EncoderTable::~EncoderTable() = default;
 

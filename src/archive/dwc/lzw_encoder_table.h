@@ -135,7 +135,11 @@ private:
     void displace(std::uint32_t prefix, std::uint32_t byte, std::uint32_t code);
     void addOverflow(std::uint32_t key, std::uint32_t code);
 
-    std::unique_ptr<Places> places_;
+    static Places* newEmptyPlaces();
+    struct FreePlaces {
+        void operator()(Places* places) const;
+    };
+    std::unique_ptr<Places, FreePlaces> places_;
     std::unique_ptr<std::uint32_t[]> keys_;       // prefix << 8 | byte of each code, for reset()
     std::unique_ptr<std::uint64_t[]> overflow_;   // ((key + 1) << 16) | code, 0 = empty; made when first needed
     std::uint32_t overflowCount_ = 0;

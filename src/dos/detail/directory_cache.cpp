@@ -173,6 +173,30 @@ Result<std::string> DirectoryCache::newFileName(const DriveStorage& storage, cha
     return names.value->names.newFileName(dosName);
 }
 
+std::optional<std::string> DirectoryCache::stepInto(char drive, const StoredPath& directory,
+                                                    const std::string& dosName) const {
+    const auto steps = steps_.find(keyOf(drive, directory));
+    if (steps == steps_.end()) return std::nullopt;
+    const auto step = steps->second.find(dosName);
+    if (step == steps->second.end()) return std::nullopt;
+    return step->second;
+}
+
+std::optional<std::string> DirectoryCache::stepNamed(char drive, const StoredPath& directory,
+                                                     const std::string& storedName) const {
+    const auto steps = steps_.find(keyOf(drive, directory));
+    if (steps == steps_.end()) return std::nullopt;
+    for (const auto& [dosName, stored] : steps->second)
+        if (stored == storedName) return dosName;
+    return std::nullopt;
+}
+
+void DirectoryCache::rememberStep(char drive, const StoredPath& directory, const std::string& dosName,
+                                  const std::string& storedName) {
+    if (steps_.size() >= kMostDirectories) steps_.clear();
+    steps_[keyOf(drive, directory)].insert_or_assign(dosName, storedName);
+}
+
 // The layer's own change may fall within the clock's tick of the version
 // the answers were taken at; the count of looks stays.
 void DirectoryCache::forgetProbes(char drive, const StoredPath& directory) {
@@ -182,6 +206,7 @@ void DirectoryCache::forgetProbes(char drive, const StoredPath& directory) {
 void DirectoryCache::added(const DriveStorage& storage, char drive, const StoredPath& directory,
                            const std::string& storedName, HeldDirectory* held) {
     forgetProbes(drive, directory);
+    steps_.erase(keyOf(drive, directory));  // a new name may take a DOS name from another
     const auto found = directories_.find(keyOf(drive, directory));
     if (found == directories_.end()) return;
     if (!storedName.empty() && !storedName.starts_with(kTemporaryFilePrefix)) found->second.names.add(storedName);
@@ -191,6 +216,7 @@ void DirectoryCache::added(const DriveStorage& storage, char drive, const Stored
 void DirectoryCache::removed(const DriveStorage& storage, char drive, const StoredPath& directory,
                              const std::string& storedName) {
     forgetProbes(drive, directory);
+    steps_.erase(keyOf(drive, directory));
     const auto found = directories_.find(keyOf(drive, directory));
     if (found == directories_.end()) return;
     found->second.names.remove(storedName);

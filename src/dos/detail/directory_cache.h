@@ -29,7 +29,11 @@
 //  - Session::reload(), which runs after every child process, drops it all.
 // So a name that another process (or host code of this one, behind the
 // layer's back) created is seen at the next use after the directory's time
-// moved. It is not seen until the next reload() or the next move of that
+// moved. The steps of a path walked before (stepInto()) are the exception:
+// a name that another process made meanwhile in a directory on the way, and
+// that now takes the DOS name of the step (a case twin sorting first, an
+// alias moved), is seen after the next reload(); a directory on the way
+// gone is seen at once, as the walk's end is then gone too. It is not seen until the next reload() or the next move of that
 // time when the change fell within the same tick of the file system's clock
 // as the version the cache last read (the kernel's coarse clock: 1 to 10 ms),
 // or landed between one of the layer's own changes and its reading of the
@@ -79,9 +83,22 @@ public:
     // A change the layer made that added or removed only hidden names.
     void touched(const DriveStorage& storage, char drive, const StoredPath& directory, HeldDirectory* held = nullptr);
 
+    // The way into a subdirectory found before: the stored name that the
+    // DOS name `dosName` of `directory` led to, kept until the layer itself
+    // adds or removes a name in `directory` (or clear()). A path walked again
+    // (every call walks from the root to the working directory) then costs
+    // no look at each directory on the way; the caller looks at the last one,
+    // which must still be there (PathResolver).
+    std::optional<std::string> stepInto(char drive, const StoredPath& directory, const std::string& dosName) const;
+    // The same step found from its stored name: the DOS name it was taken by.
+    std::optional<std::string> stepNamed(char drive, const StoredPath& directory, const std::string& storedName) const;
+    void rememberStep(char drive, const StoredPath& directory, const std::string& dosName, const std::string& storedName);
+    void forgetSteps() { steps_.clear(); }
+
     void clear() {
         directories_.clear();
         probes_.clear();
+        steps_.clear();
     }
 
     // How often a directory's names were read, for the tests of the cache.
@@ -120,6 +137,7 @@ private:
     };
 
     std::unordered_map<std::string, Names> directories_;
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> steps_;  // directory -> DOS name -> stored
     std::unordered_map<std::string, Probes> probes_;
     std::size_t reads_ = 0;
 };

@@ -60,14 +60,14 @@ std::optional<std::string> DirectoryNames::firstCaseVariant(const std::string& u
     }
     if (!ownNamesIndexed_) {
         caseVariants_.reserve(stored_.size());
-        for (const std::string& name : stored_) {
-            if (isPlainOwnName(name)) caseVariants_[toUpperAscii(name)].push_back(name);
-        }
+        for (const std::string& name : stored_) caseVariants_[toUpperAscii(name)].push_back(name);
         ownNamesIndexed_ = true;
     }
     const auto found = caseVariants_.find(upperName);
     if (found == caseVariants_.end()) return std::nullopt;
-    return *std::min_element(found->second.begin(), found->second.end());
+    const std::string& first = *std::min_element(found->second.begin(), found->second.end());
+    if (!isPlainOwnName(first)) return std::nullopt;  // then none of them is
+    return first;
 }
 
 std::optional<std::string> DirectoryNames::storedNameOf(std::string_view dosName) {
@@ -142,11 +142,8 @@ void DirectoryNames::add(const std::string& storedName) {
     indexPositions();
     if (!positions_.emplace(storedName, stored_.size()).second) return;
     stored_.push_back(storedName);
-    if (isPlainOwnName(storedName)) {
-        if (ownNamesIndexed_) caseVariants_[toUpperAscii(storedName)].push_back(storedName);
-    } else if (aliasesMade_) {
-        tildeClaims_[shortNameOf(storedName)].insert(storedName);
-    }
+    if (ownNamesIndexed_) caseVariants_[toUpperAscii(storedName)].push_back(storedName);
+    if (aliasesMade_ && !isPlainOwnName(storedName)) tildeClaims_[shortNameOf(storedName)].insert(storedName);
     if (lendersIndexed_) {
         if (const auto stem = lenderStem(storedName)) lendersByStem_[*stem].push_back(storedName);
     }
@@ -164,12 +161,12 @@ void DirectoryNames::remove(const std::string& storedName) {
         positions_[stored_[index]] = index;
     }
     stored_.pop_back();
-    if (isPlainOwnName(storedName)) {
-        if (const auto variants = caseVariants_.find(toUpperAscii(storedName)); variants != caseVariants_.end()) {
-            std::erase(variants->second, storedName);
-            if (variants->second.empty()) caseVariants_.erase(variants);
-        }
-    } else if (const auto claim = tildeClaims_.find(shortNameOf(storedName)); claim != tildeClaims_.end()) {
+    if (const auto variants = caseVariants_.find(toUpperAscii(storedName)); variants != caseVariants_.end()) {
+        std::erase(variants->second, storedName);
+        if (variants->second.empty()) caseVariants_.erase(variants);
+    }
+    const auto claim = isPlainOwnName(storedName) ? tildeClaims_.end() : tildeClaims_.find(shortNameOf(storedName));
+    if (claim != tildeClaims_.end()) {
         claim->second.erase(storedName);
         if (claim->second.empty()) tildeClaims_.erase(claim);
     }

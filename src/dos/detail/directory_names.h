@@ -75,10 +75,11 @@ private:
     bool positioned_ = false;
     std::unordered_map<std::string, std::size_t> positions_;
 
-    // Own names: upper case -> the stored names that fold to it, for the
-    // names that keep their own name and hold no '~'. A question or two scan
-    // the stored names (a program that opens one file of a big directory);
-    // the index is built when more come.
+    // Own names: ASCII upper case -> the stored names that fold to it, every
+    // name (whether its case variants keep their own name is asked of the one
+    // a question finds, so building the index costs no test of each name). A
+    // question or two scan the stored names (a program that opens one file of
+    // a big directory); the index is built when more come.
     std::size_t scans_ = 0;
     bool ownNamesIndexed_ = false;
     std::unordered_map<std::string, std::vector<std::string>> caseVariants_;

@@ -60,34 +60,52 @@ StoredEntry hostEntryOf(std::string name, const struct stat& info) {
     return entry;
 }
 
-fs::path HostDirectoryStorage::at(const StoredPath& path) const {
-    fs::path where = root_;
-    for (const std::string& name : path) where /= name;
+fs::path HostDirectoryStorage::at(const StoredPath& path) const { return fs::path(hostPathText(path)); }
+
+// Built as text: a path's every append (and its making) takes it apart into
+// its elements again, which a call that only hands the text to the host need not pay.
+std::string HostDirectoryStorage::hostPathText(const StoredPath& path) const {
+    std::string where = root_.native();
+    for (const std::string& name : path) {
+        if (where.empty() || where.back() != '/') where += '/';
+        where += name;
+    }
     return where;
 }
 
 Result<StoredEntry> HostDirectoryStorage::stat(const StoredPath& path) const {
     struct stat info {};
-    if (::stat(at(path).c_str(), &info) != 0) return fromErrno(errno, HostOperation::open);
+    if (::stat(hostPathText(path).c_str(), &info) != 0) return fromErrno(errno, HostOperation::open);
     return hostEntryOf(path.empty() ? std::string() : path.back(), info);
 }
 
-Result<std::vector<std::string>> HostDirectoryStorage::names(const StoredPath& directory) const {
-    UniqueFd fd(::open(at(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) return fromErrno(errno, HostOperation::find);
-    return readHostNames(std::move(fd));
-}
+namespace {
 
-Result<std::vector<std::string>> readHostNames(UniqueFd fd) {
-    DIR* listing = ::fdopendir(fd.get());
-    if (listing == nullptr) return fromErrno(errno, HostOperation::find);
-    (void)fd.release();  // closed with the listing
+// The names a listing holds, the programs' own temporaries left out; closes it.
+std::vector<std::string> namesIn(DIR* listing) {
     std::vector<std::string> found;
     while (const dirent* entry = ::readdir(listing)) {
         if (!isUnseen(entry->d_name)) found.emplace_back(entry->d_name);
     }
     ::closedir(listing);
     return found;
+}
+
+}  // namespace
+
+// opendir() rather than open() and fdopendir(), which asks the descriptor's
+// flags and sets them again: two calls fewer for every directory read.
+Result<std::vector<std::string>> HostDirectoryStorage::names(const StoredPath& directory) const {
+    DIR* listing = ::opendir(hostPathText(directory).c_str());
+    if (listing == nullptr) return fromErrno(errno, HostOperation::find);
+    return namesIn(listing);
+}
+
+Result<std::vector<std::string>> readHostNames(UniqueFd fd) {
+    DIR* listing = ::fdopendir(fd.get());
+    if (listing == nullptr) return fromErrno(errno, HostOperation::find);
+    (void)fd.release();  // closed with the listing
+    return namesIn(listing);
 }
 
 Result<std::vector<StoredEntry>> HostDirectoryStorage::list(const StoredPath& directory) const {
@@ -112,7 +130,7 @@ Result<std::vector<StoredEntry>> HostDirectoryStorage::list(const StoredPath& di
 
 Result<DirectoryVersion> HostDirectoryStorage::version(const StoredPath& directory) const {
     struct stat info {};
-    if (::stat(at(directory).c_str(), &info) != 0) return fromErrno(errno, HostOperation::find);
+    if (::stat(hostPathText(directory).c_str(), &info) != 0) return fromErrno(errno, HostOperation::find);
     if (!S_ISDIR(info.st_mode)) return DosError::pathNotFound;
     return DirectoryVersion{static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec),
                             static_cast<std::uint64_t>(info.st_ino)};
@@ -145,17 +163,17 @@ std::shared_ptr<HeldDirectory> HostDirectoryStorage::hold(const StoredPath& dire
 }
 
 DosError HostDirectoryStorage::makeDirectory(const StoredPath& path) {
-    if (::mkdir(at(path).c_str(), 0777) != 0) return fromErrno(errno, HostOperation::makeDirectory);
+    if (::mkdir(hostPathText(path).c_str(), 0777) != 0) return fromErrno(errno, HostOperation::makeDirectory);
     return DosError::none;
 }
 
 DosError HostDirectoryStorage::removeDirectory(const StoredPath& path) {
-    if (::rmdir(at(path).c_str()) != 0) return fromErrno(errno, HostOperation::removeDirectory);
+    if (::rmdir(hostPathText(path).c_str()) != 0) return fromErrno(errno, HostOperation::removeDirectory);
     return DosError::none;
 }
 
 DosError HostDirectoryStorage::remove(const StoredPath& path) {
-    if (::unlink(at(path).c_str()) != 0) return fromErrno(errno, HostOperation::remove);
+    if (::unlink(hostPathText(path).c_str()) != 0) return fromErrno(errno, HostOperation::remove);
     return DosError::none;
 }
 
@@ -178,7 +196,7 @@ Result<std::uint64_t> HostDirectoryStorage::freeBytes() const {
 }
 
 Result<std::size_t> HostDirectoryStorage::countHidden(const StoredPath& directory, std::string_view prefix) const {
-    DIR* listing = ::opendir(at(directory).c_str());
+    DIR* listing = ::opendir(hostPathText(directory).c_str());
     if (listing == nullptr) return fromErrno(errno, HostOperation::find);
     std::size_t count = 0;
     while (const dirent* entry = ::readdir(listing)) {

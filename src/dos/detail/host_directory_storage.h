@@ -41,6 +41,7 @@ public:
 
 private:
     std::filesystem::path at(const StoredPath& path) const;
+    std::string hostPathText(const StoredPath& path) const;  // the same as text
     std::filesystem::path root_;
 };
 

@@ -78,8 +78,9 @@ Result<DirectoryPlace> PathResolver::root(char drive) const {
 }
 
 // Moves `place` into one directory element: ".", "..", or a name that must be
-// an existing directory.
-DosError PathResolver::enter(DirectoryPlace& place, std::string_view element) const {
+// an existing directory. A step taken before (the directory cache's) is taken
+// again without a look at the directory it leads to: `unlooked` says so.
+DosError PathResolver::enter(DirectoryPlace& place, std::string_view element, bool remembered, bool& unlooked) const {
     if (element == ".") return DosError::none;
     if (element == "..") {
         if (place.elements.empty()) return DosError::pathNotFound;
@@ -90,46 +91,71 @@ DosError PathResolver::enter(DirectoryPlace& place, std::string_view element) co
     }
     const auto name = foldName(element);
     if (!name || isDeviceName(*name)) return DosError::pathNotFound;
-    const DriveStorage& drive = storage(place.drive);
-    auto stored = cache().storedNameOf(drive, place.drive, place.stored, *name, place.version);
-    if (!stored || !stored.value) return DosError::pathNotFound;
-    StoredPath next = inside(place.stored, *stored.value);
-    // The version of a directory is read only of a directory: it tells both.
-    auto version = drive.version(next);
-    if (!version) return DosError::pathNotFound;
+    std::optional<std::string> known = remembered ? cache().stepInto(place.drive, place.stored, *name) : std::nullopt;
+    if (known) {
+        place.version.reset();
+        unlooked = true;
+    } else {
+        const DriveStorage& drive = storage(place.drive);
+        auto stored = cache().storedNameOf(drive, place.drive, place.stored, *name, place.version);
+        if (!stored || !stored.value) return DosError::pathNotFound;
+        // The version of a directory is read only of a directory: it tells both.
+        auto version = drive.version(inside(place.stored, *stored.value));
+        if (!version) return DosError::pathNotFound;
+        cache().rememberStep(place.drive, place.stored, *name, *stored.value);
+        known = std::move(stored.value);
+        place.version = version.value;
+        unlooked = false;
+    }
     place.elements.push_back(*name);
-    place.stored = std::move(next);
-    place.version = version.value;
+    place.stored.push_back(std::move(*known));
     if (place.directoryText().size() - 1 > kMaxDirectoryPath) return DosError::pathNotFound;
     return DosError::none;
+}
+
+// Enters `elements` one after the other. When remembered steps led to the
+// directory reached, it is looked at: gone, the walk is made again by looking
+// at every directory, which tells where the path breaks off.
+DosError PathResolver::walk(DirectoryPlace& place, const std::vector<std::string_view>& elements) const {
+    const DirectoryPlace start = place;
+    for (const bool remembered : {true, false}) {
+        bool unlooked = false;
+        DosError error = DosError::none;
+        for (std::size_t i = 0; i < elements.size() && error == DosError::none; ++i) {
+            error = enter(place, elements[i], remembered, unlooked);
+        }
+        if (error != DosError::none || !unlooked) return error;
+        if (auto version = storage(place.drive).version(place.stored)) {
+            place.version = version.value;
+            return DosError::none;
+        }
+        cache().forgetSteps();
+        place = start;
+    }
+    return DosError::pathNotFound;  // not reached: the second walk takes no remembered step
 }
 
 Result<DirectoryPlace> PathResolver::currentDirectory(char drive) const {
     auto place = root(drive);
     if (!place) return place;
     const ParsedPath parsed = parse(state_.drive(drive)->directory, drive);
-    for (std::string_view element : parsed.elements) {
-        if (enter(place.value, element) != DosError::none) return DosError::pathNotFound;
-    }
+    if (walk(place.value, parsed.elements) != DosError::none) return DosError::pathNotFound;
     return place;
 }
 
 Result<SplitPath> PathResolver::split(std::string_view path) const {
-    const ParsedPath parsed = parse(path, state_.currentDrive);
+    ParsedPath parsed = parse(path, state_.currentDrive);
     if (state_.drive(parsed.drive) == nullptr) return DosError::invalidDrive;
     auto start = parsed.absolute ? root(parsed.drive) : currentDirectory(parsed.drive);
     if (!start) return start.error;
 
     SplitPath result;
     result.directory = std::move(start.value);
-    std::size_t directoryCount = parsed.elements.size();
-    if (!parsed.trailingSeparator && directoryCount != 0 && !isDots(parsed.elements.back())) {
+    if (!parsed.trailingSeparator && !parsed.elements.empty() && !isDots(parsed.elements.back())) {
         result.lastElement = std::string(parsed.elements.back());
-        --directoryCount;
+        parsed.elements.pop_back();
     }
-    for (std::size_t i = 0; i < directoryCount; ++i) {
-        if (const DosError error = enter(result.directory, parsed.elements[i]); error != DosError::none) return error;
-    }
+    if (const DosError error = walk(result.directory, parsed.elements); error != DosError::none) return error;
     return result;
 }
 
@@ -230,13 +256,25 @@ std::optional<DirectoryPlace> locateHostDirectory(const SharedState& state, cons
         DirectoryPlace place;
         place.drive = drive->letter;
         bool reachable = true;
+        bool unlooked = false;  // reached by steps taken before, as PathResolver::walk() takes them
+        DirectoryCache& cache = drives.cache();
         for (const fs::path& component : relative) {
             if (component == ".") continue;
-            auto name = drives.cache().dosNameOf(*storage, drive->letter, place.stored, component.native());
-            reachable = name && name.value.has_value();
-            if (!reachable) break;
-            place.elements.push_back(*name.value);
+            std::optional<std::string> dosName = cache.stepNamed(drive->letter, place.stored, component.native());
+            unlooked = dosName.has_value();
+            if (!dosName) {
+                auto name = cache.dosNameOf(*storage, drive->letter, place.stored, component.native());
+                reachable = name && name.value.has_value();
+                if (!reachable) break;
+                dosName = std::move(name.value);
+                cache.rememberStep(drive->letter, place.stored, *dosName, component.native());
+            }
+            place.elements.push_back(std::move(*dosName));
             place.stored.push_back(component.native());
+        }
+        if (reachable && unlooked && !storage->version(place.stored)) {
+            cache.forgetSteps();
+            return locateHostDirectory(state, drives, hostDirectory);
         }
         if (reachable && place.directoryText().size() - 1 <= kMaxDirectoryPath) return place;
     }

@@ -95,7 +95,8 @@ public:
 
 private:
     Result<DirectoryPlace> root(char drive) const;
-    DosError enter(DirectoryPlace& place, std::string_view element) const;
+    DosError enter(DirectoryPlace& place, std::string_view element, bool remembered, bool& unlooked) const;
+    DosError walk(DirectoryPlace& place, const std::vector<std::string_view>& elements) const;
     const SharedState& state_;
     const Drives& drives_;
 };

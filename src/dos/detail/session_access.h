@@ -13,7 +13,8 @@ struct SessionAccess {
     // (empty when it is not mapped): the drive table, which a batch job's
     // home copies.
     static std::filesystem::path driveRoot(const Session& session, char drive);
-    // The run's state record, beside which its notes lie (dos/run_note.h).
+    // The run's state record, beside which its notes lie (dos/run_note.h):
+    // made now when the run has none yet; empty when it cannot be made.
     static std::filesystem::path stateFile(const Session& session);
 };
 

@@ -12,7 +12,8 @@ Program::Program(Identity identity, Output& out, Output& err, dos::Session* sess
 
 dos::Session& Program::session() {
     if (session_ == nullptr) {
-        ownSession_ = std::make_unique<dos::Session>();
+        ownSession_ = std::make_unique<dos::Session>(std::vector<dos::DriveMapping>{}, dos::ImageChanges::inPlace,
+                                                     dos::StateRecord::whenShared);
         session_ = ownSession_.get();
     }
     return *session_;

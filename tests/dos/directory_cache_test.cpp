@@ -137,6 +137,40 @@ TEST_F(DirectoryCacheTest, ANameAChildProcessCreatedIsSeenAfterReload) {
     EXPECT_TRUE(exists("CHILD.TXT"));
 }
 
+// After a child ran, what is kept of a directory that had not changed for a
+// while serves again (its time moves with any change); a directory read while
+// fresh is read again, and no step of a path walked is trusted.
+TEST_F(DirectoryCacheTest, AChildsRunKeepsOnlyWhatSettledDirectoriesHeld) {
+    detail::HostDirectoryStorage storage(d());
+    fs::create_directories(d() / "sub");
+    struct Case {
+        const char* name;
+        bool aged;
+        std::size_t readsAfter;  // of the same name, once keepSettled() ran
+    };
+    for (const Case& c : {Case{"settled", true, 0}, Case{"fresh", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        detail::DirectoryCache cache;
+        if (c.aged) ageDirectory(d());
+        auto found = cache.storedNameOf(storage, 'D', {}, "LONG~0IK.TXT");
+        ASSERT_TRUE(found && found.value);
+        cache.rememberStep('D', {}, "SUB", "sub");
+        const std::size_t reads = cache.reads();
+        cache.keepSettled();
+        EXPECT_FALSE(cache.stepInto('D', {}, "SUB"));
+        auto again = cache.storedNameOf(storage, 'D', {}, "LONG~0IK.TXT");
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again.value, found.value);
+        EXPECT_EQ(cache.reads() - reads, c.readsAfter);
+        // A child's new file moves the time of a settled directory past the one kept.
+        writeFile(d() / (std::string(c.name) + "child.txt"));
+        cache.keepSettled();
+        auto child = cache.dosNameOf(storage, 'D', {}, std::string(c.name) + "child.txt");
+        ASSERT_TRUE(child);
+        EXPECT_TRUE(child.value);
+    }
+}
+
 TEST_F(DirectoryCacheTest, AFileCreatedBehindTheLayersBackIsFoundOnceTheDirectoryTimeMoved) {
     ageDirectory(d());
     ASSERT_FALSE(exists("BEHIND.TXT"));

@@ -162,6 +162,9 @@ TEST_F(DirectoryCacheTest, AChildsRunKeepsOnlyWhatSettledDirectoriesHeld) {
         ASSERT_TRUE(again);
         EXPECT_EQ(again.value, found.value);
         EXPECT_EQ(cache.reads() - reads, c.readsAfter);
+        // A name of four letters in a directory this small: its names read, not 16 looks.
+        EXPECT_TRUE(cache.storedNameOf(storage, 'D', {}, "ONE.TXT"));
+        EXPECT_EQ(cache.reads() - reads, c.readsAfter);
         // A child's new file moves the time of a settled directory past the one kept.
         writeFile(d() / (std::string(c.name) + "child.txt"));
         cache.keepSettled();
@@ -252,10 +255,11 @@ TEST_F(DirectoryCacheTest, ADirectoryHandleServesManyNames) {
 
 // A look at single entries answers for the directory's version; the
 // layer's own change may leave that version as it was (within one tick of
-// the file system's clock), and still the answer follows the change.
+// the file system's clock), and still the answer follows the change. (Names
+// of one letter: in a directory this small, more letters read its names.)
 TEST_F(DirectoryCacheTest, ALookedUpAbsenceFollowsTheLayersOwnChange) {
     detail::HostDirectoryStorage storage(d());
-    for (const char* name : {"N1.TXT", "n2.txt"}) {
+    for (const char* name : {"N1", "n2"}) {
         SCOPED_TRACE(name);
         detail::DirectoryCache cache;
         const std::string dosName = toUpperAscii(name);

@@ -29,6 +29,9 @@ constexpr std::size_t kMostProbedLetters = 5;
 // After this many looks at single entries, a directory's names are read
 // once: a program that makes many files in one directory reads it once.
 constexpr std::size_t kMostLooks = 64;
+// A directory whose names come in one read is read rather than looked at
+// more often than this for one name (a read costs about four calls).
+constexpr std::size_t kMostLooksInASmallDirectory = 4;
 
 // The case variants of an upper-case name in byte-wise order (an upper-case
 // letter sorts before its lower case, so the first letter counts most);
@@ -142,6 +145,7 @@ std::optional<std::optional<std::string>> DirectoryCache::probed(const DriveStor
     }
     if (const auto known = probes.answers.find(question); known != probes.answers.end()) return known->second;
     if (probes.looks + candidates.size() > kMostLooks) return std::nullopt;
+    if (version.small && candidates.size() > kMostLooksInASmallDirectory) return std::nullopt;
     probes.looks += candidates.size();
     const auto answer = firstStored(storage, directory, held, candidates);
     if (answer) probes.answers.emplace(question, *answer);

@@ -11,6 +11,8 @@
 // name that can only be existing entries' own name (a DOS name without '~'
 // that keeps its own name, as "FOO.ARC"): only its case variants can show
 // under it, the byte-wise first of those there, so when it has few letters
+// (and the directory is not one whose names come in one read, for which a
+// read is cheaper than more than four looks)
 // the storage is asked for each variant in that order ("FOO.ARC" first),
 // and when it is stored just so, for that one entry. A program that opens
 // one file of a big directory, or makes one directory there, never reads the

@@ -90,6 +90,13 @@ void placeAtHostDirectory(detail::SharedState& shared, const detail::Drives& dri
     shared.currentDrive = shared.drive('C') != nullptr ? 'C' : shared.drives.front().letter;
 }
 
+// The same drives over the same storage (their current directories aside).
+bool sameStorage(const std::vector<detail::DriveState>& a, const std::vector<detail::DriveState>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const detail::DriveState& x, const detail::DriveState& y) {
+        return x.letter == y.letter && x.hostRoot == y.hostRoot && x.kind == y.kind;
+    });
+}
+
 // A private copy of each image drive's image, which the drive then shows.
 std::vector<std::unique_ptr<detail::PrivateImage>> copyImages(detail::SharedState& shared) {
     std::vector<std::unique_ptr<detail::PrivateImage>> copies;
@@ -104,6 +111,20 @@ std::vector<std::unique_ptr<detail::PrivateImage>> copyImages(detail::SharedStat
 
 }  // namespace
 
+Session::State* Session::latestState_ = nullptr;
+
+// A session of the run whose record `state` was just read from takes what
+// the starter's session, the same run over the same drives, holds of the
+// directories that a child may not have changed unseen (keepSettled()): the
+// walk to its working directory then looks at no directory on the way again.
+void Session::takeWhatTheStarterKnew(State& state) {
+    const State* starter = latestState_;
+    if (starter == nullptr || starter->file.path() != state.file.path()) return;
+    if (!sameStorage(starter->shared.drives, state.shared.drives)) return;
+    state.drives->cache() = starter->drives->cache();
+    state.drives->cache().keepSettled();
+}
+
 bool Session::runNamedInEnvironment() {
     const char* name = std::getenv(kStateVariable);
     return name != nullptr && name[0] != '\0';
@@ -114,6 +135,8 @@ Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imag
         detail::StateFile file{fs::path(name)};
         if (auto shared = file.read()) {
             state_ = std::make_unique<State>(std::move(file), std::move(*shared), 0);
+            takeWhatTheStarterKnew(*state_);
+            latestState_ = state_.get();
             return;
         }
         // A record that is gone or damaged belongs to no live run: begin a new one.
@@ -141,6 +164,7 @@ Session::Session(const std::vector<DriveMapping>& extraDrives, ImageChanges imag
     // image drive now shows its private copy.
     if (state_->privateImages.empty()) state_->drives->cache() = std::move(placing.cache());
     beganRun_ = true;
+    latestState_ = state_.get();
     for (const BrokenDriveLink& link : links.broken) {
         const auto replaced = [&](const DriveMapping& extra) { return toUpperAscii(extra.letter) == link.letter; };
         if (std::none_of(extraDrives.begin(), extraDrives.end(), replaced)) brokenDriveLinks_.push_back(link);
@@ -163,6 +187,7 @@ std::vector<std::string> Session::keepImageChanges() {
 }
 
 Session::~Session() {
+    if (latestState_ == state_.get()) latestState_ = nullptr;
     // A forked child that did not exec shares the object but not the ownership:
     // the private copies of the images are not its to remove.
     if (!beganRun_ || getpid() != state_->creator) {
@@ -258,11 +283,16 @@ fs::path SessionAccess::stateFile(const Session& session) {
 
 void Session::reload() {
     // Without a record no other program has seen the state, let alone changed it.
+    const std::vector<detail::DriveState> drivesBefore = state_->shared.drives;
     if (!state_->file.path().empty()) {
         if (auto shared = state_->file.read()) state_->shared = std::move(*shared);
     }
     state_->drives->follow(state_->shared);  // a drive substituted meanwhile
-    state_->drives->cache().clear();
+    if (sameStorage(drivesBefore, state_->shared.drives)) {
+        state_->drives->cache().keepSettled();
+    } else {
+        state_->drives->cache().clear();
+    }
 }
 
 DosError Session::substituteDrive(char drive, std::string_view hostRoot) {

@@ -280,6 +280,11 @@ private:
     std::vector<BrokenDriveLink> brokenDriveLinks_;
     struct State;  // the drive table and current directories, and where they are shared
     std::unique_ptr<State> state_;
+    // The state of the session made last in this process and still alive. A
+    // built-in program forked from a run (built_in_program.h) finds there, in
+    // its copy of the starter's memory, what the starter knew of the directories.
+    static State* latestState_;
+    static void takeWhatTheStarterKnew(State& state);
 };
 
 }  // namespace dos

@@ -238,11 +238,13 @@ TEST_F(BatchRun, FourJobsGiveTheSameArchivesAsOneAndNeverMixTwoDirectoriesLines)
         // line to its last archive line, no line names another directory's archives.
         const std::string header = "Directory " + user().string() + "/DIR";
         std::string current;
-        std::set<std::string> done;
+        std::set<std::string> headers, done;
         for (const std::string& line : lines(result.out)) {
             if (line.starts_with(header)) {
                 current = line.substr(header.size(), 1);
-                EXPECT_TRUE(done.insert(current).second) << "directory " << current << " twice";
+                done.insert(current);
+                // A directory whose archives idle jobs shared has a header per job ("(job 2 of 2)").
+                EXPECT_TRUE(headers.insert(line).second) << "directory " << current << " twice: " << line;
             } else if (line.starts_with("UNarcing D") || line.starts_with("COMPRESSING D")) {
                 EXPECT_EQ(line.substr(line.find(' ') + 2, 1), current) << line;
             } else if (line.starts_with(user().string() + "/DIR")) {

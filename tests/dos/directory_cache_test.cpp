@@ -137,6 +137,43 @@ TEST_F(DirectoryCacheTest, ANameAChildProcessCreatedIsSeenAfterReload) {
     EXPECT_TRUE(exists("CHILD.TXT"));
 }
 
+// After a child ran, what is kept of a directory that had not changed for a
+// while serves again (its time moves with any change); a directory read while
+// fresh is read again, and no step of a path walked is trusted.
+TEST_F(DirectoryCacheTest, AChildsRunKeepsOnlyWhatSettledDirectoriesHeld) {
+    detail::HostDirectoryStorage storage(d());
+    fs::create_directories(d() / "sub");
+    struct Case {
+        const char* name;
+        bool aged;
+        std::size_t readsAfter;  // of the same name, once keepSettled() ran
+    };
+    for (const Case& c : {Case{"settled", true, 0}, Case{"fresh", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        detail::DirectoryCache cache;
+        if (c.aged) ageDirectory(d());
+        auto found = cache.storedNameOf(storage, 'D', {}, "LONG~0IK.TXT");
+        ASSERT_TRUE(found && found.value);
+        cache.rememberStep('D', {}, "SUB", "sub");
+        const std::size_t reads = cache.reads();
+        cache.keepSettled();
+        EXPECT_FALSE(cache.stepInto('D', {}, "SUB"));
+        auto again = cache.storedNameOf(storage, 'D', {}, "LONG~0IK.TXT");
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again.value, found.value);
+        EXPECT_EQ(cache.reads() - reads, c.readsAfter);
+        // A name of four letters in a directory this small: its names read, not 16 looks.
+        EXPECT_TRUE(cache.storedNameOf(storage, 'D', {}, "ONE.TXT"));
+        EXPECT_EQ(cache.reads() - reads, c.readsAfter);
+        // A child's new file moves the time of a settled directory past the one kept.
+        writeFile(d() / (std::string(c.name) + "child.txt"));
+        cache.keepSettled();
+        auto child = cache.dosNameOf(storage, 'D', {}, std::string(c.name) + "child.txt");
+        ASSERT_TRUE(child);
+        EXPECT_TRUE(child.value);
+    }
+}
+
 TEST_F(DirectoryCacheTest, AFileCreatedBehindTheLayersBackIsFoundOnceTheDirectoryTimeMoved) {
     ageDirectory(d());
     ASSERT_FALSE(exists("BEHIND.TXT"));
@@ -218,10 +255,11 @@ TEST_F(DirectoryCacheTest, ADirectoryHandleServesManyNames) {
 
 // A look at single entries answers for the directory's version; the
 // layer's own change may leave that version as it was (within one tick of
-// the file system's clock), and still the answer follows the change.
+// the file system's clock), and still the answer follows the change. (Names
+// of one letter: in a directory this small, more letters read its names.)
 TEST_F(DirectoryCacheTest, ALookedUpAbsenceFollowsTheLayersOwnChange) {
     detail::HostDirectoryStorage storage(d());
-    for (const char* name : {"N1.TXT", "n2.txt"}) {
+    for (const char* name : {"N1", "n2"}) {
         SCOPED_TRACE(name);
         detail::DirectoryCache cache;
         const std::string dosName = toUpperAscii(name);

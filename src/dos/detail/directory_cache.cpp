@@ -4,6 +4,8 @@
 #include "dos/dos_name.h"
 #include "dos/vocabulary.h"
 
+#include <time.h>
+
 #include <vector>
 
 namespace dos::detail {
@@ -27,6 +29,9 @@ constexpr std::size_t kMostProbedLetters = 5;
 // After this many looks at single entries, a directory's names are read
 // once: a program that makes many files in one directory reads it once.
 constexpr std::size_t kMostLooks = 64;
+// A directory whose names come in one read is read rather than looked at
+// more often than this for one name (a read costs about four calls).
+constexpr std::size_t kMostLooksInASmallDirectory = 4;
 
 // The case variants of an upper-case name in byte-wise order (an upper-case
 // letter sorts before its lower case, so the first letter counts most);
@@ -71,7 +76,25 @@ std::optional<std::optional<std::string>> firstStored(const DriveStorage& storag
     return std::optional<std::string>();
 }
 
+// A directory whose time is this far behind the clock when its version is
+// read cannot change without its time moving on: far more than the coarse
+// clock's tick (1 to 10 ms), and than a small offset between this machine's
+// clock and a file server's.
+constexpr std::int64_t kSettledAfterSeconds = 2;
+
+bool settledNow(const DirectoryVersion& version) {
+    timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    return now.tv_sec - version.seconds > kSettledAfterSeconds;
+}
+
 }  // namespace
+
+void DirectoryCache::keepSettled() {
+    steps_.clear();
+    std::erase_if(directories_, [](const auto& entry) { return !entry.second.settled; });
+    std::erase_if(probes_, [](const auto& entry) { return !entry.second.settled; });
+}
 
 std::string DirectoryCache::keyOf(char drive, const StoredPath& directory) {
     std::string key(1, drive);
@@ -94,7 +117,7 @@ Result<DirectoryCache::Names*> DirectoryCache::read(const DriveStorage& storage,
     if (!stored) return stored.error;
     ++reads_;
     if (directories_.size() >= kMostDirectories) directories_.clear();
-    directories_.insert_or_assign(key, Names{version, DirectoryNames(std::move(stored.value))});
+    directories_.insert_or_assign(key, Names{version, DirectoryNames(std::move(stored.value)), settledNow(version)});
     return &directories_.at(key);
 }
 
@@ -118,9 +141,11 @@ std::optional<std::optional<std::string>> DirectoryCache::probed(const DriveStor
     if (!(probes.version == version)) {
         probes.version = version;
         probes.answers.clear();
+        probes.settled = settledNow(version);
     }
     if (const auto known = probes.answers.find(question); known != probes.answers.end()) return known->second;
     if (probes.looks + candidates.size() > kMostLooks) return std::nullopt;
+    if (version.small && candidates.size() > kMostLooksInASmallDirectory) return std::nullopt;
     probes.looks += candidates.size();
     const auto answer = firstStored(storage, directory, held, candidates);
     if (answer) probes.answers.emplace(question, *answer);
@@ -235,6 +260,7 @@ void DirectoryCache::touched(const DriveStorage& storage, char drive, const Stor
     }
     if (version) {
         found->second.version = *version;
+        found->second.settled = settledNow(*version);
     } else {
         directories_.erase(found);
     }

@@ -11,6 +11,8 @@
 // name that can only be existing entries' own name (a DOS name without '~'
 // that keeps its own name, as "FOO.ARC"): only its case variants can show
 // under it, the byte-wise first of those there, so when it has few letters
+// (and the directory is not one whose names come in one read, for which a
+// read is cheaper than more than four looks)
 // the storage is asked for each variant in that order ("FOO.ARC" first),
 // and when it is stored just so, for that one entry. A program that opens
 // one file of a big directory, or makes one directory there, never reads the
@@ -26,7 +28,12 @@
 //  - every use first compares the directory's version (a host directory's
 //    modification time and identity) with the one it read, and reads the
 //    names again when it moved;
-//  - Session::reload(), which runs after every child process, drops it all.
+//  - Session::reload(), which runs after every child process, drops it all
+//    but what it holds of directories that had not changed for a while when
+//    it read them (keepSettled()): a change to one of those moves its time
+//    past the version kept, whatever the clock's tick, so the next use sees
+//    it. That spares the walk to the working directory (/, /home, ...)
+//    looking again at every directory on the way after each child.
 // So a name that another process (or host code of this one, behind the
 // layer's back) created is seen at the next use after the directory's time
 // moved. The steps of a path walked before (stepInto()) are the exception:
@@ -100,6 +107,11 @@ public:
         probes_.clear();
         steps_.clear();
     }
+    // What may be kept when other processes may have changed the directories
+    // meanwhile: the names and answers of directories settled when read
+    // (their time well before the read), which every use checks against the
+    // directory's version; the steps, which no use checks, go.
+    void keepSettled();
 
     // How often a directory's names were read, for the tests of the cache.
     std::size_t reads() const { return reads_; }
@@ -108,6 +120,7 @@ private:
     struct Names {
         DirectoryVersion version;
         DirectoryNames names;
+        bool settled = false;  // the version was well past its time when read
     };
 
     // The names held for the directory when they are of its current version.
@@ -134,6 +147,7 @@ private:
         DirectoryVersion version;
         std::unordered_map<std::string, std::optional<std::string>> answers;  // of this version
         std::size_t looks = 0;  // at single entries, of every version
+        bool settled = false;   // as for Names
     };
 
     std::unordered_map<std::string, Names> directories_;

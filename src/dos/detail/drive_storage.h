@@ -53,8 +53,14 @@ struct DirectoryVersion {
     std::int64_t seconds = 0;
     std::int64_t nanoseconds = 0;
     std::uint64_t identity = 0;
+    // The directory's names come in one read (a host directory of at most
+    // kSmallDirectoryBytes): reading them costs less than a few looks.
+    bool small = false;
     bool operator==(const DirectoryVersion&) const = default;
 };
+
+// One block of a disk file system's directory; a couple of hundred names on tmpfs.
+constexpr std::int64_t kSmallDirectoryBytes = 4096;
 
 // A directory held open for a dos::Directory (Session::openDirectory), so
 // that the calls within it neither find it by its path again nor build host

@@ -133,7 +133,7 @@ Result<DirectoryVersion> HostDirectoryStorage::version(const StoredPath& directo
     if (::stat(hostPathText(directory).c_str(), &info) != 0) return fromErrno(errno, HostOperation::find);
     if (!S_ISDIR(info.st_mode)) return DosError::pathNotFound;
     return DirectoryVersion{static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec),
-                            static_cast<std::uint64_t>(info.st_ino)};
+                            static_cast<std::uint64_t>(info.st_ino), info.st_size <= kSmallDirectoryBytes};
 }
 
 bool HostDirectoryStorage::takesNewEntries(const StoredPath& directory) const {

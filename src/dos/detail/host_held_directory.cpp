@@ -38,7 +38,7 @@ DirectoryVersion HostHeldDirectory::settle(const struct stat& info) {
     settledChange_ = info.st_ctim;
     takesNewEntries_ = (info.st_mode & S_IWUSR) != 0;
     return DirectoryVersion{static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec),
-                            static_cast<std::uint64_t>(info.st_ino)};
+                            static_cast<std::uint64_t>(info.st_ino), info.st_size <= kSmallDirectoryBytes};
 }
 
 Result<DirectoryVersion> HostHeldDirectory::version() {
